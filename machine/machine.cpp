@@ -1,0 +1,147 @@
+// The machine's core: boot, the clock with its retrace and tick events, and
+// the request counters.
+#include "machine/machine.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <thread>
+
+#include "machine/devices.h"
+
+namespace machine {
+
+namespace {
+
+struct Core {
+  Profile profile;
+  TimeMode time = TimeMode::Virtual;
+  Frontend* frontend = nullptr;
+  std::chrono::steady_clock::time_point realStart{};
+  uint64_t virtualNow = 0;
+  uint64_t period = 1'000'000'000 / 70;
+  uint64_t nextRetrace = 0;
+  uint64_t frames = 0;
+  uint64_t tickPeriod = 0;
+  uint64_t nextTick = 0;
+  void (*tickHandler)() = nullptr;
+  bool tickEnabled = false;
+  bool delivering = false;  // an event handler is running: no nested delivery
+  uint32_t idlePolls = 0;
+  std::array<uint64_t, static_cast<size_t>(Request::Count)> counts{};
+  bool logging = false;
+  std::vector<LoggedRequest> log;
+};
+
+Core core;
+
+// The vertical sync pulse: long enough for several polls to see it.
+constexpr uint64_t kRetraceLength = 60'000;
+
+void DeliverDueEvents() {
+  if (core.delivering) return;
+  core.delivering = true;
+  struct Release {
+    ~Release() { core.delivering = false; }
+  } release;
+  for (;;) {
+    const uint64_t now = Now();
+    const bool tickDue = core.tickEnabled && core.tickHandler && core.nextTick <= now;
+    const bool retraceDue = core.nextRetrace <= now;
+    if (!tickDue && !retraceDue) break;
+    if (retraceDue && (!tickDue || core.nextRetrace <= core.nextTick)) {
+      core.nextRetrace += core.period;
+      ++core.frames;
+      if (core.frontend) core.frontend->OnRetrace();
+    } else {
+      core.nextTick += core.tickPeriod;
+      core.tickHandler();
+    }
+  }
+}
+
+// In real time, the earliest moment at which a poll could see something new.
+uint64_t NextChange() {
+  const uint64_t now = Now();
+  uint64_t next = std::min(core.nextRetrace, now + 1'000'000);
+  if (core.tickEnabled && core.tickHandler) next = std::min(next, core.nextTick);
+  const uint64_t intoFrame = now % core.period;
+  if (intoFrame < kRetraceLength) next = std::min(next, now - intoFrame + kRetraceLength);
+  return next;
+}
+
+}  // namespace
+
+uint64_t RequestCount(Request request) { return core.counts[static_cast<size_t>(request)]; }
+void ClearRequestCounts() { core.counts.fill(0); }
+void CountRequest(Request request) { ++core.counts[static_cast<size_t>(request)]; }
+
+void EnableRequestLog(bool on) {
+  core.logging = on;
+  core.log.clear();
+}
+const std::vector<LoggedRequest>& RequestLog() { return core.log; }
+void LogRequest(Request request, uint32_t a, uint32_t b) {
+  CountRequest(request);
+  if (core.logging) core.log.push_back({request, a, b});
+}
+
+void Boot(const Profile& profile, const BootOptions& options) {
+  core = Core{};
+  core.profile = profile;
+  core.time = options.Time;
+  core.frontend = options.Display;
+  core.realStart = std::chrono::steady_clock::now();
+  const double hz = profile.RefreshHz > 1.0 ? profile.RefreshHz : 70.0;
+  core.period = static_cast<uint64_t>(1e9 / hz);
+  core.nextRetrace = core.period;
+  ResetAdapter(profile);
+  ResetMemoryMap(profile);
+  ResetEms(profile.EmsKB);
+  ResetXms(profile.XmsKB);
+  ResetMouse();
+  ResetKeyboard();
+  ResetTimerService(options.TimeOfDaySeconds);
+  ResetFiles();
+  ResetConsole();
+}
+
+const Profile& CurrentProfile() { return core.profile; }
+void AttachFrontend(Frontend* frontend) { core.frontend = frontend; }
+
+uint64_t Now() {
+  if (core.time == TimeMode::Virtual) return core.virtualNow;
+  const auto elapsed = std::chrono::steady_clock::now() - core.realStart;
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
+}
+
+uint64_t RefreshPeriod() { return core.period; }
+uint64_t RetraceLength() { return kRetraceLength; }
+bool InRetrace() { return Now() % core.period < kRetraceLength; }
+uint64_t FrameNumber() { return core.frames; }
+
+void Poll(uint64_t cost, bool idle) {
+  if (core.time == TimeMode::Virtual) {
+    core.virtualNow += cost;
+  } else if (idle && ++core.idlePolls > 1) {
+    const uint64_t now = Now();
+    const uint64_t next = NextChange();
+    if (next > now) std::this_thread::sleep_for(std::chrono::nanoseconds(next - now));
+  }
+  if (!idle) core.idlePolls = 0;
+  DeliverDueEvents();
+}
+
+void ArmTick(uint64_t periodNs, void (*handler)()) {
+  core.tickPeriod = periodNs > 0 ? periodNs : 1;
+  core.tickHandler = handler;
+  core.nextTick = Now() + core.tickPeriod;
+}
+
+void EnableTick(bool on) {
+  core.tickEnabled = on;
+  // Switching off drops a tick not yet delivered; on again restarts the period.
+  if (core.tickPeriod) core.nextTick = Now() + core.tickPeriod;
+}
+
+}  // namespace machine

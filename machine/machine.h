@@ -1,0 +1,99 @@
+// The emulated PC as a whole: boot, the clock, the front end that shows the
+// machine, and the count of every request the program makes of it.
+//
+// Time. One thread. The program runs on it and every platform wait or poll
+// (a read of port 3DAh, a key poll, a key wait) is where time passes: the
+// clock advances by the poll's cost in virtual time, or is read from the
+// host's clock in real time. Crossing the start of a vertical retrace calls
+// the front end (present the frame, deliver input, run the script); a due
+// tick is delivered to the program's tick handler.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "machine/profile.h"
+
+namespace machine {
+
+// Thrown by EndProgram (and by a front end that ends the run); caught by the
+// app's main, which exits with the status.
+struct ProgramEnd {
+  int Status = 0;
+};
+
+enum class TimeMode { Virtual, Real };
+
+// Every request the program can make, counted per function.
+enum class Request : uint16_t {
+  VbeControllerInfo, VbeModeInfo, VbeSetMode, VbeGetMode, VbeSetWindow, VbeGetWindow,
+  VbeSetScanLine, VbeGetScanLine, VbeSetDisplayStart, VbeGetDisplayStart,
+  BiosSetMode, BiosFontAddress,
+  PortIn3DA, PortOutDacReadIndex, PortOutDacWriteIndex, PortOutDacData, PortInDacData,
+  PortOther,
+  MouseSetPosition, MouseHorizontalRange, MouseVerticalRange, MouseSetHandler, MouseSensitivity,
+  EmsPageFrame, EmsPageCounts, EmsAllocate, EmsMapPage, EmsDeallocate, EmsVersion,
+  EmsSavePageMap, EmsRestorePageMap, EmsMappablePages, EmsMappablePageCount,
+  XmsInstallCheck, XmsGetEntry, XmsQueryFree, XmsFreeBlock, XmsMove, XmsAllocate,
+  DosGetVector, DosAllocate, DosFree,
+  KeyRead, KeyWait,
+  TickOff, TickOn, TickSet, TimeOfDay, SeedRandom, RandomFraction,
+  FileOpen, FileLength, FileRead, FileWrite, FileTruncate, FileClose,
+  TextScreen, TextSize, ConsolePrint, EndProgram,
+  Count
+};
+
+uint64_t RequestCount(Request request);
+void ClearRequestCounts();
+void CountRequest(Request request);
+
+// An event log for tests: when enabled, every counted request is appended
+// with up to two arguments (the window position of VbeSetWindow, the
+// value of a port write, the page of EmsMapPage, ...).
+struct LoggedRequest {
+  Request What;
+  uint32_t A = 0;
+  uint32_t B = 0;
+};
+void EnableRequestLog(bool on);
+const std::vector<LoggedRequest>& RequestLog();
+void LogRequest(Request request, uint32_t a = 0, uint32_t b = 0);
+
+// What shows the machine: a window, a script, a test.
+class Frontend {
+ public:
+  virtual ~Frontend() = default;
+  // The start of a vertical retrace: the display latches a new frame. The
+  // front end may present it, push input into the machine, or end the run
+  // (throw ProgramEnd).
+  virtual void OnRetrace() = 0;
+};
+
+struct BootOptions {
+  TimeMode Time = TimeMode::Virtual;
+  double TimeOfDaySeconds = 12 * 3600.0;  // virtual clock start
+  Frontend* Display = nullptr;            // may be null: nothing is shown
+};
+
+// Resets every device to its power-on state for this profile.
+void Boot(const Profile& profile, const BootOptions& options);
+const Profile& CurrentProfile();
+void AttachFrontend(Frontend* frontend);
+
+// The clock, in nanoseconds since boot.
+uint64_t Now();
+uint64_t RefreshPeriod();       // one display refresh
+uint64_t RetraceLength();       // bit 3 of 3DAh is set this long from each refresh start
+bool InRetrace();
+uint64_t FrameNumber();         // refresh periods begun since boot
+
+// One poll of the program: time passes by `cost` (virtual), or is read
+// (real, sleeping when `idle` and polls repeat with nothing to do); then due
+// retraces and ticks are delivered in time order.
+void Poll(uint64_t cost, bool idle);
+inline constexpr uint64_t PollCost = 10'000;  // 10 microseconds per poll
+
+// Tick delivery (used by the timer service).
+void ArmTick(uint64_t periodNs, void (*handler)());
+void EnableTick(bool on);
+
+}  // namespace machine

@@ -1,0 +1,16 @@
+// The text screen as a console, and the end of the program.
+#pragma once
+#include <string_view>
+
+namespace platform {
+
+// Selects the text screen (screen mode 0).
+void SelectTextScreen();
+// Sets the text screen's size: 40 x 25 or 80 x 25.
+void SetTextSize(int columns, int rows);
+// One line of text on the console.
+void PrintLine(std::string_view text);
+// Ends the program with an exit status; does not return.
+[[noreturn]] void EndProgram(int status);
+
+}  // namespace platform

@@ -1,0 +1,47 @@
+// Frame-buffer addressing: pixel addresses, banks, the pixel formats, and
+// runs of pixels with the bank-crossing rule. Every drawing operation of the
+// video core reaches its pixels through here.
+#pragma once
+#include <cstdint>
+
+#include "video/screen_state.h"
+
+struct PixelAddress {
+  uint16_t Bank = 0;
+  uint16_t Offset = 0;
+};
+
+// (x, y) of the current target, with the page offsets, in 16-bit unsigned
+// arithmetic; the 32-bit product row x BytesPerLine carries into the bank.
+PixelAddress AddressOf(int16_t x, int16_t y);
+
+void SelectBank(uint16_t bank);
+void SetVesaBank(uint16_t bank);
+void MapEmsBank(uint16_t bank);
+
+// Host view of `length` bytes at DrawSegment:offset of the selected bank, or
+// nullptr where the target has no memory there (an unmapped EMS page).
+// Valid until the next request made of the machine.
+uint8_t* TargetBytes(uint16_t offset, uint32_t length);
+
+// Colour value <-> stored pixel for the current BitsPerPixel.
+uint32_t PackColour(int32_t colour);
+int32_t UnpackPixel(uint32_t stored);
+// The stored pixel repeated to 32 bits (byte x4, word x2, or the value).
+uint32_t FillValue(int32_t colour);
+void StorePixel(uint8_t* at, uint32_t stored);   // BytesPerPixel bytes
+uint32_t LoadPixel(const uint8_t* at);           // unsigned, BytesPerPixel bytes
+
+// Runs of `count` pixels on one line from `start`, left to right, selecting
+// banks as they are crossed. A run inside one bank moves as a block; a run
+// that crosses goes pixel by pixel. `start` is updated past the run.
+void FillRun(PixelAddress& start, uint32_t count, uint32_t fill);
+// Writes from `source`; with `key` >= 0 source pixels equal to it are skipped.
+void WriteRun(PixelAddress& start, const uint8_t* source, uint32_t count, int32_t key);
+void ReadRun(PixelAddress& start, uint8_t* destination, uint32_t count);
+// Adds `bytes` to an address, stepping the bank when the offset wraps.
+void AdvanceAddress(PixelAddress& address, uint32_t bytes);
+
+void PutPixel(int16_t x, int16_t y, int32_t colour);
+int32_t GetPixel(int16_t x, int16_t y);
+void SetEmsTarget(int16_t handle, int16_t width, int16_t height);

@@ -1,0 +1,38 @@
+// MouseState: the position and buttons the driver reports, and the software
+// cursor.
+#pragma once
+#include <array>
+#include <cstdint>
+
+// A 16 x 16 SpriteBuffer with room for 4 bytes per pixel.
+using CursorSprite = std::array<uint8_t, 4 + 16 * 16 * 4>;
+
+struct MouseState {
+  uint16_t MouseX = 0;
+  uint16_t MouseY = 0;
+  uint16_t MouseButtons = 0;
+  uint16_t CursorX = 0;
+  uint16_t CursorY = 0;
+  int32_t CursorColorKey = 255;
+  uint16_t CursorVisible = 0;
+  CursorSprite CursorImage{};
+  CursorSprite CursorSaveUnder{};
+  CursorSprite CursorFlipSave{};
+};
+
+extern MouseState Mouse;
+void ResetMouseState();
+
+// Installed with the driver's function 0Ch; stores position and buttons only.
+void MouseEventHandler(uint16_t events, uint16_t buttons, uint16_t x, uint16_t y);
+int16_t GetMouseX();
+int16_t GetMouseY();
+int16_t GetMouseButtons();
+// The default arrow, in the layout of the current BitsPerPixel.
+void BuildDefaultCursor();
+
+void ShowCursor();
+void HideCursor();
+void UpdateCursor();
+void SetCursorTransparentColor(int32_t colour);
+void SetCursorImage(uint16_t offset, uint16_t segment);

@@ -1,0 +1,84 @@
+// ScreenState: the one record of the video core, and the operations of
+// display modes, pages and scrolling.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "platform/realmode.h"
+
+inline constexpr uint16_t ScreenSegment = 0xA000;
+inline constexpr uint16_t NoEmsBank = 0xFFFF;
+
+struct CurrentFont {
+  platform::FarAddress Table{};  // first byte of glyph 0
+  uint16_t FontWidth = 0;        // cell width, also the advance
+  uint16_t FontHeight = 0;       // glyph rows, also the bytes per glyph
+};
+
+struct ScreenState {
+  std::array<uint8_t, 256> VbeInfo{};   // VbeInfoBlock from VESA 00h
+  std::array<uint8_t, 256> ModeInfo{};  // ModeInfoBlock from VESA 01h
+  uint16_t Width = 0;                   // current drawing target
+  uint16_t Height = 0;
+  uint16_t BytesPerLine = 0;
+  uint8_t BitsPerPixel = 0;
+  uint8_t MaxPage = 0;
+  uint16_t ScreenWidth = 0;             // the screen's own geometry
+  uint16_t ScreenHeight = 0;
+  uint16_t ScreenBytesPerLine = 0;
+  uint16_t ModeHeight = 0;
+  uint16_t BytesPerPixel = 1;
+  uint8_t PixelShift = 0;
+  uint16_t BankShift = 0;
+  uint16_t CurrentWindow = 0;
+  uint16_t DrawSegment = ScreenSegment;
+  uint16_t EmsTargetHandle = 0;
+  uint16_t EmsCachedBank = NoEmsBank;
+  uint16_t EmsFrameSegment = 0;
+  uint16_t DrawPage = 0;
+  uint16_t ViewPage = 0;
+  uint16_t PageOffsetX = 0;
+  uint16_t PageOffsetY = 0;
+  uint16_t ViewOffsetX = 0;
+  uint16_t ViewOffsetY = 0;
+  uint16_t ScrollOffsetX = 0;           // never negative
+  uint16_t ScrollOffsetY = 0;
+  uint32_t ScrollLockMask = 0;
+  int32_t ColorKey = -1;
+  ::CurrentFont CurrentFont{};
+};
+
+extern ScreenState Screen;
+void ResetScreenState();
+
+// Offsets of the VESA information block fields read.
+namespace vbe {
+inline constexpr int VbeSignature = 0x00;
+inline constexpr int TotalMemory = 0x12;
+inline constexpr int WinGranularity = 0x04;
+inline constexpr int BytesPerScanLine = 0x10;
+inline constexpr int XResolution = 0x12;
+inline constexpr int YResolution = 0x14;
+inline constexpr int BitsPerPixel = 0x19;
+inline constexpr int NumberOfImagePages = 0x1D;
+inline constexpr int RedMaskSize = 0x1F;
+inline constexpr int GreenMaskSize = 0x21;
+inline constexpr int BlueMaskSize = 0x23;
+}  // namespace vbe
+
+int16_t VesaPresent();
+int32_t VideoMemoryBytes();
+int16_t GetDrawPage();
+int16_t GetMaxPage();
+int16_t GetBytesPerLine();
+int16_t GetScreenHeight();
+void SetPixelFormat(int16_t code);
+void SetVideoMode(int16_t mode);
+void SetDrawPage(int16_t page);
+void SetViewPage(int16_t page);
+void SetScrollOffset(int16_t x, int16_t y);
+void ScrollX(int16_t step);
+void ScrollY(int16_t step);
+void LockPageScroll(int16_t page);
+void UnlockPageScroll(int16_t page);
+void SetVirtualScreen(int16_t width, int16_t height);
