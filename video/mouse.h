@@ -31,6 +31,11 @@ int16_t GetMouseButtons();
 // The default arrow, in the layout of the current BitsPerPixel.
 void BuildDefaultCursor();
 
+// Page flip with a visible cursor: SetViewPage calls Begin before it moves
+// the display start and Finish after, so the cursor can follow the page.
+void BeginCursorHandoff();
+void FinishCursorHandoff();
+
 void ShowCursor();
 void HideCursor();
 void UpdateCursor();

@@ -1,0 +1,5 @@
+#include "gfx/library_state.h"
+
+LibraryState Library;
+
+void ResetLibraryState() { Library = LibraryState{}; }

@@ -1,0 +1,3 @@
+#include "gfx/mode_report.h"
+
+std::string VesaModeName(int16_t) { return {}; }

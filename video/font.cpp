@@ -1,0 +1,4 @@
+#include "video/font.h"
+
+void SelectRomFont(int16_t) {}
+void SetUserFont(uint16_t, uint16_t) {}
