@@ -3,13 +3,18 @@
 #pragma once
 #include <cstdint>
 
-// Finds the VESA mode of width x height in `depth` bits (8, 15, 16 or 32;
-// anything else becomes 8 in the caller's variable) and sets it. Ends the
-// program when no VESA BIOS or no such mode exists.
+// Sets the first VESA mode (100h..400h) of width x height in `depth` bits
+// (8, 15, 16 or 32; any other depth becomes 8 in the caller's variable), or
+// mode 13h for 320x200 at 8 bits when no VESA mode has it; then the 8x16 ROM
+// font. Ends the program when there is no VESA BIOS or no such mode.
 void SetGraphicsMode(int16_t width, int16_t height, int16_t& depth);
+
+// The fixed resolutions; the three small 320-wide ones select the 8x8 font.
 void SetMode320x200(int16_t& depth);
 void SetMode320x240(int16_t& depth);
 void SetMode320x400(int16_t& depth);
+void SetMode320x480(int16_t& depth);
+void SetMode400x300(int16_t& depth);
 void SetMode512x384(int16_t& depth);
 void SetMode640x350(int16_t& depth);
 void SetMode640x400(int16_t& depth);
@@ -17,11 +22,18 @@ void SetMode640x480(int16_t& depth);
 void SetMode800x600(int16_t& depth);
 void SetMode1024x768(int16_t& depth);
 void SetMode1152x864(int16_t& depth);
-void SetMode1280x960(int16_t& depth);
 void SetMode1280x1024(int16_t& depth);
-void SetMode1400x1050(int16_t& depth);
 void SetMode1600x1200(int16_t& depth);
-// 0 8-bit, 1 15-bit, 2 16-bit, 3 32-bit.
-void SelectColourDepth(int16_t code);
+
+// Pixel format for a depth in bits: 15 -> 1, 16 -> 2, 32 -> 3, else 0; kept
+// in Library.PixelFormatCode and given to the video core.
+void SelectColourDepth(int16_t depth);
+
+// Detaches the mouse handler, returns to the 80x25 text screen and frees the
+// library's extended-memory table block.
 void RestoreTextMode();
 void RemoveMouseHandler();
+
+// The end of the program when no VESA BIOS answers: text screen, message,
+// key wait, status 1.
+[[noreturn]] void EndForMissingVesa();

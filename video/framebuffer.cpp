@@ -1,19 +1,266 @@
+// Frame-buffer addressing, bank selection, pixel formats and pixel runs.
+//
+// A run is cut at each 64 KB bank boundary into pieces that lie inside one
+// bank; each piece is reached through one host view of the target and moved
+// as a block (or pixel by pixel with a colour key). This is the same result
+// as stepping pixel by pixel across the boundary, with the same one bank
+// selection per bank, and it also covers a pixel that straddles a boundary
+// when a line pitch is not a whole number of pixels.
 #include "video/framebuffer.h"
 
-PixelAddress AddressOf(int16_t, int16_t) { return {}; }
-void SelectBank(uint16_t) {}
-void SetVesaBank(uint16_t) {}
-void MapEmsBank(uint16_t) {}
-uint8_t* TargetBytes(uint16_t, uint32_t) { return nullptr; }
-uint32_t PackColour(int32_t) { return 0; }
-int32_t UnpackPixel(uint32_t) { return 0; }
-uint32_t FillValue(int32_t) { return 0; }
-void StorePixel(uint8_t*, uint32_t) {}
-uint32_t LoadPixel(const uint8_t*) { return 0; }
-void FillRun(PixelAddress&, uint32_t, uint32_t) {}
-void WriteRun(PixelAddress&, const uint8_t*, uint32_t, int32_t) {}
-void ReadRun(PixelAddress&, uint8_t*, uint32_t) {}
-void AdvanceAddress(PixelAddress&, uint32_t) {}
-void PutPixel(int16_t, int16_t, int32_t) {}
-int32_t GetPixel(int16_t, int16_t) { return -1; }
-void SetEmsTarget(int16_t, int16_t, int16_t) {}
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "platform/ems_driver.h"
+#include "platform/realmode.h"
+#include "platform/video_bios.h"
+
+static_assert(std::endian::native == std::endian::little,
+              "stored pixels are copied as little-endian words");
+
+namespace {
+
+constexpr uint32_t BankBytes = 0x10000;
+constexpr uint8_t WindowA = 0;
+constexpr uint8_t WindowB = 1;
+// Bounce buffer size for targets that are not one run of host memory.
+constexpr uint32_t BounceBytes = 1024;
+
+// Calls work(bytes, runPosition, length) on host bytes standing for the
+// target bytes [offset, offset + length) of the selected bank; runPosition
+// counts from `position`. When the target has no single host view, the
+// bytes go through a bounce buffer, loaded first when `load` is set and
+// stored back when `store` is set.
+template <typename Work>
+void WithTargetBytes(uint16_t offset, uint32_t position, uint32_t length, bool load, bool store, Work work) {
+  if (uint8_t* view = TargetBytes(offset, length)) {
+    work(view, position, length);
+    return;
+  }
+  uint8_t bounce[BounceBytes];
+  for (uint32_t done = 0; done < length;) {
+    const uint32_t chunk = std::min(BounceBytes, length - done);
+    const platform::FarAddress at{Screen.DrawSegment, static_cast<uint16_t>(offset + done)};
+    if (load) platform::ReadReal(at, {bounce, chunk});
+    work(bounce, position + done, chunk);
+    if (store) platform::WriteReal(at, {bounce, chunk});
+    done += chunk;
+  }
+}
+
+// Splits `bytes` from `start` into pieces inside one bank, selects each bank
+// before its piece, and leaves `start` just past the run.
+template <typename Piece>
+void ForEachBankPiece(PixelAddress& start, uint32_t bytes, bool load, bool store, Piece piece) {
+  for (uint32_t done = 0; done < bytes;) {
+    SelectBank(start.Bank);
+    const uint32_t length = std::min(BankBytes - start.Offset, bytes - done);
+    WithTargetBytes(start.Offset, done, length, load, store, piece);
+    done += length;
+    AdvanceAddress(start, length);
+  }
+}
+
+uint32_t RunBytes(uint32_t count) { return count << Screen.PixelShift; }
+
+// `fill` repeats with a period of 1, 2 or 4 bytes, so byte i of a run is byte
+// (i mod 4) of the value; the pattern is rotated to where a piece starts.
+void FillBytes(uint8_t* bytes, uint32_t position, uint32_t length, uint32_t fill) {
+  const uint32_t phase = (position & 3u) * 8u;
+  const uint32_t rotated = phase == 0 ? fill : (fill >> phase) | (fill << (32u - phase));
+  if ((rotated & 0xFF) * 0x01010101u == rotated) {
+    std::memset(bytes, static_cast<int>(rotated & 0xFF), length);
+    return;
+  }
+  uint32_t i = 0;
+  for (; i + 4 <= length; i += 4) std::memcpy(bytes + i, &rotated, 4);
+  std::memcpy(bytes + i, &rotated, length - i);
+}
+
+template <typename Word>
+void CopyUnkeyedWords(uint8_t* to, const uint8_t* from, uint32_t words, uint32_t key) {
+  for (uint32_t i = 0; i < words; ++i) {
+    Word value;
+    std::memcpy(&value, from + i * sizeof(Word), sizeof(Word));
+    if (value != key) std::memcpy(to + i * sizeof(Word), &value, sizeof(Word));
+  }
+}
+
+// Copies the pixels of `source` that differ from `key` into the piece of
+// the run at [position, position + length).
+void CopyUnkeyed(uint8_t* to, const uint8_t* source, uint32_t position, uint32_t length, uint32_t key) {
+  const uint32_t size = Screen.BytesPerPixel;
+  if (position % size == 0 && length % size == 0) {
+    const uint8_t* from = source + position;
+    switch (size) {
+      case 1: CopyUnkeyedWords<uint8_t>(to, from, length, key); return;
+      case 2: CopyUnkeyedWords<uint16_t>(to, from, length / 2, key); return;
+      case 4: CopyUnkeyedWords<uint32_t>(to, from, length / 4, key); return;
+    }
+  }
+  // A pixel cut by the bank boundary: decide on the whole source pixel,
+  // copy the part of it that lies in this piece.
+  for (uint32_t at = position; at < position + length;) {
+    const uint32_t pixelStart = at - at % size;
+    const uint32_t pixelEnd = std::min(pixelStart + size, position + length);
+    if (LoadPixel(source + pixelStart) != key) std::memcpy(to + (at - position), source + at, pixelEnd - at);
+    at = pixelEnd;
+  }
+}
+
+bool InsideTarget(int16_t x, int16_t y) {
+  // Unsigned comparison: negative coordinates are outside too.
+  return static_cast<uint16_t>(x) < Screen.Width && static_cast<uint16_t>(y) < Screen.Height;
+}
+
+bool SupportedFormat() {
+  switch (Screen.BitsPerPixel) {
+    case 8:
+    case 15:
+    case 16:
+    case 32: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+PixelAddress AddressOf(int16_t x, int16_t y) {
+  const auto row = static_cast<uint16_t>(y + Screen.PageOffsetY);
+  const auto column = static_cast<uint16_t>(static_cast<uint16_t>(x + Screen.PageOffsetX) << Screen.PixelShift);
+  const uint32_t linear = uint32_t{row} * Screen.BytesPerLine + column;
+  return {static_cast<uint16_t>(linear >> 16), static_cast<uint16_t>(linear & 0xFFFF)};
+}
+
+void SelectBank(uint16_t bank) {
+  if (Screen.DrawSegment == ScreenSegment) {
+    SetVesaBank(bank);
+  } else {
+    MapEmsBank(bank);
+  }
+}
+
+void SetVesaBank(uint16_t bank) {
+  const auto position = static_cast<uint16_t>(bank << Screen.BankShift);
+  if (position == Screen.CurrentWindow) return;
+  Screen.CurrentWindow = position;
+  // Both windows, for adapters that read through one and write through the other.
+  platform::VbeSetWindow(WindowA, position);
+  platform::VbeSetWindow(WindowB, position);
+}
+
+void MapEmsBank(uint16_t bank) {
+  if (bank == Screen.EmsCachedBank) return;
+  Screen.EmsCachedBank = bank;
+  for (uint8_t page = 0; page < 4; ++page) {
+    platform::EmsMapHandlePage(page, static_cast<uint16_t>(4 * bank + page), Screen.EmsTargetHandle);
+  }
+}
+
+uint8_t* TargetBytes(uint16_t offset, uint32_t length) {
+  const auto view = platform::RealView({Screen.DrawSegment, offset}, length);
+  return view.empty() ? nullptr : view.data();
+}
+
+uint32_t PackColour(int32_t colour) {
+  const auto value = static_cast<uint32_t>(colour);
+  const uint32_t r = (value >> 16) & 0xFF, g = (value >> 8) & 0xFF, b = value & 0xFF;
+  switch (Screen.BitsPerPixel) {
+    case 8: return value & 0xFF;
+    // R keeps six bits: its bit 5 lands in bit 15 of the word.
+    case 15: return ((r & 0x3F) << 10 | (g & 0x1F) << 5 | (b & 0x1F)) & 0xFFFF;
+    case 16: return (r & 0x1F) << 11 | (g & 0x3F) << 5 | (b & 0x1F);
+    case 32: return value;
+    default: return 0;
+  }
+}
+
+int32_t UnpackPixel(uint32_t stored) {
+  const uint32_t word = stored & 0xFFFF;
+  switch (Screen.BitsPerPixel) {
+    case 8: return static_cast<int32_t>(stored & 0xFF);
+    case 15: return static_cast<int32_t>((word >> 10) << 16 | ((word >> 5) & 0x1F) << 8 | (word & 0x1F));
+    case 16: return static_cast<int32_t>((word >> 11) << 16 | ((word >> 5) & 0x3F) << 8 | (word & 0x1F));
+    case 32: return static_cast<int32_t>(stored);
+    default: return -1;
+  }
+}
+
+uint32_t FillValue(int32_t colour) {
+  const uint32_t stored = PackColour(colour);
+  switch (Screen.BytesPerPixel) {
+    case 1: return (stored & 0xFF) * 0x01010101u;
+    case 2: return (stored & 0xFFFF) * 0x00010001u;
+    default: return stored;
+  }
+}
+
+void StorePixel(uint8_t* at, uint32_t stored) { std::memcpy(at, &stored, Screen.BytesPerPixel); }
+
+uint32_t LoadPixel(const uint8_t* at) {
+  uint32_t stored = 0;
+  std::memcpy(&stored, at, Screen.BytesPerPixel);
+  return stored;
+}
+
+void FillRun(PixelAddress& start, uint32_t count, uint32_t fill) {
+  ForEachBankPiece(start, RunBytes(count), false, true, [fill](uint8_t* bytes, uint32_t position, uint32_t length) {
+    FillBytes(bytes, position, length, fill);
+  });
+}
+
+void WriteRun(PixelAddress& start, const uint8_t* source, uint32_t count, int32_t key) {
+  if (key < 0) {
+    ForEachBankPiece(start, RunBytes(count), false, true, [source](uint8_t* bytes, uint32_t position, uint32_t length) {
+      std::memcpy(bytes, source + position, length);
+    });
+    return;
+  }
+  const auto storedKey = static_cast<uint32_t>(key);
+  ForEachBankPiece(start, RunBytes(count), true, true,
+                   [source, storedKey](uint8_t* bytes, uint32_t position, uint32_t length) {
+                     CopyUnkeyed(bytes, source, position, length, storedKey);
+                   });
+}
+
+void ReadRun(PixelAddress& start, uint8_t* destination, uint32_t count) {
+  ForEachBankPiece(start, RunBytes(count), true, false,
+                   [destination](uint8_t* bytes, uint32_t position, uint32_t length) {
+                     std::memcpy(destination + position, bytes, length);
+                   });
+}
+
+void AdvanceAddress(PixelAddress& address, uint32_t bytes) {
+  const uint32_t sum = address.Offset + bytes;
+  address.Bank = static_cast<uint16_t>(address.Bank + (sum >> 16));
+  address.Offset = static_cast<uint16_t>(sum & 0xFFFF);
+}
+
+void PutPixel(int16_t x, int16_t y, int32_t colour) {
+  if (!InsideTarget(x, y) || !SupportedFormat()) return;
+  uint8_t pixel[4];
+  StorePixel(pixel, PackColour(colour));
+  PixelAddress at = AddressOf(x, y);
+  WriteRun(at, pixel, 1, -1);
+}
+
+int32_t GetPixel(int16_t x, int16_t y) {
+  if (!InsideTarget(x, y) || !SupportedFormat()) return -1;
+  uint8_t pixel[4];
+  PixelAddress at = AddressOf(x, y);
+  ReadRun(at, pixel, 1);
+  return UnpackPixel(LoadPixel(pixel));
+}
+
+void SetEmsTarget(int16_t handle, int16_t width, int16_t height) {
+  uint16_t frame = 0;
+  if (platform::EmsGetPageFrame(frame) != platform::EmsStatus::Ok) return;
+  Screen.DrawSegment = frame;
+  Screen.EmsTargetHandle = static_cast<uint16_t>(handle);
+  Screen.EmsCachedBank = NoEmsBank;
+  Screen.PageOffsetX = Screen.PageOffsetY = 0;
+  Screen.Width = static_cast<uint16_t>(width);
+  Screen.BytesPerLine = static_cast<uint16_t>(Screen.Width << Screen.PixelShift);
+  Screen.Height = static_cast<uint16_t>(height);
+}

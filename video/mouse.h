@@ -31,9 +31,10 @@ int16_t GetMouseButtons();
 // The default arrow, in the layout of the current BitsPerPixel.
 void BuildDefaultCursor();
 
-// Page flip with a visible cursor: SetViewPage calls Begin before it moves
-// the display start and Finish after, so the cursor can follow the page.
-void BeginCursorHandoff();
+// Page flip with a visible cursor. SetViewPage calls Begin once the view
+// offsets are those of the new page (with the old page's offsets), before it
+// moves the display start, and Finish right after moving it.
+void BeginCursorHandoff(uint16_t oldViewOffsetX, uint16_t oldViewOffsetY);
 void FinishCursorHandoff();
 
 void ShowCursor();

@@ -8,6 +8,9 @@
 
 inline constexpr uint16_t ScreenSegment = 0xA000;
 inline constexpr uint16_t NoEmsBank = 0xFFFF;
+// CurrentWindow after a BIOS mode set: the real window position is no longer
+// known, so the next bank selection always moves the window.
+inline constexpr uint16_t UnknownWindow = 0xFFFF;
 
 struct CurrentFont {
   platform::FarAddress Table{};  // first byte of glyph 0
@@ -65,6 +68,11 @@ inline constexpr int RedMaskSize = 0x1F;
 inline constexpr int GreenMaskSize = 0x21;
 inline constexpr int BlueMaskSize = 0x23;
 }  // namespace vbe
+
+// The little-endian word at `offset` of a VESA information block.
+inline uint16_t BlockWord(const std::array<uint8_t, 256>& block, int offset) {
+  return static_cast<uint16_t>(block[offset] | (block[offset + 1] << 8));
+}
 
 int16_t VesaPresent();
 int32_t VideoMemoryBytes();
