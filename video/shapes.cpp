@@ -1,0 +1,183 @@
+#include "video/shapes.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "video/framebuffer.h"
+#include "video/screen_state.h"
+
+namespace {
+
+// Coordinates are 16-bit: sums such as x + radius wrap rather than widen.
+int16_t Wrap16(int32_t value) { return static_cast<int16_t>(value); }
+
+bool InsideTarget(int16_t x, int16_t y) {
+  // Unsigned on purpose: negative coordinates become large and fall outside.
+  return static_cast<uint16_t>(x) < Screen.Width && static_cast<uint16_t>(y) < Screen.Height;
+}
+
+// Pixels left..right of row y, already clipped, left <= right: one address,
+// one bank selection, one run.
+void FillClippedSpan(uint16_t y, uint16_t left, uint16_t right, uint32_t fill) {
+  PixelAddress at = AddressOf(static_cast<int16_t>(left), static_cast<int16_t>(y));
+  SelectBank(at.Bank);
+  FillRun(at, uint32_t{right} - left + 1u, fill);
+}
+
+void FillSpan(int16_t y, int16_t xa, int16_t xb, uint32_t fill) {
+  int32_t left = std::min(xa, xb);
+  int32_t right = std::max(xa, xb);
+  const int32_t width = Screen.Width;
+  if (right >= width) right = width - 1;
+  if (left < 0) left = 0;
+  if (right < 0 || left >= width || static_cast<uint16_t>(y) >= Screen.Height) return;
+  FillClippedSpan(static_cast<uint16_t>(y), static_cast<uint16_t>(left),
+                  static_cast<uint16_t>(right), fill);
+}
+
+// The midpoint decision sequence: pairs (i, j) of one octant, i rising from 0
+// while i <= j. The decision value is 16-bit like the coordinates; i and j
+// are kept wider so that i + 1 cannot wrap for the largest radius.
+template <typename Visit>
+void ForEachCirclePair(int16_t radius, Visit visit) {
+  if (radius < 0) return;
+  int16_t decision = Wrap16(3 - 2 * int32_t{radius});
+  int32_t i = 0;
+  int32_t j = radius;
+  while (i <= j) {
+    visit(i, j);
+    ++i;
+    if (decision <= 0) {
+      decision = Wrap16(decision + 4 * i);
+    } else {
+      decision = Wrap16(decision + 4 * (i - j) + 10);
+      --j;
+    }
+  }
+}
+
+// The four passes shared by outline and disc; each pass runs the whole
+// sequence and hands over one row with its two end points, in drawing order.
+template <typename Emit>
+void RunCirclePasses(int16_t x, int16_t y, int16_t radius, Emit emit) {
+  auto row = [&](int32_t rowY, int32_t first, int32_t second) {
+    emit(Wrap16(rowY), Wrap16(first), Wrap16(second));
+  };
+  ForEachCirclePair(radius, [&](int32_t i, int32_t j) { row(y - j, x - i, x + i); });
+  ForEachCirclePair(radius, [&](int32_t i, int32_t j) { row(y - i, x - j, x + j); });
+  ForEachCirclePair(radius, [&](int32_t i, int32_t j) { row(y + i, x + j, x - j); });
+  ForEachCirclePair(radius, [&](int32_t i, int32_t j) { row(y + j, x + i, x - i); });
+}
+
+}  // namespace
+
+void PlotPoint(int16_t x, int16_t y, uint32_t packed) {
+  if (!InsideTarget(x, y)) return;
+  const PixelAddress at = AddressOf(x, y);
+  SelectBank(at.Bank);
+  if (uint8_t* bytes = TargetBytes(at.Offset, Screen.BytesPerPixel)) StorePixel(bytes, packed);
+}
+
+void DrawHLine(int16_t y, int16_t xa, int16_t xb, int32_t colour) {
+  FillSpan(y, xa, xb, FillValue(colour));
+}
+
+void ClearScreen(int32_t colour) {
+  // Rows 0..Height-1, each 0..Width-1: what spans from 0 to Width over rows
+  // 0..Height draw once clipped, without narrowing Width to a coordinate.
+  if (Screen.Width == 0) return;
+  const uint32_t fill = FillValue(colour);
+  const auto right = static_cast<uint16_t>(Screen.Width - 1);
+  for (uint16_t y = 0; y < Screen.Height; ++y) FillClippedSpan(y, 0, right, fill);
+}
+
+void FillBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t colour) {
+  // Rows outside the target draw nothing, so only the visible ones are
+  // visited; the loop is 32-bit so a bottom of 32767 still ends.
+  const int32_t top = std::max<int32_t>(std::min(y1, y2), 0);
+  const int32_t bottom = std::min<int32_t>(std::max(y1, y2), int32_t{Screen.Height} - 1);
+  const uint32_t fill = FillValue(colour);
+  for (int32_t y = top; y <= bottom; ++y) FillSpan(Wrap16(y), x1, x2, fill);
+}
+
+void DrawBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t colour) {
+  const int32_t left = std::min(x1, x2);
+  const int32_t right = std::max(x1, x2);
+  const int32_t top = std::min(y1, y2);
+  const int32_t bottom = std::max(y1, y2);
+  const uint32_t packed = PackColour(colour);
+  // Walked in 32 bits so that an edge at 32767 ends the walk instead of
+  // wrapping round to -32768.
+  int32_t x = left;
+  int32_t y = top;
+  while (y <= bottom) {
+    PlotPoint(Wrap16(x), Wrap16(y), packed);
+    if (y == top || y == bottom) {
+      if (++x > right) {
+        x = left;
+        ++y;
+      }
+    } else if (x != right) {
+      x = right;
+    } else {
+      x = left;
+      ++y;
+    }
+  }
+}
+
+void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t colour, uint16_t style) {
+  const int32_t dx = std::abs(int32_t{x2} - x1);
+  const int32_t dy = std::abs(int32_t{y2} - y1);
+  const bool xMajor = dy < dx;
+  const int32_t major = xMajor ? dx : dy;
+  const int32_t minor = xMajor ? dy : dx;
+  int32_t straightX = xMajor ? 1 : 0;
+  int32_t straightY = xMajor ? 0 : 1;
+  int32_t diagonalX = 1;
+  int32_t diagonalY = 1;
+  if (x1 > x2) {
+    straightX = -straightX;
+    diagonalX = -diagonalX;
+  }
+  if (y1 > y2) {
+    straightY = -straightY;
+    diagonalY = -diagonalY;
+  }
+  const int32_t straightIncrement = 2 * minor;
+  const int32_t diagonalIncrement = 2 * (minor - major);
+  int32_t error = 2 * minor - major;
+  const uint32_t packed = PackColour(colour);
+  uint16_t pattern = style;
+  int32_t x = x1;
+  int32_t y = y1;
+  for (int32_t count = major + 1; count > 0; --count) {
+    const bool draw = (pattern & 0x8000u) != 0;
+    pattern = static_cast<uint16_t>((pattern << 1) | (pattern >> 15));
+    if (draw) PlotPoint(Wrap16(x), Wrap16(y), packed);
+    if (error < 0) {
+      error += straightIncrement;
+      x += straightX;
+      y += straightY;
+    } else {
+      error += diagonalIncrement;
+      x += diagonalX;
+      y += diagonalY;
+    }
+  }
+}
+
+void DrawCircle(int16_t x, int16_t y, int16_t radius, int32_t colour) {
+  const uint32_t packed = PackColour(colour);
+  RunCirclePasses(x, y, radius, [&](int16_t row, int16_t first, int16_t second) {
+    PlotPoint(first, row, packed);
+    PlotPoint(second, row, packed);
+  });
+}
+
+void FillCircle(int16_t x, int16_t y, int16_t radius, int32_t colour) {
+  const uint32_t fill = FillValue(colour);
+  RunCirclePasses(x, y, radius, [&](int16_t row, int16_t first, int16_t second) {
+    FillSpan(row, first, second, fill);
+  });
+}
