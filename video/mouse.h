@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
 
 // A 16 x 16 SpriteBuffer with room for 4 bytes per pixel.
 using CursorSprite = std::array<uint8_t, 4 + 16 * 16 * 4>;
@@ -41,4 +42,5 @@ void ShowCursor();
 void HideCursor();
 void UpdateCursor();
 void SetCursorTransparentColor(int32_t colour);
-void SetCursorImage(uint16_t offset, uint16_t segment);
+// 16 x 16 pixels in the stored form of the current mode, no header.
+void SetCursorImage(std::span<const uint8_t> image);
