@@ -1,17 +1,115 @@
-// The console (stub).
+// The console: lines printed on the text screen, the text screen's size,
+// and the end of the program.
+//
+// A line goes into the text buffer at the cursor row (wrapping at the
+// screen's width, scrolling at the bottom), is kept for ConsoleLines(), and
+// is echoed to standard output. While a graphics mode is shown the buffer is
+// left alone: the line is still kept and echoed.
 #include "machine/console.h"
-#include "platform/console.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
 #include "machine/devices.h"
 #include "machine/machine.h"
+#include "platform/console.h"
+
 namespace machine {
-namespace { std::vector<std::string> lines; }
-void ResetConsole() {}
-const std::vector<std::string>& ConsoleLines() { return lines; }
-void SetConsoleEcho(bool) {}
+
+namespace {
+
+constexpr int kRows = 25;
+constexpr uint8_t kAttribute = 0x07;  // light grey on black
+
+struct Console {
+  int columns = 80;
+  int cursorRow = 0;
+  std::vector<std::string> lines;
+};
+
+Console console;
+// Set by the host before it boots the machine, so a boot leaves it alone.
+bool echo = true;
+
+void BlankRow(std::span<uint8_t> text, int row) {
+  for (int column = 0; column < console.columns; ++column) {
+    const size_t at = static_cast<size_t>((row * console.columns + column) * 2);
+    text[at] = ' ';
+    text[at + 1] = kAttribute;
+  }
+}
+
+void NewRow(std::span<uint8_t> text) {
+  if (++console.cursorRow < kRows) return;
+  const size_t rowBytes = static_cast<size_t>(console.columns * 2);
+  std::memmove(text.data(), text.data() + rowBytes, rowBytes * (kRows - 1));
+  BlankRow(text, kRows - 1);
+  console.cursorRow = kRows - 1;
+}
+
+// One line of the screen per `columns` characters; an empty line still
+// takes a row.
+void WriteToScreen(std::string_view line) {
+  const std::span<uint8_t> text = TextBuffer();
+  if (!TextModeActive() || text.size() < static_cast<size_t>(console.columns * kRows * 2)) return;
+  size_t position = 0;
+  do {
+    BlankRow(text, console.cursorRow);
+    const size_t count = std::min(line.size() - position, static_cast<size_t>(console.columns));
+    for (size_t i = 0; i < count; ++i)
+      text[static_cast<size_t>(console.cursorRow * console.columns * 2) + i * 2] = static_cast<uint8_t>(line[position + i]);
+    position += count;
+    NewRow(text);
+  } while (position < line.size());
+}
+
+void SetTextScreen(int columns) {
+  console.columns = columns;
+  console.cursorRow = 0;
+  TextModeSet(columns, kRows);
+}
+
+}  // namespace
+
+void ResetConsole() { console = Console{}; }
+
+const std::vector<std::string>& ConsoleLines() { return console.lines; }
+
+void SetConsoleEcho(bool on) { echo = on; }
+
 }  // namespace machine
+
 namespace platform {
-void SelectTextScreen() {}
-void SetTextSize(int, int) {}
-void PrintLine(std::string_view) {}
-void EndProgram(int status) { throw machine::ProgramEnd{status}; }
+
+using machine::Request;
+
+void SelectTextScreen() {
+  machine::CountRequest(Request::TextScreen);
+  machine::SetTextScreen(machine::console.columns);
+}
+
+// The text screen comes in 40 and 80 columns of 25 rows; any other size is
+// refused and the screen stays as it is.
+void SetTextSize(int columns, int rows) {
+  machine::LogRequest(Request::TextSize, static_cast<uint32_t>(columns), static_cast<uint32_t>(rows));
+  if ((columns != 40 && columns != 80) || rows != machine::kRows) return;
+  machine::SetTextScreen(columns);
+}
+
+void PrintLine(std::string_view text) {
+  machine::CountRequest(Request::ConsolePrint);
+  machine::console.lines.emplace_back(text);
+  machine::WriteToScreen(text);
+  if (!machine::echo) return;
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+void EndProgram(int status) {
+  machine::LogRequest(Request::EndProgram, static_cast<uint32_t>(status));
+  throw machine::ProgramEnd{status};
+}
+
 }  // namespace platform

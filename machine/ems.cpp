@@ -1,22 +1,266 @@
-// The expanded-memory driver (stub).
-#include "platform/ems_driver.h"
+// The expanded-memory driver (int 67h, LIM 4.0 statuses).
+//
+//   41h  page frame segment -> BX         45h  free a handle's pages
+//   42h  free pages -> BX, total -> DX    46h  version -> AL (40h)
+//   43h  allocate BX pages -> DX handle   47h/48h save/restore the frame map
+//   44h  map logical BX of handle DX      5800h mappable pages -> ES:DI
+//        into physical page AL            5801h mappable page count -> CX
+//
+// The frame is 64 KB at D000h holding four physical pages of 16 KB. Each
+// handle's pages are one host allocation, so physical pages that show
+// consecutive logical pages of one handle are one contiguous host run.
+// Handles are the numbers 1..254, the lowest free one first; handle 0 is the
+// system handle, which owns no pages and is never handed out.
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <vector>
+
 #include "machine/devices.h"
+#include "machine/machine.h"
+#include "machine/memory_map.h"
+#include "platform/ems_driver.h"
+
 namespace machine {
-void ResetEms(uint32_t) {}
-uint16_t EmsFrameSegmentValue() { return 0; }
-std::span<uint8_t> EmsFrameView(uint32_t, uint32_t) { return {}; }
-uint8_t EmsFrameRead(uint32_t) { return 0xFF; }
-void EmsFrameWrite(uint32_t, uint8_t) {}
+
+namespace {
+
+using platform::EmsPageBytes;
+using platform::EmsStatus;
+
+constexpr uint16_t kFrameSegment = 0xD000;
+constexpr uint8_t kPhysicalPages = 4;
+constexpr uint16_t kHandleSlots = 255;  // handle 0 included
+constexpr uint16_t kUnmapPage = 0xFFFF;
+constexpr uint8_t kVersion = 0x40;
+// Saved frame maps the driver keeps at once (one per handle at most).
+constexpr size_t kSaveSlots = 16;
+// LIM 4.0 "no saved map for this handle"; the platform header has no name for it.
+constexpr auto kNoSavedMap = static_cast<EmsStatus>(0x8E);
+
+// The driver header: the device name at offset 0Ah is how programs find the
+// driver; the vector of int 67h points just past it.
+constexpr char kDeviceName[] = "EMMXXXX0";
+constexpr uint16_t kDeviceNameOffset = 0x0A;
+constexpr uint16_t kEntryOffset = 0x12;
+
+struct Mapping {
+  uint16_t handle = 0;
+  uint16_t logical = kUnmapPage;  // kUnmapPage: nothing shown
+  bool operator==(const Mapping&) const = default;
+};
+using FrameMap = std::array<Mapping, kPhysicalPages>;
+
+struct Handle {
+  bool used = false;
+  uint16_t pages = 0;
+  std::vector<uint8_t> bytes;
+  std::optional<FrameMap> saved;
+};
+
+struct Ems {
+  bool present = false;
+  uint16_t totalPages = 0;
+  uint16_t freePages = 0;
+  std::array<Handle, kHandleSlots> handles{};
+  FrameMap frame{};
+};
+
+Ems ems;
+
+bool ValidHandle(uint16_t handle) { return handle < kHandleSlots && ems.handles[handle].used; }
+
+size_t SavedMaps() {
+  size_t count = 0;
+  for (const Handle& handle : ems.handles) count += handle.saved ? 1 : 0;
+  return count;
+}
+
+// The host byte behind a frame offset, or nullptr where no page is mapped.
+uint8_t* FrameByte(uint32_t offset) {
+  if (!ems.present || offset >= uint32_t{kPhysicalPages} * EmsPageBytes) return nullptr;
+  const Mapping& mapping = ems.frame[offset / EmsPageBytes];
+  if (mapping.logical == kUnmapPage) return nullptr;
+  const size_t at = size_t{mapping.logical} * EmsPageBytes + offset % EmsPageBytes;
+  return &ems.handles[mapping.handle].bytes[at];
+}
+
+// Without a driver, int 67h reaches no code that sets a status: report a
+// malfunction rather than pretend success.
+EmsStatus NoDriver(Request request) {
+  CountRequest(request);
+  return EmsStatus::SoftwareMalfunction;
+}
+
+EmsStatus Allocate(uint16_t pages, uint16_t& handle) {
+  if (pages == 0) return EmsStatus::ZeroPages;
+  if (pages > ems.totalPages) return EmsStatus::MoreThanTotalPages;
+  if (pages > ems.freePages) return EmsStatus::MoreThanFreePages;
+  for (uint16_t number = 1; number < kHandleSlots; ++number) {
+    Handle& slot = ems.handles[number];
+    if (slot.used) continue;
+    slot = {true, pages, std::vector<uint8_t>(size_t{pages} * EmsPageBytes), std::nullopt};
+    ems.freePages = static_cast<uint16_t>(ems.freePages - pages);
+    handle = number;
+    return EmsStatus::Ok;
+  }
+  return EmsStatus::NoHandlesLeft;
+}
+
+void WriteDriverHeader() {
+  const platform::FarAddress name{EmsHeaderSegment, kDeviceNameOffset};
+  WriteLinear(name.Linear(), std::span(reinterpret_cast<const uint8_t*>(kDeviceName), 8));
+  SetInterruptVector(0x67, {EmsHeaderSegment, kEntryOffset});
+}
+
+}  // namespace
+
+void ResetEms(uint32_t kilobytes) {
+  ems = Ems{};
+  if (kilobytes == 0) return;
+  ems.present = true;
+  const uint32_t pages = kilobytes / (EmsPageBytes / 1024);
+  ems.totalPages = static_cast<uint16_t>(std::min<uint32_t>(pages, 0xFFFF));
+  ems.freePages = ems.totalPages;
+  ems.handles[0].used = true;
+  WriteDriverHeader();
+}
+
+uint16_t EmsFrameSegmentValue() { return ems.present ? kFrameSegment : 0; }
+
+std::span<uint8_t> EmsFrameView(uint32_t offset, uint32_t length) {
+  if (!ems.present || length == 0 || uint64_t{offset} + length > uint32_t{kPhysicalPages} * EmsPageBytes) return {};
+  const uint32_t first = offset / EmsPageBytes;
+  const uint32_t last = (offset + length - 1) / EmsPageBytes;
+  const Mapping& start = ems.frame[first];
+  if (start.logical == kUnmapPage) return {};
+  for (uint32_t page = first + 1; page <= last; ++page) {
+    const Mapping& mapping = ems.frame[page];
+    if (mapping.handle != start.handle || mapping.logical != start.logical + (page - first)) return {};
+  }
+  return {FrameByte(offset), length};
+}
+
+uint8_t EmsFrameRead(uint32_t offset) {
+  const uint8_t* byte = FrameByte(offset);
+  return byte ? *byte : 0xFF;
+}
+
+void EmsFrameWrite(uint32_t offset, uint8_t value) {
+  if (uint8_t* byte = FrameByte(offset)) *byte = value;
+}
+
 }  // namespace machine
+
 namespace platform {
-EmsStatus EmsGetPageFrame(uint16_t&) { return EmsStatus::SoftwareMalfunction; }
-EmsStatus EmsGetPageCounts(uint16_t&, uint16_t&) { return EmsStatus::SoftwareMalfunction; }
-EmsStatus EmsAllocatePages(uint16_t, uint16_t&) { return EmsStatus::SoftwareMalfunction; }
-EmsStatus EmsMapHandlePage(uint8_t, uint16_t, uint16_t) { return EmsStatus::SoftwareMalfunction; }
-EmsStatus EmsDeallocatePages(uint16_t) { return EmsStatus::SoftwareMalfunction; }
-EmsStatus EmsGetVersion(uint8_t&) { return EmsStatus::SoftwareMalfunction; }
-EmsStatus EmsSavePageMap(uint16_t) { return EmsStatus::SoftwareMalfunction; }
-EmsStatus EmsRestorePageMap(uint16_t) { return EmsStatus::SoftwareMalfunction; }
-EmsStatus EmsGetMappablePages(FarAddress, uint16_t&) { return EmsStatus::SoftwareMalfunction; }
-EmsStatus EmsGetMappablePageCount(uint16_t&) { return EmsStatus::SoftwareMalfunction; }
+
+using machine::ems;
+using machine::Request;
+
+EmsStatus EmsGetPageFrame(uint16_t& segment) {
+  if (!ems.present) return machine::NoDriver(Request::EmsPageFrame);
+  machine::CountRequest(Request::EmsPageFrame);
+  segment = machine::kFrameSegment;
+  return EmsStatus::Ok;
+}
+
+EmsStatus EmsGetPageCounts(uint16_t& freePages, uint16_t& totalPages) {
+  if (!ems.present) return machine::NoDriver(Request::EmsPageCounts);
+  machine::CountRequest(Request::EmsPageCounts);
+  freePages = ems.freePages;
+  totalPages = ems.totalPages;
+  return EmsStatus::Ok;
+}
+
+EmsStatus EmsAllocatePages(uint16_t pages, uint16_t& handle) {
+  if (!ems.present) return machine::NoDriver(Request::EmsAllocate);
+  const EmsStatus status = machine::Allocate(pages, handle);
+  machine::LogRequest(Request::EmsAllocate, pages, status == EmsStatus::Ok ? handle : 0);
+  return status;
+}
+
+EmsStatus EmsMapHandlePage(uint8_t physicalPage, uint16_t logicalPage, uint16_t handle) {
+  if (!ems.present) return machine::NoDriver(Request::EmsMapPage);
+  machine::LogRequest(Request::EmsMapPage, uint32_t{physicalPage} << 16 | logicalPage, handle);
+  if (!machine::ValidHandle(handle)) return EmsStatus::InvalidHandle;
+  if (physicalPage >= machine::kPhysicalPages) return EmsStatus::PhysicalPageOutOfRange;
+  machine::Mapping& mapping = ems.frame[physicalPage];
+  if (logicalPage == machine::kUnmapPage) {
+    mapping = {};
+    return EmsStatus::Ok;
+  }
+  // A refused page leaves the physical page showing what it showed before.
+  if (logicalPage >= ems.handles[handle].pages) return EmsStatus::LogicalPageOutOfRange;
+  mapping = {handle, logicalPage};
+  return EmsStatus::Ok;
+}
+
+EmsStatus EmsDeallocatePages(uint16_t handle) {
+  if (!ems.present) return machine::NoDriver(Request::EmsDeallocate);
+  machine::LogRequest(Request::EmsDeallocate, handle);
+  if (!machine::ValidHandle(handle)) return EmsStatus::InvalidHandle;
+  // The system handle owns no pages and stays allocated.
+  if (handle == 0) return EmsStatus::Ok;
+  for (machine::Mapping& mapping : ems.frame)
+    if (mapping.handle == handle) mapping = {};
+  ems.freePages = static_cast<uint16_t>(ems.freePages + ems.handles[handle].pages);
+  ems.handles[handle] = {};
+  return EmsStatus::Ok;
+}
+
+EmsStatus EmsGetVersion(uint8_t& version) {
+  if (!ems.present) return machine::NoDriver(Request::EmsVersion);
+  machine::CountRequest(Request::EmsVersion);
+  version = machine::kVersion;
+  return EmsStatus::Ok;
+}
+
+EmsStatus EmsSavePageMap(uint16_t handle) {
+  if (!ems.present) return machine::NoDriver(Request::EmsSavePageMap);
+  machine::LogRequest(Request::EmsSavePageMap, handle);
+  if (!machine::ValidHandle(handle)) return EmsStatus::InvalidHandle;
+  machine::Handle& slot = ems.handles[handle];
+  if (slot.saved) return EmsStatus::MapAlreadySaved;
+  if (machine::SavedMaps() >= machine::kSaveSlots) return EmsStatus::SaveAreaFull;
+  slot.saved = ems.frame;
+  return EmsStatus::Ok;
+}
+
+EmsStatus EmsRestorePageMap(uint16_t handle) {
+  if (!ems.present) return machine::NoDriver(Request::EmsRestorePageMap);
+  machine::LogRequest(Request::EmsRestorePageMap, handle);
+  if (!machine::ValidHandle(handle)) return EmsStatus::InvalidHandle;
+  machine::Handle& slot = ems.handles[handle];
+  if (!slot.saved) return machine::kNoSavedMap;
+  ems.frame = *slot.saved;
+  // A handle freed since the save must not come back into view.
+  for (machine::Mapping& mapping : ems.frame)
+    if (!machine::ValidHandle(mapping.handle)) mapping = {};
+  slot.saved.reset();
+  return EmsStatus::Ok;
+}
+
+EmsStatus EmsGetMappablePages(FarAddress array, uint16_t& entries) {
+  if (!ems.present) return machine::NoDriver(Request::EmsMappablePages);
+  machine::LogRequest(Request::EmsMappablePages, array.Packed());
+  std::array<uint8_t, machine::kPhysicalPages * 4> words{};
+  for (uint8_t page = 0; page < machine::kPhysicalPages; ++page) {
+    const auto segment = static_cast<uint16_t>(machine::kFrameSegment + page * (EmsPageBytes >> 4));
+    words[page * 4 + 0] = static_cast<uint8_t>(segment);
+    words[page * 4 + 1] = static_cast<uint8_t>(segment >> 8);
+    words[page * 4 + 2] = page;
+    words[page * 4 + 3] = 0;
+  }
+  WriteReal(array, words);
+  entries = machine::kPhysicalPages;
+  return EmsStatus::Ok;
+}
+
+EmsStatus EmsGetMappablePageCount(uint16_t& entries) {
+  if (!ems.present) return machine::NoDriver(Request::EmsMappablePageCount);
+  machine::CountRequest(Request::EmsMappablePageCount);
+  entries = machine::kPhysicalPages;
+  return EmsStatus::Ok;
+}
+
 }  // namespace platform

@@ -1,14 +1,140 @@
-// Files (stub).
-#include "platform/files.h"
+// Files, on the host's file system by name.
+//
+// Opening creates a missing file; a file that cannot be written is opened
+// read-only, and its writes then fail. Reads and writes go to an offset and
+// leave no file position behind. Handles are small numbers from 5 up, the
+// lowest free one first, as DOS hands them out after its five standard
+// handles; a handle that names no open file is refused without harm.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "machine/devices.h"
+#include "machine/machine.h"
+#include "platform/files.h"
+
 namespace machine {
-void ResetFiles() {}
+
+namespace {
+
+using platform::FileHandle;
+
+constexpr FileHandle kFirstHandle = 5;
+
+struct OpenFile {
+  int descriptor = -1;
+  bool writable = false;
+};
+
+std::vector<OpenFile> files;  // index = handle - kFirstHandle
+
+OpenFile* FileOf(FileHandle handle) {
+  if (handle < kFirstHandle) return nullptr;
+  const auto index = static_cast<size_t>(handle - kFirstHandle);
+  if (index >= files.size() || files[index].descriptor < 0) return nullptr;
+  return &files[index];
+}
+
+FileHandle AddFile(OpenFile file) {
+  auto free = std::find_if(files.begin(), files.end(), [](const OpenFile& f) { return f.descriptor < 0; });
+  if (free == files.end()) free = files.insert(files.end(), file);
+  else *free = file;
+  return kFirstHandle + static_cast<FileHandle>(free - files.begin());
+}
+
+OpenFile OpenByName(const std::string& name) {
+  const int readWrite = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (readWrite >= 0) return {readWrite, true};
+  const int readOnly = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  // A directory opens read-only on the host but is no file to read.
+  struct stat status {};
+  if (readOnly >= 0 && (::fstat(readOnly, &status) != 0 || S_ISDIR(status.st_mode))) {
+    ::close(readOnly);
+    return {};
+  }
+  return {readOnly, false};
+}
+
+void CloseAll() {
+  for (OpenFile& file : files)
+    if (file.descriptor >= 0) ::close(file.descriptor);
+  files.clear();
+}
+
+}  // namespace
+
+void ResetFiles() { CloseAll(); }
+
 }  // namespace machine
+
 namespace platform {
-FileHandle FileOpen(std::string_view) { return NoFile; }
-int64_t FileLength(FileHandle) { return 0; }
-uint32_t FileRead(FileHandle, int64_t, std::span<uint8_t> into) { for (auto& b : into) b = 0; return 0; }
-bool FileWrite(FileHandle, int64_t, std::span<const uint8_t>) { return false; }
-bool FileTruncate(FileHandle, int64_t) { return false; }
-void FileClose(FileHandle) {}
+
+using machine::Request;
+
+FileHandle FileOpen(std::string_view name) {
+  const std::string path(name);
+  // A NUL inside the name would open some other, shorter name.
+  const bool usable = !path.empty() && path.find('\0') == std::string::npos;
+  const machine::OpenFile file = usable ? machine::OpenByName(path) : machine::OpenFile{};
+  const FileHandle handle = file.descriptor >= 0 ? machine::AddFile(file) : NoFile;
+  machine::LogRequest(Request::FileOpen, static_cast<uint32_t>(handle));
+  return handle;
+}
+
+int64_t FileLength(FileHandle file) {
+  machine::LogRequest(Request::FileLength, static_cast<uint32_t>(file));
+  const machine::OpenFile* open = machine::FileOf(file);
+  struct stat status {};
+  if (!open || ::fstat(open->descriptor, &status) != 0) return -1;
+  return status.st_size;
+}
+
+uint32_t FileRead(FileHandle file, int64_t offset, std::span<uint8_t> into) {
+  machine::LogRequest(Request::FileRead, static_cast<uint32_t>(file), static_cast<uint32_t>(into.size()));
+  const machine::OpenFile* open = machine::FileOf(file);
+  size_t done = 0;
+  while (open && offset >= 0 && done < into.size()) {
+    const ssize_t got = ::pread(open->descriptor, into.data() + done, into.size() - done,
+                                static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (got <= 0) break;  // the end of the file, or an error: the rest reads as zero
+    done += static_cast<size_t>(got);
+  }
+  std::fill(into.begin() + static_cast<std::ptrdiff_t>(done), into.end(), uint8_t{0});
+  return static_cast<uint32_t>(done);
+}
+
+bool FileWrite(FileHandle file, int64_t offset, std::span<const uint8_t> from) {
+  machine::LogRequest(Request::FileWrite, static_cast<uint32_t>(file), static_cast<uint32_t>(from.size()));
+  const machine::OpenFile* open = machine::FileOf(file);
+  if (!open || !open->writable || offset < 0) return false;
+  size_t done = 0;
+  while (done < from.size()) {
+    const ssize_t put = ::pwrite(open->descriptor, from.data() + done, from.size() - done,
+                                 static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (put <= 0) return false;
+    done += static_cast<size_t>(put);
+  }
+  return true;
+}
+
+bool FileTruncate(FileHandle file, int64_t length) {
+  machine::LogRequest(Request::FileTruncate, static_cast<uint32_t>(file), static_cast<uint32_t>(length));
+  const machine::OpenFile* open = machine::FileOf(file);
+  if (!open || !open->writable || length < 0) return false;
+  return ::ftruncate(open->descriptor, static_cast<off_t>(length)) == 0;
+}
+
+void FileClose(FileHandle file) {
+  machine::LogRequest(Request::FileClose, static_cast<uint32_t>(file));
+  machine::OpenFile* open = machine::FileOf(file);
+  if (!open) return;
+  ::close(open->descriptor);
+  *open = {};
+}
+
 }  // namespace platform

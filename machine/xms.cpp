@@ -1,17 +1,199 @@
-// The extended-memory driver (stub).
-#include "platform/xms_driver.h"
+// The extended-memory driver.
+//
+//   int 2Fh AX = 4300h  AL = 80h when installed
+//   int 2Fh AX = 4310h  ES:BX = the driver's far entry
+//   entry AH = 08h      AX = largest free block KB, DX = total free KB
+//   entry AH = 0Ah      free block DX
+//   entry AH = 0Bh      move by the 16-byte record at DS:SI
+//   entry AH = 89h      allocate EDX KB -> DX handle
+//
+// Handles are 0A10h, 0A20h, ... (slot n is 0A10h + 10h * n), the lowest free
+// slot first. Sixteen blocks apart, handles share their low byte (0A10h and
+// 0B10h), which the library's tables indexed by that byte must live with.
+// Every block is its own host allocation; there is no fragmentation, so the
+// largest free block is all the free memory.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
 #include "machine/devices.h"
+#include "machine/machine.h"
+#include "machine/memory_map.h"
+#include "platform/xms_driver.h"
+
 namespace machine {
-void ResetXms(uint32_t) {}
-}  // namespace machine
-namespace platform {
+
 namespace {
-XmsResult NoDriver() { return {0, XmsError::NotImplemented, 0}; }
+
+using platform::FarAddress;
+using platform::XmsError;
+using platform::XmsResult;
+
+constexpr uint16_t kFirstHandle = 0x0A10;
+constexpr uint16_t kHandleStep = 0x10;
+constexpr size_t kHandleSlots = 64;
+constexpr uint8_t kInstalled = 0x80;
+constexpr FarAddress kEntry{XmsEntrySegment, 0};
+constexpr uint8_t kFarReturn = 0xCB;
+
+struct Block {
+  bool used = false;
+  std::vector<uint8_t> bytes;
+};
+
+struct Xms {
+  bool present = false;
+  uint32_t freeKB = 0;
+  std::array<Block, kHandleSlots> blocks{};
+};
+
+Xms xms;
+
+uint16_t HandleOfSlot(size_t slot) { return static_cast<uint16_t>(kFirstHandle + slot * kHandleStep); }
+
+// The block a handle names, or nullptr.
+Block* BlockOf(uint16_t handle) {
+  if (handle < kFirstHandle || (handle - kFirstHandle) % kHandleStep != 0) return nullptr;
+  const size_t slot = (handle - kFirstHandle) / kHandleStep;
+  if (slot >= kHandleSlots || !xms.blocks[slot].used) return nullptr;
+  return &xms.blocks[slot];
 }
-uint8_t XmsInstallationCheck() { return 0; }
-FarAddress XmsGetEntry() { return {}; }
-XmsResult XmsQueryFree(FarAddress) { return NoDriver(); }
-XmsResult XmsFreeBlock(FarAddress, uint16_t) { return NoDriver(); }
-XmsResult XmsMove(FarAddress, const XmsMoveRecord&) { return NoDriver(); }
-XmsResult XmsAllocateAny(FarAddress, uint32_t) { return NoDriver(); }
+
+// A far call that reaches no driver returns with AX still 0 and BL 80h.
+bool ReachesDriver(FarAddress entry) {
+  return xms.present && entry.Segment == kEntry.Segment && entry.Offset == kEntry.Offset;
+}
+
+XmsResult Failure(XmsError error) { return {0, error, 0}; }
+XmsResult Success(uint16_t ax = 1, uint16_t dx = 0) { return {ax, XmsError::None, dx}; }
+
+uint16_t ClampKB(uint32_t kilobytes) { return static_cast<uint16_t>(std::min<uint32_t>(kilobytes, 0xFFFF)); }
+
+// One end of a move: a block, or (handle 0) real-mode memory by linear address.
+struct MoveEnd {
+  Block* block = nullptr;
+  uint32_t offset = 0;  // in the block, or linear
+};
+
+// Checks one end of a move before anything is moved.
+XmsError ResolveEnd(uint16_t handle, uint32_t offset, uint32_t length, XmsError badHandle,
+                    XmsError badOffset, MoveEnd& end) {
+  if (handle == 0) {
+    end = {nullptr, FarAddress::FromPacked(offset).Linear()};
+    return uint64_t{end.offset} + length > RealAddressLimit ? XmsError::InvalidLength : XmsError::None;
+  }
+  Block* block = BlockOf(handle);
+  if (!block) return badHandle;
+  if (offset > block->bytes.size()) return badOffset;
+  if (uint64_t{offset} + length > block->bytes.size()) return XmsError::InvalidLength;
+  end = {block, offset};
+  return XmsError::None;
+}
+
+// Overlapping ranges move as if through a buffer, whichever ends they are.
+void MoveBytes(const MoveEnd& from, const MoveEnd& to, uint32_t length) {
+  if (from.block && to.block) {
+    std::memmove(to.block->bytes.data() + to.offset, from.block->bytes.data() + from.offset, length);
+  } else if (from.block) {
+    WriteLinear(to.offset, std::span(from.block->bytes).subspan(from.offset, length));
+  } else if (to.block) {
+    ReadLinear(from.offset, std::span(to.block->bytes).subspan(to.offset, length));
+  } else {
+    std::vector<uint8_t> staging(length);
+    ReadLinear(from.offset, staging);
+    WriteLinear(to.offset, staging);
+  }
+}
+
+XmsResult Move(const platform::XmsMoveRecord& record) {
+  MoveEnd from, to;
+  XmsError error = ResolveEnd(record.SourceHandle, record.SourceOffset, record.Length,
+                              XmsError::InvalidSourceHandle, XmsError::InvalidSourceOffset, from);
+  if (error == XmsError::None)
+    error = ResolveEnd(record.DestHandle, record.DestOffset, record.Length, XmsError::InvalidDestHandle,
+                       XmsError::InvalidDestOffset, to);
+  if (error != XmsError::None) return Failure(error);
+  MoveBytes(from, to, record.Length);
+  return Success();
+}
+
+XmsResult Allocate(uint32_t kilobytes) {
+  if (kilobytes > xms.freeKB) return Failure(XmsError::OutOfMemory);
+  for (size_t slot = 0; slot < kHandleSlots; ++slot) {
+    Block& block = xms.blocks[slot];
+    if (block.used) continue;
+    block = {true, std::vector<uint8_t>(size_t{kilobytes} * 1024)};
+    xms.freeKB -= kilobytes;
+    return Success(1, HandleOfSlot(slot));
+  }
+  return Failure(XmsError::OutOfHandles);
+}
+
+XmsResult Free(uint16_t handle) {
+  Block* block = BlockOf(handle);
+  if (!block) return Failure(XmsError::InvalidHandle);
+  xms.freeKB += static_cast<uint32_t>(block->bytes.size() / 1024);
+  *block = {};
+  return Success();
+}
+
+XmsResult QueryFree() {
+  // With nothing left the driver fails the query, as real drivers do.
+  if (xms.freeKB == 0) return Failure(XmsError::OutOfMemory);
+  return Success(ClampKB(xms.freeKB), ClampKB(xms.freeKB));
+}
+
+}  // namespace
+
+void ResetXms(uint32_t kilobytes) {
+  xms = Xms{};
+  if (kilobytes == 0) return;
+  xms.present = true;
+  xms.freeKB = kilobytes;
+  const uint8_t stub[] = {kFarReturn};
+  WriteLinear(kEntry.Linear(), stub);
+}
+
+}  // namespace machine
+
+namespace platform {
+
+using machine::Request;
+
+uint8_t XmsInstallationCheck() {
+  machine::CountRequest(Request::XmsInstallCheck);
+  return machine::xms.present ? machine::kInstalled : 0;
+}
+
+FarAddress XmsGetEntry() {
+  machine::CountRequest(Request::XmsGetEntry);
+  // Without a driver int 2Fh leaves ES:BX as it found it; 0:0 here.
+  return machine::xms.present ? machine::kEntry : FarAddress{};
+}
+
+XmsResult XmsQueryFree(FarAddress entry) {
+  machine::LogRequest(Request::XmsQueryFree);
+  if (!machine::ReachesDriver(entry)) return machine::Failure(XmsError::NotImplemented);
+  return machine::QueryFree();
+}
+
+XmsResult XmsFreeBlock(FarAddress entry, uint16_t handle) {
+  machine::LogRequest(Request::XmsFreeBlock, handle);
+  if (!machine::ReachesDriver(entry)) return machine::Failure(XmsError::NotImplemented);
+  return machine::Free(handle);
+}
+
+XmsResult XmsMove(FarAddress entry, const XmsMoveRecord& record) {
+  machine::LogRequest(Request::XmsMove, record.Length, uint32_t{record.SourceHandle} << 16 | record.DestHandle);
+  if (!machine::ReachesDriver(entry)) return machine::Failure(XmsError::NotImplemented);
+  return machine::Move(record);
+}
+
+XmsResult XmsAllocateAny(FarAddress entry, uint32_t kilobytes) {
+  machine::LogRequest(Request::XmsAllocate, kilobytes);
+  if (!machine::ReachesDriver(entry)) return machine::Failure(XmsError::NotImplemented);
+  return machine::Allocate(kilobytes);
+}
+
 }  // namespace platform
