@@ -16,11 +16,10 @@ bool InsideTarget(int16_t x, int16_t y) {
   return static_cast<uint16_t>(x) < Screen.Width && static_cast<uint16_t>(y) < Screen.Height;
 }
 
-// Pixels left..right of row y, already clipped, left <= right: one address,
-// one bank selection, one run.
+// Pixels left..right of row y, already clipped, left <= right: one address
+// and one run, which selects its bank.
 void FillClippedSpan(uint16_t y, uint16_t left, uint16_t right, uint32_t fill) {
   PixelAddress at = AddressOf(static_cast<int16_t>(left), static_cast<int16_t>(y));
-  SelectBank(at.Bank);
   FillRun(at, uint32_t{right} - left + 1u, fill);
 }
 
@@ -71,11 +70,17 @@ void RunCirclePasses(int16_t x, int16_t y, int16_t radius, Emit emit) {
 
 }  // namespace
 
+uint32_t PackPointColour(int32_t colour) {
+  const bool highColour = Screen.BitsPerPixel == 15 || Screen.BitsPerPixel == 16;
+  return highColour ? PackColour(colour) : static_cast<uint32_t>(colour);
+}
+
 void PlotPoint(int16_t x, int16_t y, uint32_t packed) {
   if (!InsideTarget(x, y)) return;
-  const PixelAddress at = AddressOf(x, y);
-  SelectBank(at.Bank);
-  if (uint8_t* bytes = TargetBytes(at.Offset, Screen.BytesPerPixel)) StorePixel(bytes, packed);
+  uint8_t pixel[4];
+  StorePixel(pixel, packed);
+  PixelAddress at = AddressOf(x, y);
+  WriteRun(at, pixel, 1, -1);
 }
 
 void DrawHLine(int16_t y, int16_t xa, int16_t xb, int32_t colour) {
@@ -105,7 +110,7 @@ void DrawBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t colour) {
   const int32_t right = std::max(x1, x2);
   const int32_t top = std::min(y1, y2);
   const int32_t bottom = std::max(y1, y2);
-  const uint32_t packed = PackColour(colour);
+  const uint32_t packed = PackPointColour(colour);
   // Walked in 32 bits so that an edge at 32767 ends the walk instead of
   // wrapping round to -32768.
   int32_t x = left;
@@ -147,7 +152,7 @@ void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t colour, ui
   const int32_t straightIncrement = 2 * minor;
   const int32_t diagonalIncrement = 2 * (minor - major);
   int32_t error = 2 * minor - major;
-  const uint32_t packed = PackColour(colour);
+  const uint32_t packed = PackPointColour(colour);
   uint16_t pattern = style;
   int32_t x = x1;
   int32_t y = y1;
@@ -168,7 +173,7 @@ void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t colour, ui
 }
 
 void DrawCircle(int16_t x, int16_t y, int16_t radius, int32_t colour) {
-  const uint32_t packed = PackColour(colour);
+  const uint32_t packed = PackPointColour(colour);
   RunCirclePasses(x, y, radius, [&](int16_t row, int16_t first, int16_t second) {
     PlotPoint(first, row, packed);
     PlotPoint(second, row, packed);

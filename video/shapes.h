@@ -1,13 +1,16 @@
 // Spans, boxes, lines and circles in the current drawing target.
 //
 // Filled shapes are built from spans, which store the mode's fill value
-// (FillValue); outlines pack the colour once (PackColour) and store
+// (FillValue); outlines pack the colour once (PackPointColour) and store
 // BytesPerPixel bytes of it per point. The two differ only when the pixel
 // size does not match the mode's depth. Nothing here touches the software
 // cursor: hide it first when drawing under it.
 #pragma once
 #include <cstdint>
 
+// The colour as outlines and text store it: packed for 15 and 16 bits,
+// otherwise the value itself, of which PlotPoint keeps BytesPerPixel bytes.
+uint32_t PackPointColour(int32_t colour);
 // Stores BytesPerPixel bytes of an already packed colour at (x, y) of the
 // current target, or nothing when (x, y) is outside it (unsigned compare,
 // so negative coordinates are outside). The per-point step of outlines and

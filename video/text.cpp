@@ -3,7 +3,6 @@
 #include <span>
 
 #include "platform/realmode.h"
-#include "video/framebuffer.h"
 #include "video/screen_state.h"
 #include "video/shapes.h"
 
@@ -26,7 +25,7 @@ struct TextColour {
 
 TextColour PrepareColour(int32_t colour) {
   if (colour < 0) return {};
-  return {true, PackColour(colour)};
+  return {true, PackPointColour(colour)};
 }
 
 void DrawCell(int16_t left, int16_t top, uint8_t code, TextColour foreground, TextColour background) {
