@@ -1,0 +1,60 @@
+// The display adapter's state, shared by its BIOS (video_bios.cpp), its
+// registers (ports.cpp) and the picture it shows (display.cpp).
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "machine/profile.h"
+
+namespace machine {
+
+// What the CRT controller is set up to show.
+enum class ScreenKind { Text, Planar16, Mode13, Vesa };
+
+// ROM at C000h: a short header, the three fonts, the strings and the mode
+// list that the VESA controller information points at.
+inline constexpr uint16_t RomSegment = 0xC000;
+inline constexpr uint32_t RomBytes = 0x8000;
+inline constexpr uint16_t RomFont8x8Offset = 0x0100;
+inline constexpr uint16_t RomFont8x14Offset = 0x0900;   // after 256 x 8
+inline constexpr uint16_t RomFont8x16Offset = 0x1700;   // after 256 x 14
+inline constexpr uint16_t RomOemStringOffset = 0x2700;  // after 256 x 16
+inline constexpr uint16_t RomModeListOffset = 0x2800;
+
+inline constexpr int TextColumnsMax = 80;
+inline constexpr int TextRows = 25;
+
+struct AdapterState {
+  Profile profile;
+  uint32_t memoryBytes = 0;           // what the card reports; memory holds 64 KB more
+  std::vector<uint8_t> memory;
+  std::array<uint8_t, RomBytes> rom{};
+  std::array<uint8_t, TextColumnsMax * TextRows * 2> text{};
+  std::array<uint8_t, 768> dac{};
+  uint8_t dacWriteIndex = 0, dacWriteComponent = 0;
+  uint8_t dacReadIndex = 0, dacReadComponent = 0;
+
+  ScreenKind screen = ScreenKind::Text;
+  uint16_t modeNumber = 3;            // what function 4F03h reports
+  const ModeEntry* vesaMode = nullptr;  // the profile's entry while a VESA mode is set
+  int textColumns = 80;
+  std::array<uint16_t, 2> window{};   // positions of windows A and B
+  uint16_t bytesPerLine = 0;          // logical scan line of a VESA mode
+  uint16_t pixelsPerLine = 0;
+  uint16_t startPixel = 0, startLine = 0;
+};
+
+AdapterState& Adapter();
+
+// A BIOS mode set: clears video memory unless told to keep it, loads the
+// default palette, moves both windows to 0.
+void BeginModeSet(bool keepMemory);
+void SetTextScreen(int columns, uint16_t modeNumber, bool keepMemory);
+// The standard VGA default 256-colour palette, 6 bits per component.
+const std::array<uint8_t, 768>& DefaultPalette();
+
+const ModeEntry* FindVesaMode(uint16_t number);
+uint32_t BytesPerPixel(const ModeEntry& mode);
+
+}  // namespace machine

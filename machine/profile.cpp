@@ -1,0 +1,232 @@
+// Adapter profiles: a line format of `key value...` pairs (docs/profiles.md).
+#include "machine/profile.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <utility>
+
+namespace machine {
+
+namespace {
+
+// Video memory is reported in 64 KB units in a 16-bit field and allocated
+// on the host: keep it to what a real card of the era could have.
+constexpr uint32_t kMaxMemoryKB = 262144;
+constexpr uint32_t kMaxEmsKB = 32768;   // 2048 pages of 16 KB
+constexpr uint32_t kMaxXmsKB = 65535;   // sizes are 16-bit KB counts
+constexpr size_t kMaxModes = 1024;      // room for the mode list in the ROM
+constexpr size_t kMaxOemLength = 100;
+// Bytes per line stay positive as a 16-bit signed number for callers that
+// compute with them as such.
+constexpr uint32_t kMaxBytesPerLine = 32767;
+
+struct ParseError {
+  std::string Reason;
+};
+
+std::vector<std::string_view> SplitWords(std::string_view line) {
+  std::vector<std::string_view> words;
+  size_t at = 0;
+  while (at < line.size()) {
+    const size_t start = line.find_first_not_of(" \t\r", at);
+    if (start == std::string_view::npos) break;
+    size_t end = line.find_first_of(" \t\r", start);
+    if (end == std::string_view::npos) end = line.size();
+    words.push_back(line.substr(start, end - start));
+    at = end;
+  }
+  return words;
+}
+
+uint32_t ParseNumber(std::string_view word, int base, uint32_t low, uint32_t high, const char* what) {
+  uint32_t value = 0;
+  const auto [end, status] = std::from_chars(word.data(), word.data() + word.size(), value, base);
+  if (status != std::errc{} || end != word.data() + word.size() || value < low || value > high) {
+    std::ostringstream reason;
+    reason << what << " must be " << (base == 16 ? "a hexadecimal number" : "a number") << " from ";
+    if (base == 16) reason << std::hex << std::uppercase;
+    reason << low << " to " << high << ", not '" << word << "'";
+    throw ParseError{reason.str()};
+  }
+  return value;
+}
+
+void ExpectWords(const std::vector<std::string_view>& words, size_t count, const char* usage) {
+  if (words.size() != count) throw ParseError{std::string("expected '") + usage + "'"};
+}
+
+uint16_t ParseVersion(std::string_view word) {
+  const size_t dot = word.find('.');
+  if (dot == std::string_view::npos) throw ParseError{"VESA version must be MAJOR.MINOR or none"};
+  const uint32_t major = ParseNumber(word.substr(0, dot), 10, 1, 3, "VESA major version");
+  const uint32_t minor = ParseNumber(word.substr(dot + 1), 10, 0, 9, "VESA minor version");
+  return static_cast<uint16_t>(major << 8 | minor);
+}
+
+// "size:position" of one colour component.
+void ParseMask(std::string_view word, uint8_t& size, uint8_t& position) {
+  const size_t colon = word.find(':');
+  if (colon == std::string_view::npos) throw ParseError{"a colour mask is SIZE:POSITION, not '" + std::string(word) + "'"};
+  size = static_cast<uint8_t>(ParseNumber(word.substr(0, colon), 10, 1, 8, "mask size"));
+  position = static_cast<uint8_t>(ParseNumber(word.substr(colon + 1), 10, 0, 31, "mask position"));
+}
+
+uint32_t StorageBits(uint8_t bitsPerPixel) { return bitsPerPixel == 8 ? 8 : bitsPerPixel == 32 ? 32 : 16; }
+
+void SetDefaultMasks(ModeEntry& mode) {
+  switch (mode.BitsPerPixel) {
+    case 15: mode.RedMaskSize = 5, mode.RedFieldPosition = 10, mode.GreenMaskSize = 5, mode.GreenFieldPosition = 5,
+             mode.BlueMaskSize = 5, mode.BlueFieldPosition = 0; break;
+    case 16: mode.RedMaskSize = 5, mode.RedFieldPosition = 11, mode.GreenMaskSize = 6, mode.GreenFieldPosition = 5,
+             mode.BlueMaskSize = 5, mode.BlueFieldPosition = 0; break;
+    case 32: mode.RedMaskSize = 8, mode.RedFieldPosition = 16, mode.GreenMaskSize = 8, mode.GreenFieldPosition = 8,
+             mode.BlueMaskSize = 8, mode.BlueFieldPosition = 0; break;
+    default: break;
+  }
+}
+
+// mode NUMBER WIDTH HEIGHT BITS [R:P G:P B:P]
+ModeEntry ParseMode(const std::vector<std::string_view>& words) {
+  if (words.size() != 5 && words.size() != 8) throw ParseError{"expected 'mode NUMBER WIDTH HEIGHT BITS [R:P G:P B:P]'"};
+  ModeEntry mode;
+  // Bits 14 and 15 of a mode number are flags of the mode set.
+  mode.Number = static_cast<uint16_t>(ParseNumber(words[1], 16, 0x100, 0x3FFF, "mode number"));
+  mode.Width = static_cast<uint16_t>(ParseNumber(words[2], 10, 1, 65535, "width"));
+  mode.Height = static_cast<uint16_t>(ParseNumber(words[3], 10, 1, 65535, "height"));
+  mode.BitsPerPixel = static_cast<uint8_t>(ParseNumber(words[4], 10, 8, 32, "bits per pixel"));
+  const uint8_t bits = mode.BitsPerPixel;
+  if (bits != 8 && bits != 15 && bits != 16 && bits != 32) throw ParseError{"bits per pixel must be 8, 15, 16 or 32"};
+  if (uint32_t{mode.Width} * (StorageBits(bits) / 8) > kMaxBytesPerLine)
+    throw ParseError{"a line of this mode is longer than 32767 bytes"};
+  if (words.size() == 5) {
+    SetDefaultMasks(mode);
+    return mode;
+  }
+  if (bits == 8) throw ParseError{"an 8-bit mode has no colour masks"};
+  ParseMask(words[5], mode.RedMaskSize, mode.RedFieldPosition);
+  ParseMask(words[6], mode.GreenMaskSize, mode.GreenFieldPosition);
+  ParseMask(words[7], mode.BlueMaskSize, mode.BlueFieldPosition);
+  for (const auto& [size, position] : {std::pair{mode.RedMaskSize, mode.RedFieldPosition},
+                                      std::pair{mode.GreenMaskSize, mode.GreenFieldPosition},
+                                      std::pair{mode.BlueMaskSize, mode.BlueFieldPosition}})
+    if (uint32_t{size} + position > StorageBits(bits)) throw ParseError{"a colour mask lies outside the pixel"};
+  return mode;
+}
+
+std::string_view RestOfLine(std::string_view line, std::string_view key) {
+  std::string_view rest = line.substr(line.find(key) + key.size());
+  const size_t start = rest.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return {};
+  rest = rest.substr(start);
+  return rest.substr(0, rest.find_last_not_of(" \t\r") + 1);
+}
+
+void ParseLine(std::string_view line, Profile& profile) {
+  const auto words = SplitWords(line);
+  if (words.empty()) return;
+  const std::string_view key = words[0];
+  if (key == "vesa") {
+    ExpectWords(words, 2, "vesa MAJOR.MINOR|none");
+    profile.HasVesa = words[1] != "none";
+    if (profile.HasVesa) profile.VbeVersion = ParseVersion(words[1]);
+  } else if (key == "oem") {
+    const std::string_view text = RestOfLine(line, key);
+    if (text.empty() || text.size() > kMaxOemLength) throw ParseError{"the OEM name must be 1 to 100 characters"};
+    profile.OemName = std::string(text);
+  } else if (key == "memory") {
+    ExpectWords(words, 2, "memory KB");
+    profile.VideoMemoryKB = ParseNumber(words[1], 10, 64, kMaxMemoryKB, "memory (KB)");
+    if (profile.VideoMemoryKB % 64 != 0) throw ParseError{"memory must be a multiple of 64 KB"};
+  } else if (key == "granularity") {
+    ExpectWords(words, 2, "granularity KB");
+    const uint32_t kb = ParseNumber(words[1], 10, 1, 64, "granularity (KB)");
+    if ((kb & (kb - 1)) != 0) throw ParseError{"granularity must be a power of two from 1 to 64 KB"};
+    profile.GranularityKB = static_cast<uint16_t>(kb);
+  } else if (key == "refresh") {
+    ExpectWords(words, 2, "refresh HZ");
+    profile.RefreshHz = ParseNumber(words[1], 10, 20, 200, "refresh (Hz)");
+  } else if (key == "ems") {
+    ExpectWords(words, 2, "ems KB");
+    profile.EmsKB = ParseNumber(words[1], 10, 0, kMaxEmsKB, "EMS (KB)");
+    if (profile.EmsKB % 16 != 0) throw ParseError{"EMS must be a multiple of 16 KB"};
+  } else if (key == "xms") {
+    ExpectWords(words, 2, "xms KB");
+    profile.XmsKB = ParseNumber(words[1], 10, 0, kMaxXmsKB, "XMS (KB)");
+  } else if (key == "mode") {
+    const ModeEntry mode = ParseMode(words);
+    for (const ModeEntry& other : profile.Modes)
+      if (other.Number == mode.Number) throw ParseError{"mode " + std::string(words[1]) + " is listed twice"};
+    if (profile.Modes.size() == kMaxModes) throw ParseError{"more than 1024 modes"};
+    profile.Modes.push_back(mode);
+  } else {
+    throw ParseError{"unknown key '" + std::string(key) + "'"};
+  }
+}
+
+uint32_t ModeBytes(const ModeEntry& mode) {
+  return uint32_t{mode.Width} * (StorageBits(mode.BitsPerPixel) / 8) * mode.Height;
+}
+
+std::string NameFromOrigin(std::string_view origin) {
+  const size_t slash = origin.rfind('/');
+  std::string_view name = slash == std::string_view::npos ? origin : origin.substr(slash + 1);
+  constexpr std::string_view kSuffix = ".profile";
+  if (name.ends_with(kSuffix)) name.remove_suffix(kSuffix.size());
+  return std::string(name);
+}
+
+}  // namespace
+
+std::optional<Profile> ParseProfile(std::string_view text, std::string_view origin, std::string& error) {
+  Profile profile;
+  profile.Name = NameFromOrigin(origin);
+  std::vector<int> modeLines;
+  int lineNumber = 0;
+  const auto fail = [&](int line, const std::string& reason) {
+    error = std::string(origin) + ":" + std::to_string(line) + ": " + reason;
+    return std::nullopt;
+  };
+  size_t at = 0;
+  while (at <= text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    ++lineNumber;
+    line = line.substr(0, line.find('#'));
+    try {
+      const size_t before = profile.Modes.size();
+      ParseLine(line, profile);
+      if (profile.Modes.size() != before) modeLines.push_back(lineNumber);
+    } catch (const ParseError& parseError) {
+      return fail(lineNumber, parseError.Reason);
+    }
+  }
+  // Memory may be given after the modes, so their fit is checked at the end.
+  for (size_t i = 0; i < profile.Modes.size(); ++i)
+    if (ModeBytes(profile.Modes[i]) > profile.VideoMemoryKB * 1024)
+      return fail(modeLines[i], "the mode needs more than the " + std::to_string(profile.VideoMemoryKB) +
+                                    " KB of video memory");
+  return profile;
+}
+
+std::optional<Profile> LoadProfile(std::string_view nameOrPath, std::string& error) {
+  if (nameOrPath.empty()) {
+    error = "no adapter profile named";
+    return std::nullopt;
+  }
+  const bool isPath = nameOrPath.find('/') != std::string_view::npos || nameOrPath.ends_with(".profile");
+  const std::string path = isPath ? std::string(nameOrPath) : std::string(RV_PROFILE_DIR) + "/" + std::string(nameOrPath) + ".profile";
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    error = "cannot read adapter profile '" + std::string(nameOrPath) + "' (" + path + ")";
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << file.rdbuf();
+  return ParseProfile(text.str(), path, error);
+}
+
+}  // namespace machine

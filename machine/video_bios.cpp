@@ -1,0 +1,260 @@
+// The adapter's video BIOS: the VESA BIOS Extensions (int 10h, AH = 4Fh)
+// and the standard mode set and font query of int 10h.
+//
+// Without a VESA BIOS the 4Fh functions are not answered at all: AX comes
+// back as it went in and no buffer is touched, as on a plain VGA.
+#include <algorithm>
+#include <cstring>
+
+#include "machine/adapter.h"
+#include "machine/devices.h"
+#include "machine/machine.h"
+#include "platform/video_bios.h"
+
+namespace machine {
+
+namespace {
+
+using platform::VbeBlock;
+using platform::VbeFailed;
+using platform::VbeSuccess;
+
+constexpr uint16_t kWindowSegment = 0xA000;
+constexpr uint16_t kKeepMemoryBit = 0x8000;
+constexpr uint16_t kLinearBit = 0x4000;
+constexpr uint16_t kModeNumberMask = 0x3FFF;
+// Numbers below this are the standard BIOS modes.
+constexpr uint16_t kFirstVesaMode = 0x100;
+
+// VESA mode attributes: supported, extended information present, colour, graphics.
+constexpr uint16_t kModeAttributes = 0x001B;
+// Window attributes: exists, readable, writeable.
+constexpr uint8_t kWindowAttributes = 0x07;
+constexpr uint8_t kPackedPixelModel = 4;
+constexpr uint8_t kDirectColourModel = 6;
+
+void PutWord(VbeBlock block, size_t offset, uint16_t value) {
+  block[offset] = static_cast<uint8_t>(value & 0xFF);
+  block[offset + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+void PutFarPointer(VbeBlock block, size_t offset, uint16_t segment, uint16_t pointerOffset) {
+  PutWord(block, offset, pointerOffset);
+  PutWord(block, offset + 2, segment);
+}
+
+uint16_t FunctionNumber(uint8_t function) { return static_cast<uint16_t>(0x4F00 | function); }
+
+uint32_t MemoryBytes() { return Adapter().memoryBytes; }
+
+uint16_t ClampToWord(uint32_t value) { return static_cast<uint16_t>(std::min<uint32_t>(value, 0xFFFF)); }
+
+// Character cell of a graphics mode, by its height as the BIOS text output would use.
+uint8_t CharacterHeight(uint16_t height) { return height < 350 ? 8 : height < 400 ? 14 : 16; }
+
+void FillModeInfo(const ModeEntry& mode, VbeBlock info) {
+  const auto& profile = Adapter().profile;
+  const uint32_t bytesPerLine = mode.Width * BytesPerPixel(mode);
+  std::fill(info.begin(), info.end(), uint8_t{0});
+  PutWord(info, 0x00, kModeAttributes);
+  info[0x02] = kWindowAttributes;
+  info[0x03] = kWindowAttributes;
+  PutWord(info, 0x04, profile.GranularityKB);
+  PutWord(info, 0x06, 64);
+  PutWord(info, 0x08, kWindowSegment);
+  PutWord(info, 0x0A, kWindowSegment);
+  PutWord(info, 0x10, static_cast<uint16_t>(bytesPerLine));
+  PutWord(info, 0x12, mode.Width);
+  PutWord(info, 0x14, mode.Height);
+  info[0x16] = 8;
+  info[0x17] = CharacterHeight(mode.Height);
+  info[0x18] = 1;  // planes
+  info[0x19] = mode.BitsPerPixel;
+  info[0x1A] = 1;  // banks
+  info[0x1B] = mode.BitsPerPixel == 8 ? kPackedPixelModel : kDirectColourModel;
+  // The profile guarantees one page fits, so this is at least 0.
+  info[0x1D] = static_cast<uint8_t>(std::min<uint32_t>(255, MemoryBytes() / (bytesPerLine * mode.Height) - 1));
+  info[0x1E] = 1;  // reserved, 1 by the VESA layout
+  info[0x1F] = mode.RedMaskSize;
+  info[0x20] = mode.RedFieldPosition;
+  info[0x21] = mode.GreenMaskSize;
+  info[0x22] = mode.GreenFieldPosition;
+  info[0x23] = mode.BlueMaskSize;
+  info[0x24] = mode.BlueFieldPosition;
+  if (mode.BitsPerPixel == 15) info[0x25] = 1, info[0x26] = 15;
+  if (mode.BitsPerPixel == 32) info[0x25] = 8, info[0x26] = 24;
+}
+
+bool VesaPresent() { return Adapter().profile.HasVesa; }
+
+bool VesaModeActive() { return Adapter().vesaMode != nullptr; }
+
+bool SetStandardMode(uint8_t mode, bool keepMemory) {
+  AdapterState& adapter = Adapter();
+  switch (mode) {
+    case 0x00: case 0x01: SetTextScreen(40, mode, keepMemory); return true;
+    case 0x02: case 0x03: SetTextScreen(80, mode, keepMemory); return true;
+    case 0x12: case 0x13:
+      BeginModeSet(keepMemory);
+      adapter.screen = mode == 0x12 ? ScreenKind::Planar16 : ScreenKind::Mode13;
+      adapter.modeNumber = mode;
+      return true;
+    default: return false;
+  }
+}
+
+bool SetVesaMode(uint16_t number, bool keepMemory) {
+  const ModeEntry* mode = FindVesaMode(number);
+  if (!mode) return false;
+  BeginModeSet(keepMemory);
+  AdapterState& adapter = Adapter();
+  adapter.screen = ScreenKind::Vesa;
+  adapter.modeNumber = number;
+  adapter.vesaMode = mode;
+  adapter.pixelsPerLine = mode->Width;
+  adapter.bytesPerLine = static_cast<uint16_t>(mode->Width * BytesPerPixel(*mode));
+  return true;
+}
+
+void ReportScanLine(uint16_t& bytesPerLine, uint16_t& pixelsPerLine, uint16_t& maxLines) {
+  const AdapterState& adapter = Adapter();
+  bytesPerLine = adapter.bytesPerLine;
+  pixelsPerLine = adapter.pixelsPerLine;
+  maxLines = adapter.bytesPerLine ? ClampToWord(MemoryBytes() / adapter.bytesPerLine) : 0;
+}
+
+// A logical line is granted when it is at least as wide as the mode, its
+// bytes stay a positive 16-bit number and the mode's height still fits.
+bool ScanLineFits(const ModeEntry& mode, uint16_t pixels) {
+  const uint32_t bytes = uint32_t{pixels} * BytesPerPixel(mode);
+  return pixels >= mode.Width && bytes <= 32767 && uint64_t{bytes} * mode.Height <= MemoryBytes();
+}
+
+}  // namespace
+
+}  // namespace machine
+
+namespace platform {
+
+using machine::Adapter;
+using machine::LogRequest;
+using machine::Request;
+
+uint16_t VbeGetControllerInfo(VbeBlock info) {
+  LogRequest(Request::VbeControllerInfo);
+  if (!machine::VesaPresent()) return machine::FunctionNumber(0x00);
+  const auto& profile = Adapter().profile;
+  std::fill(info.begin(), info.end(), uint8_t{0});
+  std::memcpy(info.data(), "VESA", 4);
+  machine::PutWord(info, 0x04, profile.VbeVersion);
+  machine::PutFarPointer(info, 0x06, machine::RomSegment, machine::RomOemStringOffset);
+  // Capabilities (0Ah, 32-bit) stay 0: a fixed 6-bit DAC, VGA compatible.
+  machine::PutFarPointer(info, 0x0E, machine::RomSegment, machine::RomModeListOffset);
+  machine::PutWord(info, 0x12, static_cast<uint16_t>(machine::MemoryBytes() >> 16));
+  return VbeSuccess;
+}
+
+uint16_t VbeGetModeInfo(uint16_t mode, VbeBlock info) {
+  LogRequest(Request::VbeModeInfo, mode);
+  if (!machine::VesaPresent()) return machine::FunctionNumber(0x01);
+  const machine::ModeEntry* entry = machine::FindVesaMode(mode);
+  if (!entry) return VbeFailed;
+  machine::FillModeInfo(*entry, info);
+  return VbeSuccess;
+}
+
+uint16_t VbeSetMode(uint16_t modeBits) {
+  LogRequest(Request::VbeSetMode, modeBits);
+  if (!machine::VesaPresent()) return machine::FunctionNumber(0x02);
+  // There is no linear frame buffer to map.
+  if (modeBits & machine::kLinearBit) return VbeFailed;
+  const bool keepMemory = (modeBits & machine::kKeepMemoryBit) != 0;
+  const uint16_t number = modeBits & machine::kModeNumberMask;
+  const bool set = number < machine::kFirstVesaMode
+                       ? machine::SetStandardMode(static_cast<uint8_t>(number), keepMemory)
+                       : machine::SetVesaMode(number, keepMemory);
+  return set ? VbeSuccess : VbeFailed;
+}
+
+uint16_t VbeGetMode(uint16_t& mode) {
+  LogRequest(Request::VbeGetMode);
+  if (!machine::VesaPresent()) return machine::FunctionNumber(0x03);
+  mode = Adapter().modeNumber;
+  return VbeSuccess;
+}
+
+uint16_t VbeSetWindow(uint8_t window, uint16_t position) {
+  LogRequest(Request::VbeSetWindow, window, position);
+  if (!machine::VesaPresent()) return machine::FunctionNumber(0x05);
+  auto& adapter = Adapter();
+  const uint64_t start = uint64_t{position} * adapter.profile.GranularityKB * 1024;
+  if (window > 1 || start >= adapter.memoryBytes) return VbeFailed;
+  adapter.window[window] = position;
+  return VbeSuccess;
+}
+
+uint16_t VbeGetWindow(uint8_t window, uint16_t& position) {
+  LogRequest(Request::VbeGetWindow, window);
+  if (!machine::VesaPresent()) return machine::FunctionNumber(0x05);
+  if (window > 1) return VbeFailed;
+  position = Adapter().window[window];
+  return VbeSuccess;
+}
+
+uint16_t VbeSetScanLineLength(uint16_t pixels, uint16_t& bytesPerLine, uint16_t& pixelsPerLine, uint16_t& maxLines) {
+  LogRequest(Request::VbeSetScanLine, pixels);
+  if (!machine::VesaPresent()) return machine::FunctionNumber(0x06);
+  auto& adapter = Adapter();
+  const bool granted = machine::VesaModeActive() && machine::ScanLineFits(*adapter.vesaMode, pixels);
+  if (granted) {
+    adapter.pixelsPerLine = pixels;
+    adapter.bytesPerLine = static_cast<uint16_t>(pixels * machine::BytesPerPixel(*adapter.vesaMode));
+  }
+  machine::ReportScanLine(bytesPerLine, pixelsPerLine, maxLines);
+  return granted ? VbeSuccess : VbeFailed;
+}
+
+uint16_t VbeGetScanLineLength(uint16_t& bytesPerLine, uint16_t& pixelsPerLine, uint16_t& maxLines) {
+  LogRequest(Request::VbeGetScanLine);
+  if (!machine::VesaPresent()) return machine::FunctionNumber(0x06);
+  machine::ReportScanLine(bytesPerLine, pixelsPerLine, maxLines);
+  return machine::VesaModeActive() ? VbeSuccess : VbeFailed;
+}
+
+uint16_t VbeSetDisplayStart(uint16_t firstPixel, uint16_t firstLine) {
+  LogRequest(Request::VbeSetDisplayStart, firstPixel, firstLine);
+  if (!machine::VesaPresent()) return machine::FunctionNumber(0x07);
+  auto& adapter = Adapter();
+  if (!machine::VesaModeActive()) return VbeFailed;
+  const uint64_t start = uint64_t{firstLine} * adapter.bytesPerLine +
+                         uint64_t{firstPixel} * machine::BytesPerPixel(*adapter.vesaMode);
+  if (start >= adapter.memoryBytes) return VbeFailed;
+  adapter.startPixel = firstPixel;
+  adapter.startLine = firstLine;
+  return VbeSuccess;
+}
+
+uint16_t VbeGetDisplayStart(uint16_t& firstPixel, uint16_t& firstLine) {
+  LogRequest(Request::VbeGetDisplayStart);
+  if (!machine::VesaPresent()) return machine::FunctionNumber(0x07);
+  firstPixel = Adapter().startPixel;
+  firstLine = Adapter().startLine;
+  return machine::VesaModeActive() ? VbeSuccess : VbeFailed;
+}
+
+void BiosSetMode(uint8_t mode) {
+  LogRequest(Request::BiosSetMode, mode);
+  machine::SetStandardMode(mode, /*keepMemory=*/false);  // unknown modes are ignored
+}
+
+FarAddress BiosGetFontAddress(uint8_t selector) {
+  LogRequest(Request::BiosFontAddress, selector);
+  switch (selector) {
+    case 0x02: return {machine::RomSegment, machine::RomFont8x14Offset};
+    case 0x03: return {machine::RomSegment, machine::RomFont8x8Offset};
+    case 0x06: return {machine::RomSegment, machine::RomFont8x16Offset};
+    default: return {};
+  }
+}
+
+}  // namespace platform
