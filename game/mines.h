@@ -1,0 +1,43 @@
+// The mine game: start-up, the frame loop, the field and its rules, the
+// clock and the replay prompt. Everything works on the one GameState.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// The program: games one after another until the player answers "n".
+void MinesProgram();
+
+// Sets up a game (display mode, tick, seed, field, tiles, mines) and runs
+// its frame loop; returns once a key was pressed after the game ended.
+void StartGame();
+// Draws the two bevelled tiles on the drawing page and captures them.
+void BuildTiles();
+
+enum class FrameEnd { NextFrame, GameOverKey };
+// One frame: sample the mouse, draw every square on the hidden page, show it.
+FrameEnd RunFrame();
+// Frame pacing on the VGA input status register.
+void WaitRetraceStart();
+void WaitRetraceEnd();
+
+// Places mines (at least one) and works out the neighbour counts.
+void PlaceMines();
+// The counting pass of PlaceMines: mine squares are skipped and keep 0.
+void CountMinesAroundSafeSquares();
+int16_t CountAdjacentMines(int16_t c, int16_t r);
+
+// The rules and drawing of one square (c, r) with pixel origin (px, py).
+void UpdateCell(int16_t c, int16_t r, int16_t px, int16_t py);
+// Opens (c, r) when a neighbour is open and has no neighbouring mine.
+void OpenFromNeighbours(int16_t c, int16_t r);
+
+// The one-second tick's handler.
+void ClockTick();
+// Win test and result line, after all squares of a frame are drawn.
+void RunEndOfFrameTests();
+// "Play again ???": returns when the player chose a new game; "n" goes back
+// to the text screen and ends the program.
+void AskPlayAgain();
+
+// A number as the game prints it: a blank (or the minus sign) and the digits.
+std::string NumberText(int32_t value);
