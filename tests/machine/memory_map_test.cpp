@@ -1,0 +1,120 @@
+// The real-mode address map: which addresses give host views, how byte-wise
+// access crosses regions, interrupt vectors and DOS allocations.
+#include <cstring>
+#include <string>
+
+#include "machine/devices.h"
+#include "platform/ems_driver.h"
+#include "platform/realmode.h"
+#include "tests/support/machine_test.h"
+
+namespace {
+
+using platform::FarAddress;
+
+class DriverMemoryMap : public rvtest::MachineTest {};
+
+TEST_F(DriverMemoryMap, ViewsOnlyOfOneContiguousRunInsideOneSegment) {
+  struct Case {
+    const char* what;
+    FarAddress address;
+    uint32_t length;
+    const uint8_t* expected;  // nullptr: no view
+  };
+  const Case cases[] = {
+      {"whole bank window", {0xA000, 0}, 0x10000, machine::WindowView().data()},
+      {"window end", {0xA000, 0xFFF0}, 16, machine::WindowView().data() + 0xFFF0},
+      {"text buffer", {0xB800, 0}, 4000, machine::TextBuffer().data()},
+      {"video ROM", {0xC000, 0x100}, 8, machine::VideoRom().data() + 0x100},
+      {"wraps past the segment", {0xA000, 1}, 0x10000, nullptr},
+      {"conventional into the window", {0x9FFF, 0}, 32, nullptr},
+      {"unmapped", {0xE000, 0}, 1, nullptr},
+      {"past the text buffer", {0xB800, 3999}, 2, nullptr},
+      {"empty", {0xA000, 0}, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::span<uint8_t> view = platform::RealView(c.address, c.length);
+    SCOPED_TRACE(c.what);
+    if (c.expected) {
+      ASSERT_EQ(view.size(), c.length);
+      EXPECT_EQ(view.data(), c.expected);
+    } else {
+      EXPECT_TRUE(view.empty());
+    }
+  }
+}
+
+TEST_F(DriverMemoryMap, ByteAccessFollowsTheMapAcrossRegions) {
+  // Two bytes straddle the end of conventional memory and the bank window.
+  const uint8_t pair[] = {0x11, 0x22};
+  platform::WriteReal({0x9FFF, 0x000F}, pair);
+  EXPECT_EQ(machine::WindowView()[0], 0x22);
+  uint8_t back[2] = {};
+  platform::ReadReal({0x9000, 0xFFFF}, back);
+  EXPECT_EQ(back[0], 0x11);
+  EXPECT_EQ(back[1], 0x22);
+
+  // Unmapped memory reads FFh and keeps nothing; the ROM ignores writes.
+  const uint8_t zeros[4] = {};
+  uint8_t read[4] = {};
+  platform::WriteReal({0xE000, 0}, zeros);
+  platform::ReadReal({0xE000, 0}, read);
+  for (uint8_t byte : read) EXPECT_EQ(byte, 0xFF);
+  const uint8_t romBefore = machine::VideoRom()[0x100];
+  const uint8_t poke[] = {static_cast<uint8_t>(~romBefore)};
+  platform::WriteReal({0xC000, 0x100}, poke);
+  EXPECT_EQ(machine::VideoRom()[0x100], romBefore);
+}
+
+std::string NameAtVector67() {
+  const FarAddress vector = platform::DosGetInterruptVector(0x67);
+  char name[8];
+  platform::ReadReal({vector.Segment, 0x0A}, std::span(reinterpret_cast<uint8_t*>(name), 8));
+  return std::string(name, 8);
+}
+
+TEST_F(DriverMemoryMap, Vector67NamesTheEmsDriverOnlyWhenThereIsOne) {
+  EXPECT_EQ(NameAtVector67(), "EMMXXXX0");
+  EXPECT_EQ(machine::RequestCount(machine::Request::DosGetVector), 1u);
+
+  std::string error;
+  auto profile = machine::LoadProfile("default", error);
+  ASSERT_TRUE(profile) << error;
+  profile->EmsKB = 0;
+  machine::Boot(*profile, {});
+  EXPECT_NE(NameAtVector67(), "EMMXXXX0");
+  uint16_t segment = 0;
+  EXPECT_EQ(platform::EmsGetPageFrame(segment), platform::EmsStatus::SoftwareMalfunction);
+}
+
+TEST_F(DriverMemoryMap, DosBlocksAreZeroedFirstFitAndRefusedWhenExhausted) {
+  FarAddress firstAddress;
+  {
+    platform::ConventionalBuffer first(1000);
+    ASSERT_FALSE(first.Empty());
+    firstAddress = first.Address();
+    EXPECT_EQ(firstAddress.Offset, 0);
+    std::memset(first.Bytes().data(), 0xAB, first.Bytes().size());
+
+    platform::ConventionalBuffer second(17);
+    ASSERT_FALSE(second.Empty());
+    // 1000 bytes take 63 paragraphs.
+    EXPECT_EQ(second.Address().Segment, firstAddress.Segment + 63);
+    EXPECT_EQ(second.Bytes().size(), 17u);
+  }
+  // The freed block comes back zero-filled at the same place.
+  platform::ConventionalBuffer again(1000);
+  EXPECT_EQ(again.Address().Segment, firstAddress.Segment);
+  for (uint8_t byte : again.Bytes()) ASSERT_EQ(byte, 0);
+  EXPECT_EQ(platform::RealView(again.Address(), 1000).data(), again.Bytes().data());
+
+  platform::ConventionalBuffer most(600 * 1024);
+  EXPECT_FALSE(most.Empty());
+  platform::ConventionalBuffer tooMuch(100 * 1024);
+  EXPECT_TRUE(tooMuch.Empty());
+  EXPECT_EQ(tooMuch.Address().Segment, 0);
+  EXPECT_TRUE(tooMuch.Bytes().empty());
+  EXPECT_TRUE(platform::ConventionalBuffer(0).Empty());
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+// The XMS driver: detection, handles, free memory, and block moves with
+// their refusals.
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+#include "machine/devices.h"
+#include "platform/ems_driver.h"
+#include "platform/realmode.h"
+#include "platform/xms_driver.h"
+#include "tests/support/machine_test.h"
+
+namespace {
+
+using platform::FarAddress;
+using platform::XmsError;
+using platform::XmsMoveRecord;
+
+class DriverXms : public rvtest::MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    ASSERT_EQ(platform::XmsInstallationCheck(), 0x80);
+    entry = platform::XmsGetEntry();
+  }
+  uint16_t Allocate(uint32_t kilobytes) {
+    const platform::XmsResult result = platform::XmsAllocateAny(entry, kilobytes);
+    EXPECT_EQ(result.Ax, 1);
+    return result.Dx;
+  }
+  platform::XmsResult Move(uint32_t length, uint16_t from, uint32_t fromOffset, uint16_t to, uint32_t toOffset) {
+    XmsMoveRecord record;
+    record.Length = length;
+    record.SourceHandle = from;
+    record.SourceOffset = fromOffset;
+    record.DestHandle = to;
+    record.DestOffset = toOffset;
+    return platform::XmsMove(entry, record);
+  }
+  FarAddress entry;
+};
+
+TEST_F(DriverXms, CallsThatMissTheEntryReachNoDriver) {
+  const FarAddress wrong{entry.Segment, static_cast<uint16_t>(entry.Offset + 1)};
+  const platform::XmsResult missed = platform::XmsAllocateAny(wrong, 1);
+  EXPECT_EQ(missed.Ax, 0);
+  EXPECT_EQ(missed.Error, XmsError::NotImplemented);
+
+  std::string error;
+  auto profile = machine::LoadProfile("default", error);
+  ASSERT_TRUE(profile) << error;
+  profile->XmsKB = 0;
+  machine::Boot(*profile, {});
+  EXPECT_NE(platform::XmsInstallationCheck(), 0x80);
+  const platform::XmsResult none = platform::XmsQueryFree(entry);
+  EXPECT_EQ(none.Ax, 0);
+  EXPECT_EQ(none.Error, XmsError::NotImplemented);
+}
+
+TEST_F(DriverXms, HandlesStepBy10hSoThe17thSharesTheFirstsLowByte) {
+  std::vector<uint16_t> handles;
+  for (int i = 0; i < 17; ++i) handles.push_back(Allocate(1));
+  EXPECT_EQ(handles.front(), 0x0A10);
+  EXPECT_EQ(handles[1], 0x0A20);
+  EXPECT_EQ(handles[16], 0x0B10);
+  EXPECT_EQ(handles[16] & 0xFF, handles.front() & 0xFF);
+  // A freed handle is the next one handed out.
+  ASSERT_EQ(platform::XmsFreeBlock(entry, 0x0A20).Ax, 1);
+  EXPECT_EQ(Allocate(0), 0x0A20);
+}
+
+TEST_F(DriverXms, FreeMemoryAndAllocationRefusals) {
+  Allocate(1000);
+  Allocate(0);
+  const platform::XmsResult free = platform::XmsQueryFree(entry);
+  EXPECT_EQ(free.Ax, 16384 - 1000);
+  EXPECT_EQ(free.Dx, 16384 - 1000);
+
+  const platform::XmsResult tooBig = platform::XmsAllocateAny(entry, 16384);
+  EXPECT_EQ(tooBig.Ax, 0);
+  EXPECT_EQ(tooBig.Error, XmsError::OutOfMemory);
+  EXPECT_EQ(platform::XmsFreeBlock(entry, 0x0A11).Error, XmsError::InvalidHandle);
+  EXPECT_EQ(platform::XmsFreeBlock(entry, 0).Error, XmsError::InvalidHandle);
+
+  for (int i = 2; i < 64; ++i) Allocate(0);
+  EXPECT_EQ(platform::XmsAllocateAny(entry, 0).Error, XmsError::OutOfHandles);
+}
+
+TEST_F(DriverXms, OddLengthsRoundTripThroughConventionalMemory) {
+  const uint16_t block = Allocate(4);
+  platform::ConventionalBuffer source(301), back(301);
+  std::iota(source.Bytes().begin(), source.Bytes().end(), uint8_t{7});
+  ASSERT_EQ(Move(301, 0, source.Address().Packed(), block, 1).Ax, 1);
+  ASSERT_EQ(Move(301, block, 1, 0, back.Address().Packed()).Ax, 1);
+  EXPECT_TRUE(std::equal(source.Bytes().begin(), source.Bytes().end(), back.Bytes().begin()));
+
+  // Into the bank window, as image rows go.
+  ASSERT_EQ(Move(3, block, 1, 0, FarAddress{0xA000, 0x10}.Packed()).Ax, 1);
+  EXPECT_EQ(machine::WindowView()[0x10], 7);
+  EXPECT_EQ(machine::WindowView()[0x12], 9);
+}
+
+TEST_F(DriverXms, MovesIntoAScatteredEmsFrameLandInEachPage) {
+  uint16_t ems = 0;
+  ASSERT_EQ(platform::EmsAllocatePages(2, ems), platform::EmsStatus::Ok);
+  platform::EmsMapHandlePage(0, 1, ems);
+  platform::EmsMapHandlePage(1, 0, ems);
+  const uint16_t block = Allocate(1);
+  platform::ConventionalBuffer source(4);
+  std::iota(source.Bytes().begin(), source.Bytes().end(), uint8_t{1});
+  ASSERT_EQ(Move(4, 0, source.Address().Packed(), block, 0).Ax, 1);
+  ASSERT_EQ(Move(4, block, 0, 0, FarAddress{0xD000, 0x3FFE}.Packed()).Ax, 1);
+  platform::EmsMapHandlePage(0, 0, ems);
+  platform::EmsMapHandlePage(1, 1, ems);
+  const std::span<uint8_t> pages = platform::RealView({0xD000, 0}, 0x8000);
+  ASSERT_FALSE(pages.empty());
+  EXPECT_EQ(pages[0x7FFE], 1);  // logical 1, end
+  EXPECT_EQ(pages[0x7FFF], 2);
+  EXPECT_EQ(pages[0x0000], 3);  // logical 0, start
+  EXPECT_EQ(pages[0x0001], 4);
+}
+
+TEST_F(DriverXms, OverlappingMovesActLikeMemmove) {
+  const uint16_t block = Allocate(1);
+  platform::ConventionalBuffer buffer(16);
+  std::iota(buffer.Bytes().begin(), buffer.Bytes().end(), uint8_t{0});
+  Move(16, 0, buffer.Address().Packed(), block, 0);
+  ASSERT_EQ(Move(10, block, 0, block, 3).Ax, 1);
+  // Conventional to conventional, overlapping the other way.
+  ASSERT_EQ(Move(10, 0, FarAddress{buffer.Address().Segment, 3}.Packed(), 0, buffer.Address().Packed()).Ax, 1);
+  platform::ConventionalBuffer check(16);
+  Move(16, block, 0, 0, check.Address().Packed());
+  const std::vector<uint8_t> expectedBlock = {0, 1, 2, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 14, 15};
+  EXPECT_TRUE(std::equal(expectedBlock.begin(), expectedBlock.end(), check.Bytes().begin()));
+  const std::vector<uint8_t> expectedBuffer = {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 10, 11, 12, 13, 14, 15};
+  EXPECT_TRUE(std::equal(expectedBuffer.begin(), expectedBuffer.end(), buffer.Bytes().begin()));
+}
+
+TEST_F(DriverXms, RefusedMovesWriteNothing) {
+  const uint16_t source = Allocate(1);  // 1024 bytes
+  const uint16_t dest = Allocate(1);
+  platform::ConventionalBuffer fill(1024), canary(1024);
+  std::fill(fill.Bytes().begin(), fill.Bytes().end(), uint8_t{0x5A});
+  Move(1024, 0, fill.Address().Packed(), source, 0);
+  std::fill(fill.Bytes().begin(), fill.Bytes().end(), uint8_t{0xC3});
+  Move(1024, 0, fill.Address().Packed(), dest, 0);
+  std::fill(canary.Bytes().begin(), canary.Bytes().end(), uint8_t{0xC3});
+  const uint32_t real = canary.Address().Packed();
+
+  struct Case {
+    const char* what;
+    uint32_t length;
+    uint16_t from;
+    uint32_t fromOffset;
+    uint16_t to;
+    uint32_t toOffset;
+    XmsError error;
+  };
+  const Case cases[] = {
+      {"unknown source", 4, 0x0A15, 0, dest, 0, XmsError::InvalidSourceHandle},
+      {"source offset past the block", 4, source, 1025, dest, 0, XmsError::InvalidSourceOffset},
+      {"unknown destination", 4, source, 0, 0x0C10, 0, XmsError::InvalidDestHandle},
+      {"destination offset past the block", 4, source, 0, dest, 2000, XmsError::InvalidDestOffset},
+      {"source run past the end", 2, source, 1023, dest, 0, XmsError::InvalidLength},
+      {"destination run past the end", 5, source, 0, dest, 1020, XmsError::InvalidLength},
+      {"into real memory, source too short", 1025, source, 0, 0, real, XmsError::InvalidLength},
+      {"past the end of real memory", 32, 0, FarAddress{0xFFFF, 0xFFF0}.Packed(), dest, 0, XmsError::InvalidLength},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const platform::XmsResult result = Move(c.length, c.from, c.fromOffset, c.to, c.toOffset);
+    EXPECT_EQ(result.Ax, 0);
+    EXPECT_EQ(result.Error, c.error);
+  }
+  platform::ConventionalBuffer check(1024);
+  Move(1024, dest, 0, 0, check.Address().Packed());
+  for (uint8_t byte : check.Bytes()) ASSERT_EQ(byte, 0xC3);
+  for (uint8_t byte : canary.Bytes()) ASSERT_EQ(byte, 0xC3);
+}
+
+}  // namespace
