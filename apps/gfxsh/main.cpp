@@ -1,0 +1,345 @@
+// gfxsh: calls library procedures one line at a time, from a file or
+// standard input, under the same host as every other app.
+//
+// The shell is the program the host runs. Calls run at once on the
+// program's thread; a host line (wait, move, press, release, key, shot) is
+// appended to the host's script, and the shell polls the machine until the
+// front end has played it at its retraces, so calls and host lines share
+// one timeline in file order.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "apps/gfxsh/commands.h"
+#include "host/options.h"
+#include "host/run.h"
+#include "host/script.h"
+#include "machine/machine.h"
+
+namespace gfxsh {
+
+namespace {
+
+constexpr uint32_t kSegmentBytes = 0x10000;
+
+// A fault of one line: reported with its location, then the next line runs.
+struct LineError {
+  std::string Message;
+};
+
+struct Token {
+  std::string Text;
+  bool Quoted = false;
+};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// A double-quoted string is one token, "" inside it standing for one quote;
+// an unquoted token that starts with # begins a comment.
+std::vector<Token> Tokenize(std::string_view line) {
+  std::vector<Token> tokens;
+  size_t at = 0;
+  for (;;) {
+    while (at < line.size() && IsBlank(line[at])) ++at;
+    if (at == line.size() || line[at] == '#') return tokens;
+    Token token;
+    if (line[at] == '"') {
+      token.Quoted = true;
+      for (++at;; ++at) {
+        if (at == line.size()) throw LineError{"unterminated string"};
+        if (line[at] == '"' && (at + 1 == line.size() || line[at + 1] != '"')) break;
+        if (line[at] == '"') ++at;
+        token.Text += line[at];
+      }
+      ++at;
+    } else {
+      while (at < line.size() && !IsBlank(line[at])) token.Text += line[at++];
+    }
+    tokens.push_back(std::move(token));
+  }
+}
+
+// Decimal, &H1F, 0x1F or 1Fh, with an optional minus sign.
+std::optional<int64_t> ParseInteger(std::string_view text) {
+  const bool negative = text.starts_with('-');
+  if (negative) text.remove_prefix(1);
+  int base = 10;
+  if (text.starts_with("&H") || text.starts_with("&h") || text.starts_with("0x") || text.starts_with("0X")) {
+    base = 16;
+    text.remove_prefix(2);
+  } else if (text.size() > 1 && (text.ends_with('h') || text.ends_with('H'))) {
+    base = 16;
+    text.remove_suffix(1);
+  }
+  // Far beyond any argument's range, small enough never to overflow.
+  constexpr uint64_t kLimit = uint64_t{1} << 40;
+  uint64_t magnitude = 0;
+  const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), magnitude, base);
+  if (text.empty() || status != std::errc{} || end != text.data() + text.size() || magnitude > kLimit)
+    return std::nullopt;
+  const auto value = static_cast<int64_t>(magnitude);
+  return negative ? -value : value;
+}
+
+std::optional<double> ParseReal(std::string_view text) {
+  double value = 0;
+  const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || status != std::errc{} || end != text.data() + text.size() || !std::isfinite(value))
+    return std::nullopt;
+  return value;
+}
+
+std::string Format(const Value& value) {
+  if (const auto* integer = std::get_if<int64_t>(&value)) return std::to_string(*integer);
+  if (const auto* real = std::get_if<double>(&value)) {
+    char text[32];
+    const auto [end, status] = std::to_chars(text, text + sizeof text, *real);
+    return std::string(text, end);
+  }
+  std::string quoted = "\"";
+  for (const char c : std::get<std::string>(value)) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+struct Range {
+  int64_t Low;
+  int64_t High;
+  std::string_view What;
+};
+
+Range IntegerRange(ArgKind kind) {
+  if (kind == ArgKind::Int32) return {INT32_MIN, UINT32_MAX, "a 32-bit integer"};
+  return {INT16_MIN, UINT16_MAX, "a 16-bit integer"};
+}
+
+std::string Lowercase(std::string_view text) {
+  std::string lower(text);
+  std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower;
+}
+
+class Shell {
+ public:
+  explicit Shell(std::string origin) : origin_(std::move(origin)) {
+#define GFXSH_REGISTER_TABLE(name) Register(name());
+    GFXSH_COMMAND_TABLES(GFXSH_REGISTER_TABLE)
+#undef GFXSH_REGISTER_TABLE
+  }
+
+  void Run(std::istream& input) {
+    std::string line;
+    for (int number = 1; std::getline(input, line); ++number) RunLine(line, number);
+  }
+
+  bool HadErrors() const { return errors_ > 0; }
+
+ private:
+  struct NamedBuffer {
+    std::unique_ptr<platform::ConventionalBuffer> Memory;
+    bool FixedSize = false;  // sized by `buffer`: calls do not grow it
+  };
+
+  void Register(const std::vector<Command>& table) {
+    for (const Command& command : table) commands_.emplace(command.Name, &command);
+  }
+
+  void RunLine(std::string_view line, int number) {
+    // Each line is a new step of the user's: a call that waits longer
+    // than the host's quiet period is what ends an idle run.
+    host::Script().Rearm();
+    try {
+      const std::vector<Token> tokens = Tokenize(line);
+      if (tokens.empty()) return;
+      if (!tokens[0].Quoted && host::IsScriptCommand(tokens[0].Text)) {
+        RunHostLine(line, number);
+      } else if (!tokens[0].Quoted && tokens[0].Text == "buffer") {
+        SizeBuffer(tokens);
+      } else if (tokens.size() >= 2 && !tokens[1].Quoted && tokens[1].Text == "=") {
+        RunCall(tokens, 2, tokens[0].Text);
+      } else {
+        RunCall(tokens, 0, "");
+      }
+    } catch (const LineError& error) {
+      ++errors_;
+      std::cout.flush();
+      std::cerr << origin_ << ":" << number << ": " << error.Message << std::endl;
+    }
+  }
+
+  // Waits until the front end has played the line, so that what follows
+  // in the file happens after it.
+  void RunHostLine(std::string_view line, int number) {
+    std::string error;
+    auto parsed = host::ParseScriptLine(line, error);
+    if (!parsed) throw LineError{error};
+    parsed->LineNumber = number;
+    host::ScriptPlayer& script = host::Script();
+    script.Append(std::move(*parsed));
+    while (!script.Exhausted()) machine::Poll(machine::PollCost, true);
+  }
+
+  void SizeBuffer(const std::vector<Token>& tokens) {
+    if (tokens.size() != 3 || tokens[1].Quoted || !tokens[1].Text.starts_with('@'))
+      throw LineError{"expected 'buffer @name BYTES'"};
+    const auto bytes = ParseInteger(tokens[2].Text);
+    if (tokens[2].Quoted || !bytes || *bytes < 1 || *bytes > kSegmentBytes)
+      throw LineError{"a buffer holds 1 to 65536 bytes, not '" + tokens[2].Text + "'"};
+    NamedBuffer& buffer = buffers_[tokens[1].Text];
+    Resize(buffer, tokens[1].Text, static_cast<uint32_t>(*bytes));
+    buffer.FixedSize = true;
+  }
+
+  void RunCall(const std::vector<Token>& tokens, size_t first, const std::string& variable) {
+    if (first >= tokens.size()) throw LineError{"nothing to call after '='"};
+    const Command& command = Find(tokens[first]);
+    const size_t given = tokens.size() - first - 1;
+    if (given != command.Params.size()) throw LineError{Usage(command, given)};
+    if (!variable.empty() && !command.Returns) throw LineError{std::string(command.Name) + " gives no result"};
+    std::vector<Value> arguments;
+    for (size_t i = 0; i < given; ++i) arguments.push_back(Convert(command, i, tokens[first + 1 + i]));
+    std::vector<BufferRef> buffers(given);
+    Call call(arguments, {});
+    for (size_t i = 0; i < given; ++i) {
+      const Param& param = command.Params[i];
+      if (param.Kind != ArgKind::Buffer) continue;
+      buffers[i] = Acquire(tokens[first + 1 + i].Text, param.Size ? param.Size(call) : kSegmentBytes);
+    }
+    call = Call(std::move(arguments), std::move(buffers));
+    command.Run(call);
+    Report(command, call, tokens, first, variable);
+  }
+
+  const Command& Find(const Token& name) {
+    const auto found = commands_.find(name.Text);
+    if (!name.Quoted && found != commands_.end()) return *found->second;
+    std::string message = "unknown procedure '" + name.Text + "'";
+    for (const auto& [known, command] : commands_)
+      if (Lowercase(known) == Lowercase(name.Text)) message += " (did you mean " + std::string(known) + "?)";
+    throw LineError{message};
+  }
+
+  static std::string Usage(const Command& command, size_t given) {
+    std::string usage = std::string(command.Name) + " takes " + std::to_string(command.Params.size()) +
+                        " argument" + (command.Params.size() == 1 ? "" : "s");
+    std::string names;
+    for (const Param& param : command.Params) names += (names.empty() ? "" : " ") + std::string(param.Name);
+    if (!names.empty()) usage += " (" + names + ")";
+    return usage + ", not " + std::to_string(given);
+  }
+
+  Value Convert(const Command& command, size_t index, const Token& token) const {
+    const Param& param = command.Params[index];
+    const std::string where =
+        std::string(command.Name) + " argument " + std::to_string(index + 1) + " (" + std::string(param.Name) + ")";
+    const bool buffer = !token.Quoted && token.Text.starts_with('@') && token.Text.size() > 1;
+    if (param.Kind == ArgKind::Buffer || buffer) {
+      if (param.Kind == ArgKind::Buffer && buffer) return int64_t{0};
+      throw LineError{where + (buffer ? ": takes no buffer" : ": expected a buffer @name, got '" + token.Text + "'")};
+    }
+    const Value value = Evaluate(token, where);
+    if (param.Kind == ArgKind::Text) {
+      if (std::holds_alternative<std::string>(value)) return value;
+      throw LineError{where + ": expected a string in double quotes, got " + Format(value)};
+    }
+    if (param.Kind == ArgKind::Real) {
+      if (!std::holds_alternative<std::string>(value)) return value;
+      throw LineError{where + ": expected a number, got " + Format(value)};
+    }
+    const Range range = IntegerRange(param.Kind);
+    const auto* integer = std::get_if<int64_t>(&value);
+    if (!integer || *integer < range.Low || *integer > range.High)
+      throw LineError{where + ": expected " + std::string(range.What) + ", got " + Format(value)};
+    return value;
+  }
+
+  Value Evaluate(const Token& token, const std::string& where) const {
+    if (token.Quoted) return token.Text;
+    if (token.Text.starts_with('$')) {
+      const auto found = variables_.find(token.Text.substr(1));
+      if (found == variables_.end()) throw LineError{where + ": no variable '" + token.Text.substr(1) + "'"};
+      return found->second;
+    }
+    if (const auto integer = ParseInteger(token.Text)) return *integer;
+    if (const auto real = ParseReal(token.Text)) return *real;
+    throw LineError{where + ": '" + token.Text + "' is not a number"};
+  }
+
+  BufferRef Acquire(const std::string& name, uint32_t needed) {
+    if (needed > kSegmentBytes)
+      throw LineError{"the call needs " + std::to_string(needed) + " bytes in " + name +
+                      ", more than one 64 KB segment"};
+    NamedBuffer& buffer = buffers_[name];
+    const bool small = !buffer.Memory || buffer.Memory->Bytes().size() < needed;
+    if (small && !(buffer.Memory && buffer.FixedSize)) Resize(buffer, name, needed);
+    return {buffer.Memory->Address(), buffer.Memory->Bytes()};
+  }
+
+  // A new block of conventional memory, so the buffer has a real-mode
+  // address as well as host bytes; the old contents are kept.
+  static void Resize(NamedBuffer& buffer, const std::string& name, uint32_t bytes) {
+    auto memory = std::make_unique<platform::ConventionalBuffer>(bytes);
+    if (memory->Empty()) throw LineError{"no conventional memory left for " + name};
+    std::ranges::fill(memory->Bytes(), uint8_t{0});
+    if (buffer.Memory) {
+      const auto old = buffer.Memory->Bytes();
+      std::copy_n(old.begin(), std::min(old.size(), memory->Bytes().size()), memory->Bytes().begin());
+    }
+    buffer.Memory = std::move(memory);
+  }
+
+  void Report(const Command& command, const Call& call, const std::vector<Token>& tokens, size_t first,
+              const std::string& variable) {
+    if (call.Result()) {
+      std::cout << (variable.empty() ? std::string(command.Name) : variable) << " -> " << Format(*call.Result())
+                << "\n";
+      if (!variable.empty()) variables_[variable] = *call.Result();
+    }
+    for (const auto& [index, value] : call.Updates()) {
+      std::cout << command.Params[index].Name << " -> " << value << "\n";
+      // An in-out variable takes its new value, as in the library's callers.
+      const Token& argument = tokens[first + 1 + index];
+      if (!argument.Quoted && argument.Text.starts_with('$')) variables_[argument.Text.substr(1)] = value;
+    }
+  }
+
+  std::string origin_;
+  int errors_ = 0;
+  std::map<std::string_view, const Command*> commands_;
+  std::map<std::string, Value> variables_;
+  std::map<std::string, NamedBuffer> buffers_;
+};
+
+}  // namespace
+
+}  // namespace gfxsh
+
+int main(int argc, char** argv) {
+  host::HostOptions options;
+  std::string error;
+  if (!host::ParseHostOptions(argc, argv, 1, options, error)) {
+    std::cerr << error << std::endl;
+    return 2;
+  }
+  std::ifstream file;
+  std::istream* input = &std::cin;
+  std::string origin = "<stdin>";
+  if (!options.Positionals.empty()) {
+    origin = options.Positionals[0];
+    file.open(origin);
+    if (!file) {
+      std::cerr << "cannot read " << origin << std::endl;
+      return 2;
+    }
+    input = &file;
+  }
+  gfxsh::Shell shell(origin);
+  const int status = host::RunWithOptions(options, [&] { shell.Run(*input); });
+  std::cout.flush();
+  return status == 0 && shell.HadErrors() ? 2 : status;
+}

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "host/options.h"
+#include "host/run.h"
+
+namespace {
+
+struct Parsed {
+  bool Ok;
+  host::HostOptions Options;
+  std::string Error;
+};
+
+Parsed Parse(std::vector<const char*> args, size_t maxPositionals = 0) {
+  args.insert(args.begin(), "app");
+  Parsed parsed{false, {}, {}};
+  parsed.Ok = host::ParseHostOptions(static_cast<int>(args.size()), args.data(), maxPositionals, parsed.Options,
+                                     parsed.Error);
+  return parsed;
+}
+
+TEST(HostOptions, DefaultsWithoutArguments) {
+  const Parsed parsed = Parse({});
+  ASSERT_TRUE(parsed.Ok);
+  EXPECT_FALSE(parsed.Options.Headless);
+  EXPECT_EQ(parsed.Options.ShotsDir, ".");
+  EXPECT_EQ(parsed.Options.Adapter, "default");
+  EXPECT_FALSE(parsed.Options.TimeOfDaySeconds);
+  EXPECT_TRUE(parsed.Options.KeepAspect);
+}
+
+TEST(HostOptions, EveryOptionInBothSpellings) {
+  const Parsed spaced = Parse({"--headless", "--script", "s.txt", "--shots", "out", "--adapter", "vga",
+                               "--time-of-day", "3600.5", "--scale", "3", "--fullscreen", "--no-aspect"});
+  const Parsed joined = Parse({"--headless", "--script=s.txt", "--shots=out", "--adapter=vga", "--time-of-day=3600.5",
+                               "--scale=3", "--fullscreen", "--no-aspect"});
+  for (const Parsed& parsed : {spaced, joined}) {
+    ASSERT_TRUE(parsed.Ok) << parsed.Error;
+    EXPECT_TRUE(parsed.Options.Headless);
+    EXPECT_EQ(parsed.Options.ScriptFile, "s.txt");
+    EXPECT_EQ(parsed.Options.ShotsDir, "out");
+    EXPECT_EQ(parsed.Options.Adapter, "vga");
+    EXPECT_EQ(parsed.Options.TimeOfDaySeconds, 3600.5);
+    EXPECT_EQ(parsed.Options.Scale, 3);
+    EXPECT_TRUE(parsed.Options.Fullscreen);
+    EXPECT_FALSE(parsed.Options.KeepAspect);
+  }
+}
+
+TEST(HostOptions, PositionalsUpToTheCallersLimit) {
+  const Parsed one = Parse({"--headless", "file.gfx"}, 1);
+  ASSERT_TRUE(one.Ok);
+  EXPECT_EQ(one.Options.Positionals, std::vector<std::string>{"file.gfx"});
+  EXPECT_FALSE(Parse({"a.gfx", "b.gfx"}, 1).Ok);
+}
+
+TEST(HostOptions, ErrorsNameTheArgument) {
+  const struct {
+    std::vector<const char*> Args;
+    std::string Error;
+  } cases[] = {
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"--bogus=1"}, "unknown option --bogus"},
+      {{"--headless=yes"}, "option --headless takes no value"},
+      {{"--script"}, "option --script needs a value"},
+      {{"--script="}, "bad value '' for option --script"},
+      {{"--scale", "0"}, "bad value '0' for option --scale"},
+      {{"--scale", "2x"}, "bad value '2x' for option --scale"},
+      {{"--time-of-day", "86400"}, "bad value '86400' for option --time-of-day"},
+      {{"--time-of-day", "-1"}, "bad value '-1' for option --time-of-day"},
+      {{"game.gfx"}, "unexpected argument 'game.gfx'"},
+  };
+  for (const auto& c : cases) {
+    const Parsed parsed = Parse(c.Args);
+    EXPECT_FALSE(parsed.Ok) << c.Args[0];
+    EXPECT_EQ(parsed.Error, c.Error);
+  }
+}
+
+TEST(HostOptions, BadOptionEndsWithStatus2BeforeTheProgram) {
+  const char* argv[] = {"app", "--headless", "--nope"};
+  bool ran = false;
+  testing::internal::CaptureStderr();
+  const int status = host::RunProgram(3, const_cast<char**>(argv), [&] { ran = true; });
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "unknown option --nope\n");
+  EXPECT_EQ(status, 2);
+  EXPECT_FALSE(ran);
+}
+
+}  // namespace
