@@ -6,9 +6,9 @@
 //
 // The front end reports the pointer in pixels of the current mode; the
 // driver clamps it to the ranges and calls the handler after each report
-// whose events meet the mask. Setting the position or the ranges moves the
-// pointer without an event, as the driver's own requests never call the
-// handler.
+// whose events meet the mask, passing only the events of the mask. Setting
+// the position or the ranges moves the pointer without an event: the
+// driver's own requests never call the handler.
 #include <algorithm>
 
 #include "machine/devices.h"
@@ -83,8 +83,10 @@ void MouseReport(int x, int y, uint16_t buttons) {
   mouse.x = newX;
   mouse.y = newY;
   mouse.buttons = buttons;
-  if (mouse.handler && (events & mouse.mask) != 0)
-    mouse.handler(events, buttons, static_cast<uint16_t>(newX), static_cast<uint16_t>(newY));
+  // The handler hears only of the events it asked for.
+  const auto wanted = static_cast<uint16_t>(events & mouse.mask);
+  if (mouse.handler && wanted != 0)
+    mouse.handler(wanted, buttons, static_cast<uint16_t>(newX), static_cast<uint16_t>(newY));
 }
 
 void MouseMoveTo(int x, int y) { MouseReport(x, y, mouse.buttons); }

@@ -1,0 +1,365 @@
+// The smaller services: mouse driver, keyboard buffer, tick and time, the
+// random source, files, and the console.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "machine/console.h"
+#include "machine/devices.h"
+#include "machine/input.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
+#include "platform/timer.h"
+#include "tests/support/machine_test.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// ---- mouse -----------------------------------------------------------------
+
+struct HandlerCall {
+  uint16_t events, buttons, x, y;
+  bool operator==(const HandlerCall&) const = default;
+};
+std::vector<HandlerCall> handlerCalls;
+void RecordMouse(uint16_t events, uint16_t buttons, uint16_t x, uint16_t y) {
+  handlerCalls.push_back({events, buttons, x, y});
+}
+
+class DriverMouse : public rvtest::MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    handlerCalls.clear();
+  }
+};
+
+TEST_F(DriverMouse, HandlerGetsTheEventsOfItsMask) {
+  using machine::MouseButton;
+  platform::MouseSetEventHandler(0x1F, RecordMouse);
+  machine::MouseMoveTo(10, 20);
+  machine::MouseButtonChange(MouseButton::Left, true);
+  machine::MouseButtonChange(MouseButton::Right, true);
+  machine::MouseButtonChange(MouseButton::Left, false);
+  machine::MouseButtonChange(MouseButton::Middle, true);  // 20h is not in the mask
+  machine::MouseMoveTo(10, 20);                            // no change, no event
+  machine::MouseReport(11, 21, 0);  // move, right up and middle up at once: 40h is masked out
+  const std::vector<HandlerCall> expected = {
+      {0x01, 0, 10, 20}, {0x02, 1, 10, 20}, {0x08, 3, 10, 20}, {0x04, 2, 10, 20}, {0x11, 0, 11, 21}};
+  EXPECT_EQ(handlerCalls, expected);
+
+  platform::MouseSetEventHandler(0, RecordMouse);
+  machine::MouseMoveTo(50, 50);
+  EXPECT_EQ(handlerCalls.size(), expected.size());
+}
+
+TEST_F(DriverMouse, PositionsStayWithinTheRanges) {
+  platform::MouseSetEventHandler(0x1F, RecordMouse);
+  machine::MouseMoveTo(1000, -5);
+  EXPECT_EQ(machine::MouseX(), 639);
+  EXPECT_EQ(machine::MouseY(), 0);
+
+  // Reversed ends are put in order, and the pointer is pulled inside.
+  platform::MouseSetHorizontalRange(300, 100);
+  platform::MouseSetVerticalRange(50, 150);
+  EXPECT_EQ(machine::MouseX(), 300);
+  EXPECT_EQ(machine::MouseY(), 50);
+  machine::MouseMoveTo(0, 199);
+  EXPECT_EQ(handlerCalls.back(), (HandlerCall{0x01, 0, 100, 150}));
+
+  // Setting the position clamps too and calls no handler.
+  const size_t calls = handlerCalls.size();
+  platform::MouseSetPosition(5, 5);
+  EXPECT_EQ(machine::MouseX(), 100);
+  EXPECT_EQ(machine::MouseY(), 50);
+  EXPECT_EQ(handlerCalls.size(), calls);
+}
+
+// ---- keyboard --------------------------------------------------------------
+
+class DriverKeyboard : public rvtest::MachineTest {};
+
+TEST_F(DriverKeyboard, NamesGiveTheirBufferText) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"a", "a"},         {"F", "F"},           {"enter", "\r"},      {"esc", "\x1b"},
+      {"space", " "},     {"backspace", "\b"},  {"up", "\0\x48"s},    {"pgdn", "\0\x51"s},
+      {"del", "\0\x53"s}, {"f1", "\0\x3b"s},    {"F10", "\0\x44"s},   {"f11", "\0\x85"s},
+      {"f12", "\0\x86"s}, {"nosuchkey", ""},    {"\x01", ""},         {"", ""},
+  };
+  for (const auto& [name, text] : cases) EXPECT_EQ(machine::KeyText(name), text) << name;
+  EXPECT_FALSE(machine::PressNamedKey("nosuchkey"));
+  EXPECT_EQ(platform::ReadKey(), "");
+}
+
+TEST_F(DriverKeyboard, BufferHoldsFifteenKeysAndDropsTheRest) {
+  for (char c = 'a'; c < 'a' + 20; ++c) machine::PushKey(std::string(1, c));
+  std::string taken;
+  for (std::string key = platform::ReadKey(); !key.empty(); key = platform::ReadKey()) taken += key;
+  EXPECT_EQ(taken, "abcdefghijklmno");
+}
+
+TEST_F(DriverKeyboard, ReadingCostsAPollAndWaitingLastsUntilAKeyComes) {
+  const uint64_t before = machine::Now();
+  platform::ReadKey();
+  EXPECT_EQ(machine::Now() - before, machine::PollCost);
+
+  struct ThirdRetracePressesUp : machine::Frontend {
+    int retraces = 0;
+    void OnRetrace() override {
+      if (++retraces == 3) machine::PressNamedKey("up");
+    }
+  } frontend;
+  machine::AttachFrontend(&frontend);
+  EXPECT_EQ(platform::WaitKey(), "\0\x48"s);
+  EXPECT_EQ(frontend.retraces, 3);
+  EXPECT_GE(machine::Now(), 3 * machine::RefreshPeriod());
+  machine::AttachFrontend(nullptr);
+}
+
+// ---- tick, time and random -------------------------------------------------
+
+int ticks = 0;
+void CountTick() { ++ticks; }
+
+class DriverTick : public rvtest::MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    ticks = 0;
+  }
+  // Lets virtual time pass in polls of 1 ms.
+  static void RunFor(double seconds) {
+    const auto steps = static_cast<int>(std::lround(seconds * 1000));
+    for (int i = 0; i < steps; ++i) machine::Poll(1'000'000, true);
+  }
+};
+
+TEST_F(DriverTick, ArmedTickComesEveryPeriodOnceSwitchedOn) {
+  platform::TickSet(0.5, CountTick);
+  RunFor(1.2);
+  EXPECT_EQ(ticks, 0);  // set but not switched on
+  platform::TickOn();
+  RunFor(1.2);
+  EXPECT_EQ(ticks, 2);
+}
+
+TEST_F(DriverTick, OffDropsThePendingTickAndOnOrSetRestartsThePeriod) {
+  platform::TickOn();
+  platform::TickSet(1.0, CountTick);
+  RunFor(0.9);
+  platform::TickOff();
+  RunFor(0.5);
+  EXPECT_EQ(ticks, 0);
+  platform::TickOn();
+  RunFor(0.9);
+  EXPECT_EQ(ticks, 0);
+  RunFor(0.2);
+  EXPECT_EQ(ticks, 1);
+
+  RunFor(0.8);
+  platform::TickSet(1.0, CountTick);  // re-arming restarts the second
+  RunFor(0.5);
+  EXPECT_EQ(ticks, 1);
+  RunFor(0.6);
+  EXPECT_EQ(ticks, 2);
+}
+
+TEST_F(DriverTick, UnusablePeriodsNeverComeDue) {
+  platform::TickOn();
+  for (double period : {0.0, -1.0, std::nan("")}) {
+    platform::TickSet(period, CountTick);
+    RunFor(0.1);
+  }
+  EXPECT_EQ(ticks, 0);
+}
+
+TEST_F(DriverTick, TimeOfDayRunsFromTheBootValueAndWrapsAtMidnight) {
+  RunFor(2.0);
+  EXPECT_NEAR(platform::TimeOfDay(), 12 * 3600.0 + 2.0, 1e-9);
+
+  std::string error;
+  auto profile = machine::LoadProfile("default", error);
+  ASSERT_TRUE(profile) << error;
+  machine::BootOptions options;
+  options.TimeOfDaySeconds = 86399.5;
+  machine::Boot(*profile, options);
+  RunFor(1.0);
+  EXPECT_NEAR(platform::TimeOfDay(), 0.5, 1e-9);
+}
+
+TEST_F(DriverTick, RandomFractionsRepeatPerSeedAndSpreadOverTheUnitInterval) {
+  auto draw = [](double seed) {
+    platform::SeedRandom(seed);
+    std::vector<float> values(4000);
+    for (float& value : values) value = platform::RandomFraction();
+    return values;
+  };
+  const std::vector<float> first = draw(43200.25);
+  EXPECT_EQ(draw(43200.25), first);
+  EXPECT_NE(draw(43200.5), first);
+
+  // The game's one-in-ten test: floor(f * 10) + 1 == 1.
+  int ones = 0;
+  double sum = 0;
+  for (float value : first) {
+    ASSERT_GE(value, 0.0f);
+    ASSERT_LT(value, 1.0f);
+    EXPECT_EQ(value * 16777216.0f, std::floor(value * 16777216.0f));  // 24 bits
+    ones += static_cast<int>(std::floor(value * 10)) + 1 == 1;
+    sum += value;
+  }
+  EXPECT_NEAR(sum / static_cast<double>(first.size()), 0.5, 0.03);
+  EXPECT_NEAR(ones, 400, 80);
+}
+
+// ---- files -----------------------------------------------------------------
+
+class DriverFiles : public rvtest::MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    directory = std::filesystem::temp_directory_path() / ("rv_files_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
+  }
+  void TearDown() override {
+    machine::ResetFiles();
+    std::filesystem::permissions(directory / "locked", std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(directory, ignored);
+  }
+  std::string PathOf(const char* name) const { return (directory / name).string(); }
+  std::filesystem::path directory;
+  std::error_code ignored;
+};
+
+TEST_F(DriverFiles, OpenCreatesWritesAtOffsetsAndReadsPastTheEndAsZero) {
+  const platform::FileHandle file = platform::FileOpen(PathOf("new.bin"));
+  ASSERT_NE(file, platform::NoFile);
+  EXPECT_TRUE(std::filesystem::exists(directory / "new.bin"));
+  EXPECT_EQ(platform::FileLength(file), 0);
+
+  const uint8_t abc[] = {'a', 'b', 'c'};
+  ASSERT_TRUE(platform::FileWrite(file, 10, abc));
+  EXPECT_EQ(platform::FileLength(file), 13);
+  std::vector<uint8_t> into(8, 0xAA);
+  EXPECT_EQ(platform::FileRead(file, 9, into), 4u);
+  EXPECT_EQ(into, (std::vector<uint8_t>{0, 'a', 'b', 'c', 0, 0, 0, 0}));
+
+  ASSERT_TRUE(platform::FileTruncate(file, 11));
+  EXPECT_EQ(platform::FileLength(file), 11);
+  std::fill(into.begin(), into.end(), 0xAA);
+  EXPECT_EQ(platform::FileRead(file, 50, into), 0u);
+  EXPECT_EQ(into, std::vector<uint8_t>(8, 0));
+  platform::FileClose(file);
+
+  // A second open finds the same bytes.
+  const platform::FileHandle again = platform::FileOpen(PathOf("new.bin"));
+  uint8_t one[1] = {};
+  EXPECT_EQ(platform::FileRead(again, 10, one), 1u);
+  EXPECT_EQ(one[0], 'a');
+}
+
+TEST_F(DriverFiles, HandlesThatNameNoOpenFileAreRefused) {
+  const platform::FileHandle closed = platform::FileOpen(PathOf("x"));
+  platform::FileClose(closed);
+  const uint8_t byte[1] = {1};
+  for (platform::FileHandle handle : {platform::NoFile, 0, closed, 999}) {
+    std::vector<uint8_t> into(4, 0xAA);
+    EXPECT_EQ(platform::FileLength(handle), -1);
+    EXPECT_EQ(platform::FileRead(handle, 0, into), 0u);
+    EXPECT_EQ(into, std::vector<uint8_t>(4, 0));
+    EXPECT_FALSE(platform::FileWrite(handle, 0, byte));
+    EXPECT_FALSE(platform::FileTruncate(handle, 0));
+    platform::FileClose(handle);
+  }
+  EXPECT_EQ(platform::FileOpen(""), platform::NoFile);
+  EXPECT_EQ(platform::FileOpen(directory.string()), platform::NoFile);
+  EXPECT_EQ(platform::FileOpen(PathOf("missing/dir/file")), platform::NoFile);
+
+  const platform::FileHandle open = platform::FileOpen(PathOf("y"));
+  machine::ResetFiles();
+  EXPECT_EQ(platform::FileLength(open), -1);
+}
+
+TEST_F(DriverFiles, AFileThatCannotBeWrittenOpensReadOnly) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes any file";
+  const std::string path = PathOf("locked");
+  const platform::FileHandle writer = platform::FileOpen(path);
+  const uint8_t data[] = {'o', 'k'};
+  ASSERT_TRUE(platform::FileWrite(writer, 0, data));
+  platform::FileClose(writer);
+  ::chmod(path.c_str(), 0444);
+
+  const platform::FileHandle reader = platform::FileOpen(path);
+  ASSERT_NE(reader, platform::NoFile);
+  uint8_t back[2] = {};
+  EXPECT_EQ(platform::FileRead(reader, 0, back), 2u);
+  EXPECT_EQ(back[0], 'o');
+  EXPECT_FALSE(platform::FileWrite(reader, 0, data));
+  EXPECT_FALSE(platform::FileTruncate(reader, 0));
+}
+
+// ---- console ---------------------------------------------------------------
+
+class DriverConsole : public rvtest::MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    machine::SetConsoleEcho(false);
+  }
+  void TearDown() override { machine::SetConsoleEcho(true); }
+  // The characters of one screen row.
+  static std::string Row(int row, int columns = 80) {
+    std::string text;
+    const std::span<uint8_t> buffer = machine::TextBuffer();
+    for (int column = 0; column < columns; ++column)
+      text += static_cast<char>(buffer[static_cast<size_t>((row * columns + column) * 2)]);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+};
+
+TEST_F(DriverConsole, LinesGoToTheCursorRowAndScrollAtTheBottom) {
+  platform::SelectTextScreen();
+  for (int i = 0; i < 26; ++i) platform::PrintLine("line " + std::to_string(i));
+  EXPECT_EQ(machine::ConsoleLines().size(), 26u);
+  EXPECT_EQ(machine::ConsoleLines().front(), "line 0");
+  // Each line ends with a new row, so the last one printed sits above a
+  // blank bottom row where the cursor waits.
+  EXPECT_EQ(Row(0), "line 2");
+  EXPECT_EQ(Row(23), "line 25");
+  EXPECT_EQ(Row(24), "");
+  EXPECT_EQ(machine::TextBuffer()[24 * 160 + 1], 0x07);
+}
+
+TEST_F(DriverConsole, LongLinesWrapAtTheScreenWidth) {
+  platform::SetTextSize(40, 25);
+  EXPECT_EQ(machine::RequestCount(machine::Request::TextSize), 1u);
+  platform::PrintLine(std::string(45, 'x'));
+  platform::PrintLine("");
+  platform::PrintLine("after");
+  EXPECT_EQ(Row(0, 40), std::string(40, 'x'));
+  EXPECT_EQ(Row(1, 40), "xxxxx");
+  EXPECT_EQ(Row(2, 40), "");
+  EXPECT_EQ(Row(3, 40), "after");
+
+  platform::SetTextSize(80, 25);
+  EXPECT_EQ(Row(0), "");  // a new text screen starts blank at the top
+  platform::SetTextSize(132, 25);  // no such screen: nothing changes
+  platform::PrintLine("here");
+  EXPECT_EQ(Row(0), "here");
+}
+
+TEST_F(DriverConsole, EndProgramUnwindsWithItsStatus) {
+  EXPECT_EQ(rvtest::RunToEnd([] { platform::EndProgram(3); }), 3);
+  EXPECT_EQ(machine::RequestCount(machine::Request::EndProgram), 1u);
+}
+
+}  // namespace
