@@ -184,7 +184,8 @@ Command Procedure(std::string_view name) {
 
 // One line per subsystem file: the function that returns its table.
 #define GFXSH_COMMAND_TABLES(TABLE) \
-  TABLE(VideoCommands)
+  TABLE(VideoCommands) \
+  TABLE(SpriteCommands)
 
 #define GFXSH_DECLARE_TABLE(name) const std::vector<Command>& name();
 GFXSH_COMMAND_TABLES(GFXSH_DECLARE_TABLE)
