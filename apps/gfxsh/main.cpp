@@ -124,6 +124,14 @@ std::string Lowercase(std::string_view text) {
   return lower;
 }
 
+// While the shell waits for the front end it may step straight to the next
+// retrace (in virtual time; real time ignores the cost): a tick due on the
+// way is still delivered, in order, only with a later clock reading.
+uint64_t TimeToNextRetrace() {
+  const uint64_t period = machine::RefreshPeriod();
+  return std::max(machine::PollCost, period - machine::Now() % period);
+}
+
 class Shell {
  public:
   explicit Shell(std::string origin) : origin_(std::move(origin)) {
@@ -181,7 +189,7 @@ class Shell {
     parsed->LineNumber = number;
     host::ScriptPlayer& script = host::Script();
     script.Append(std::move(*parsed));
-    while (!script.Exhausted()) machine::Poll(machine::PollCost, true);
+    while (!script.Exhausted()) machine::Poll(TimeToNextRetrace(), true);
   }
 
   void SizeBuffer(const std::vector<Token>& tokens) {
