@@ -47,7 +47,6 @@ constexpr uint16_t kEntryOffset = 0x12;
 struct Mapping {
   uint16_t handle = 0;
   uint16_t logical = kUnmapPage;  // kUnmapPage: nothing shown
-  bool operator==(const Mapping&) const = default;
 };
 using FrameMap = std::array<Mapping, kPhysicalPages>;
 
