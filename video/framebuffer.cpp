@@ -188,10 +188,14 @@ int32_t UnpackPixel(uint32_t stored) {
 }
 
 uint32_t FillValue(int32_t colour) {
+  // By the colour format, not the pixel size: the two differ only when the
+  // pixel format was not matched to the mode, and then the pattern still
+  // follows the colour.
   const uint32_t stored = PackColour(colour);
-  switch (Screen.BytesPerPixel) {
-    case 1: return (stored & 0xFF) * 0x01010101u;
-    case 2: return (stored & 0xFFFF) * 0x00010001u;
+  switch (Screen.BitsPerPixel) {
+    case 8: return stored * 0x01010101u;
+    case 15:
+    case 16: return stored * 0x00010001u;
     default: return stored;
   }
 }

@@ -23,17 +23,6 @@ uint16_t ClampToWord(int32_t value) { return static_cast<uint16_t>(std::clamp<in
 
 bool ScrollLocked(uint16_t page) { return (Screen.ScrollLockMask >> (page & 31)) & 1u; }
 
-// Number of halvings from 64 KB down to the window granularity. Only powers
-// of two from 1 to 64 KB are meaningful; anything else must still end: a
-// granularity of 0 or of 64 KB and more gives 0, any other value the shift of
-// the largest power of two not above it.
-uint16_t BankShiftFor(uint16_t granularityKb) {
-  if (granularityKb == 0) return 0;
-  uint16_t shift = 0;
-  for (uint16_t size = 64; size > granularityKb; size = static_cast<uint16_t>(size / 2)) ++shift;
-  return shift;
-}
-
 uint16_t CurrentVesaMode() {
   uint16_t mode = 0;
   platform::VbeGetMode(mode);
@@ -62,7 +51,7 @@ void EnterVesaMode(uint16_t mode) {
     Screen.CurrentWindow = UnknownWindow;
   }
   const auto& info = Screen.ModeInfo;
-  Screen.BankShift = BankShiftFor(BlockWord(info, vbe::WinGranularity));
+  Screen.BankShift = BankShiftForGranularity(BlockWord(info, vbe::WinGranularity));
   Screen.Width = BlockWord(info, vbe::XResolution);
   Screen.Height = BlockWord(info, vbe::YResolution);
   Screen.BytesPerLine = BlockWord(info, vbe::BytesPerScanLine);
@@ -100,6 +89,15 @@ void ShowScrolledView() {
 }
 
 }  // namespace
+
+uint16_t BankShiftForGranularity(uint16_t granularityKb) {
+  // Halving 64 until it equals the granularity never ends for a value that
+  // is not a power of two up to 64: stop at the first value not above it.
+  if (granularityKb == 0) return 0;
+  uint16_t shift = 0;
+  for (uint16_t size = 64; size > granularityKb; size = static_cast<uint16_t>(size / 2)) ++shift;
+  return shift;
+}
 
 int16_t VesaPresent() {
   platform::VbeGetControllerInfo(Screen.VbeInfo);

@@ -74,6 +74,11 @@ inline uint16_t BlockWord(const std::array<uint8_t, 256>& block, int offset) {
   return static_cast<uint16_t>(block[offset] | (block[offset + 1] << 8));
 }
 
+// log2(64 / granularity) for a VESA window granularity in KB (1..64, powers
+// of two). Anything else still gives an answer: 0 for 0 and for 64 KB and
+// more, else the shift of the largest power of two not above it.
+uint16_t BankShiftForGranularity(uint16_t granularityKb);
+
 int16_t VesaPresent();
 int32_t VideoMemoryBytes();
 int16_t GetDrawPage();

@@ -1,0 +1,291 @@
+// Pixel addressing, bank selection, pixel formats and runs across banks.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <numeric>
+#include <vector>
+
+#include "machine/devices.h"
+#include "platform/ems_driver.h"
+#include "platform/realmode.h"
+#include "tests/video/video_core_support.h"
+#include "video/framebuffer.h"
+#include "video/screen_state.h"
+
+namespace {
+
+using machine::Request;
+
+constexpr int16_t Mode640x480x8 = 0x101;
+
+uint8_t VideoByte(uint32_t linear) { return machine::VideoMemory()[linear]; }
+uint32_t Linear(int x, int y) { return static_cast<uint32_t>(y) * Screen.BytesPerLine + (uint32_t(x) << Screen.PixelShift); }
+
+// Window A and B moves since the log was started.
+size_t WindowCalls() { return rvtest::Logged(Request::VbeSetWindow).size(); }
+
+class Pixels : public rvtest::MachineTest {
+ protected:
+  void SetMode(int16_t format, int16_t mode) {
+    SetPixelFormat(format);
+    SetVideoMode(mode);
+  }
+  void SetUp() override {
+    MachineTest::SetUp();
+    SetMode(0, Mode640x480x8);
+  }
+};
+
+TEST_F(Pixels, AddressCarriesTheRowProductIntoTheBank) {
+  const PixelAddress last = AddressOf(255, 102);
+  const PixelAddress first = AddressOf(256, 102);
+  EXPECT_EQ(last.Bank, 0);
+  EXPECT_EQ(last.Offset, 0xFFFF);
+  EXPECT_EQ(first.Bank, 1);
+  EXPECT_EQ(first.Offset, 0);
+
+  PutPixel(255, 102, 11);
+  PutPixel(256, 102, 12);
+  EXPECT_EQ(VideoByte(65535), 11);
+  EXPECT_EQ(VideoByte(65536), 12);
+  EXPECT_EQ(GetPixel(255, 102), 11);
+  EXPECT_EQ(GetPixel(256, 102), 12);
+}
+
+TEST_F(Pixels, PageOffsetsShiftTheAddress) {
+  SetDrawPage(1);
+  const PixelAddress at = AddressOf(3, 2);
+  EXPECT_EQ(uint32_t{at.Bank} << 16 | at.Offset, (480u + 2u) * 640u + 3u);
+}
+
+TEST_F(Pixels, OutsideTheTargetNothingIsWrittenAndReadsGiveMinusOne) {
+  rvtest::StartLog();
+  for (const auto [x, y] : {std::pair<int16_t, int16_t>{-1, 5}, {640, 5}, {5, -1}, {5, 480}}) {
+    PutPixel(x, y, 7);
+    EXPECT_EQ(GetPixel(x, y), -1) << x << "," << y;
+  }
+  EXPECT_TRUE(machine::RequestLog().empty());
+  EXPECT_EQ(VideoByte(Linear(639, 4)), 0);
+}
+
+TEST_F(Pixels, WindowMovesOnlyWhenTheBankChanges) {
+  PutPixel(0, 0, 1);
+  rvtest::StartLog();
+  PutPixel(1, 0, 1);
+  PutPixel(2, 0, 1);
+  EXPECT_EQ(WindowCalls(), 0u) << "window already at bank 0";
+
+  PutPixel(0, 200, 1);  // bank 1
+  PutPixel(1, 200, 1);
+  const auto moves = rvtest::Logged(Request::VbeSetWindow);
+  ASSERT_EQ(moves.size(), 2u);
+  EXPECT_EQ(moves[0].A, 0u);
+  EXPECT_EQ(moves[1].A, 1u);
+  EXPECT_EQ(moves[0].B, 1u);
+  EXPECT_EQ(moves[1].B, 1u);
+}
+
+TEST(PixelsGranularity, BankThreeIsWindowPosition48At4Kb) {
+  rvtest::BootFresh("gran4k");
+  SetPixelFormat(0);
+  SetVideoMode(Mode640x480x8);
+  rvtest::StartLog();
+  SelectBank(3);
+  const auto moves = rvtest::Logged(Request::VbeSetWindow);
+  ASSERT_EQ(moves.size(), 2u);
+  EXPECT_EQ(moves[0].B, 48u);
+  EXPECT_EQ(moves[1].B, 48u);
+
+  PutPixel(0, 400, 5);  // 256000: bank 3
+  EXPECT_EQ(VideoByte(256000), 5);
+}
+
+// Line 102 from x = 250 to 260 crosses from bank 0 into bank 1.
+class PixelsAcrossBanks : public Pixels {
+ protected:
+  static constexpr uint32_t Count = 11;
+  void SetUp() override {
+    Pixels::SetUp();
+    PutPixel(249, 102, 0xEE);  // canaries on both sides
+    PutPixel(261, 102, 0xEE);
+    SelectBank(0);
+    rvtest::StartLog();
+  }
+  void ExpectOneBankChange() {
+    const auto moves = rvtest::Logged(Request::VbeSetWindow);
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_EQ(moves[0].B, 1u);
+    EXPECT_EQ(VideoByte(Linear(249, 102)), 0xEE);
+    EXPECT_EQ(VideoByte(Linear(261, 102)), 0xEE);
+  }
+};
+
+TEST_F(PixelsAcrossBanks, WriteRun) {
+  std::array<uint8_t, Count> row{};
+  std::iota(row.begin(), row.end(), uint8_t{1});
+  PixelAddress at = AddressOf(250, 102);
+  WriteRun(at, row.data(), Count, -1);
+  ExpectOneBankChange();
+  for (uint32_t i = 0; i < Count; ++i) EXPECT_EQ(VideoByte(Linear(250 + int(i), 102)), row[i]) << i;
+  EXPECT_EQ(at.Bank, 1);
+  EXPECT_EQ(at.Offset, 5);
+}
+
+TEST_F(PixelsAcrossBanks, FillRun) {
+  PixelAddress at = AddressOf(250, 102);
+  FillRun(at, Count, FillValue(0x42));
+  ExpectOneBankChange();
+  for (int x = 250; x <= 260; ++x) EXPECT_EQ(VideoByte(Linear(x, 102)), 0x42) << x;
+}
+
+TEST_F(PixelsAcrossBanks, KeyedWriteRunSkipsTheKey) {
+  const std::array<uint8_t, Count> row{1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6};
+  PixelAddress at = AddressOf(250, 102);
+  FillRun(at, Count, FillValue(9));
+  at = AddressOf(250, 102);
+  WriteRun(at, row.data(), Count, 0);
+  for (uint32_t i = 0; i < Count; ++i) {
+    EXPECT_EQ(VideoByte(Linear(250 + int(i), 102)), row[i] == 0 ? 9 : row[i]) << i;
+  }
+}
+
+TEST_F(PixelsAcrossBanks, ReadRunGivesBackWhatWasWritten) {
+  for (int x = 249; x <= 261; ++x) PutPixel(static_cast<int16_t>(x), 102, x & 0xFF);
+  std::array<uint8_t, Count> row{};
+  PixelAddress at = AddressOf(250, 102);
+  ReadRun(at, row.data(), Count);
+  for (uint32_t i = 0; i < Count; ++i) EXPECT_EQ(row[i], (250 + i) & 0xFF) << i;
+}
+
+TEST_F(Pixels, RunInsideOneBankIsOneHostBlockEvenWhenLong) {
+  // The whole of bank 0: 65536 bytes from offset 0, no window move.
+  SelectBank(0);
+  rvtest::StartLog();
+  PixelAddress at{0, 0};
+  FillRun(at, 0x10000, FillValue(3));
+  EXPECT_EQ(WindowCalls(), 0u);
+  EXPECT_EQ(VideoByte(0), 3);
+  EXPECT_EQ(VideoByte(65535), 3);
+  EXPECT_EQ(VideoByte(65536), 0);
+  EXPECT_EQ(at.Bank, 1);
+  EXPECT_EQ(at.Offset, 0);
+}
+
+TEST_F(Pixels, AdvanceAddressStepsTheBankWhenTheOffsetWraps) {
+  PixelAddress at{2, 0xFFF0};
+  AdvanceAddress(at, 0x10);
+  EXPECT_EQ(at.Bank, 3);
+  EXPECT_EQ(at.Offset, 0);
+  AdvanceAddress(at, 0x2FFFF);
+  EXPECT_EQ(at.Bank, 5);
+  EXPECT_EQ(at.Offset, 0xFFFF);
+}
+
+struct FormatCase {
+  int16_t Format;
+  int16_t Mode;
+  int32_t Colour;
+  uint32_t Stored;
+  int32_t ReadBack;
+};
+
+TEST_F(Pixels, PixelFormatsPackAndUnpack) {
+  const FormatCase cases[] = {
+      {0, 0x101, 0x1234, 0x34, 0x34},
+      {2, 0x111, 0x001F3F1F, 0xFFFF, 0x001F3F1F},
+      {2, 0x111, 0x00010203, 0x0843, 0x00010203},
+      {1, 0x110, 0x001F3F1F, 0x7FFF, 0x001F1F1F},
+      {1, 0x110, 0x003F0000, 0xFC00, 0x003F0000},  // R's bit 5 lands in bit 15
+      {3, 0x112, 0x00ABCDEF, 0x00ABCDEF, 0x00ABCDEF},
+      {3, 0x112, -1, 0xFFFFFFFF, -1},
+  };
+  for (const FormatCase& c : cases) {
+    SetMode(c.Format, c.Mode);
+    PutPixel(7, 3, c.Colour);
+    uint32_t stored = 0;
+    for (int b = Screen.BytesPerPixel - 1; b >= 0; --b) stored = stored << 8 | VideoByte(Linear(7, 3) + uint32_t(b));
+    EXPECT_EQ(stored, c.Stored) << std::hex << "mode " << c.Mode << " colour " << c.Colour;
+    EXPECT_EQ(GetPixel(7, 3), c.ReadBack) << std::hex << "mode " << c.Mode << " colour " << c.Colour;
+  }
+}
+
+TEST_F(Pixels, FillValueRepeatsTheStoredPixel) {
+  EXPECT_EQ(FillValue(0x1234), 0x34343434u);
+  SetMode(2, 0x111);
+  EXPECT_EQ(FillValue(0x001F3F1F), 0xFFFFFFFFu);
+  EXPECT_EQ(FillValue(0x00010203), 0x08430843u);
+  SetMode(3, 0x112);
+  EXPECT_EQ(FillValue(0x00ABCDEF), 0x00ABCDEFu);
+}
+
+TEST_F(Pixels, SixteenBitRunsAcrossABankAndTheKeyInStoredForm) {
+  SetMode(2, 0x111);  // 1280 bytes per line: line 51 crosses at x = 128
+  const std::array<uint16_t, 4> row{0x1111, 0xF800, 0x2222, 0x3333};
+  PixelAddress at = AddressOf(126, 51);
+  ASSERT_EQ(at.Bank, 0);
+  WriteRun(at, reinterpret_cast<const uint8_t*>(row.data()), 4, 0xF800);
+  EXPECT_EQ(GetPixel(126, 51), UnpackPixel(0x1111));
+  EXPECT_EQ(GetPixel(127, 51), 0) << "key pixel skipped";
+  EXPECT_EQ(GetPixel(128, 51), UnpackPixel(0x2222));
+  EXPECT_EQ(GetPixel(129, 51), UnpackPixel(0x3333));
+}
+
+class PixelsOnEms : public Pixels {
+ protected:
+  uint16_t handle = 0;
+  void SetUp() override {
+    Pixels::SetUp();
+    ASSERT_EQ(platform::EmsAllocatePages(5, handle), platform::EmsStatus::Ok);  // 320 x 240 bytes
+    SetEmsTarget(static_cast<int16_t>(handle), 320, 240);
+  }
+};
+
+TEST_F(PixelsOnEms, SurfacePixelsGoThroughTheMappedBank) {
+  EXPECT_EQ(Screen.DrawSegment, Screen.EmsFrameSegment);
+  EXPECT_EQ(Screen.BytesPerLine, 320);
+  const PixelAddress at = AddressOf(0, 205);
+  EXPECT_EQ(at.Bank, 1);
+  EXPECT_EQ(at.Offset, 0x0040);
+
+  rvtest::StartLog();
+  PutPixel(0, 205, 77);
+  PutPixel(1, 205, 78);
+  const auto maps = rvtest::Logged(Request::EmsMapPage);
+  ASSERT_EQ(maps.size(), 4u) << "one bank mapped once";
+  for (uint32_t page = 0; page < 4; ++page) {
+    EXPECT_EQ(maps[page].A, page << 16 | (4 + page));
+    EXPECT_EQ(maps[page].B, handle);
+  }
+  EXPECT_TRUE(rvtest::Logged(Request::VbeSetWindow).empty());
+  EXPECT_EQ(GetPixel(0, 205), 77);
+
+  // Logical page 4 holds the surface's bytes 65536..81919.
+  ASSERT_EQ(platform::EmsMapHandlePage(0, 4, handle), platform::EmsStatus::Ok);
+  uint8_t byte = 0;
+  platform::ReadReal({Screen.DrawSegment, 0x0040}, {&byte, 1});
+  EXPECT_EQ(byte, 77);
+}
+
+TEST_F(PixelsOnEms, OutsideTheSurfaceNothingIsDrawnAndDrawPageRestoresTheScreen) {
+  rvtest::StartLog();
+  PutPixel(0, 240, 5);
+  PutPixel(320, 0, 5);
+  EXPECT_TRUE(machine::RequestLog().empty());
+
+  SetDrawPage(0);
+  EXPECT_EQ(Screen.DrawSegment, ScreenSegment);
+  EXPECT_EQ(Screen.Width, 640);
+  EXPECT_EQ(Screen.Height, 480);
+  EXPECT_EQ(Screen.BytesPerLine, 640);
+}
+
+TEST(PixelsEmsMissing, FailedPageFrameQueryChangesNothing) {
+  rvtest::BootProfileText("vesa 2.0\nems 0\nmode 101 640 480 8\n");
+  SetPixelFormat(0);
+  SetVideoMode(0x101);
+  SetEmsTarget(1, 320, 240);
+  EXPECT_EQ(Screen.DrawSegment, ScreenSegment);
+  EXPECT_EQ(Screen.Width, 640);
+}
+
+}  // namespace
