@@ -52,8 +52,8 @@ struct Command {
 // and what the call gives back.
 class Call {
  public:
-  Call(std::vector<Value> arguments, std::vector<BufferRef> buffers)
-      : arguments_(std::move(arguments)), buffers_(std::move(buffers)) {}
+  explicit Call(std::vector<Value> arguments) : arguments_(std::move(arguments)), buffers_(arguments_.size()) {}
+  void AttachBuffer(size_t i, BufferRef buffer) { buffers_[i] = buffer; }
 
   int64_t Integer(size_t i) const { return std::get<int64_t>(arguments_[i]); }
   // Explicit wrap: the low 16 bits, read as two's complement.
@@ -185,7 +185,8 @@ Command Procedure(std::string_view name) {
 // One line per subsystem file: the function that returns its table.
 #define GFXSH_COMMAND_TABLES(TABLE) \
   TABLE(VideoCommands) \
-  TABLE(SpriteCommands)
+  TABLE(SpriteCommands) \
+  TABLE(ShapeCommands)
 
 #define GFXSH_DECLARE_TABLE(name) const std::vector<Command>& name();
 GFXSH_COMMAND_TABLES(GFXSH_DECLARE_TABLE)
