@@ -211,14 +211,12 @@ class Shell {
     if (!variable.empty() && !command.Returns) throw LineError{std::string(command.Name) + " gives no result"};
     std::vector<Value> arguments;
     for (size_t i = 0; i < given; ++i) arguments.push_back(Convert(command, i, tokens[first + 1 + i]));
-    std::vector<BufferRef> buffers(given);
-    Call call(arguments, {});
+    Call call(std::move(arguments));
     for (size_t i = 0; i < given; ++i) {
       const Param& param = command.Params[i];
       if (param.Kind != ArgKind::Buffer) continue;
-      buffers[i] = Acquire(tokens[first + 1 + i].Text, param.Size ? param.Size(call) : kSegmentBytes);
+      call.AttachBuffer(i, Acquire(tokens[first + 1 + i].Text, param.Size ? param.Size(call) : kSegmentBytes));
     }
-    call = Call(std::move(arguments), std::move(buffers));
     command.Run(call);
     Report(command, call, tokens, first, variable);
   }

@@ -1,5 +1,6 @@
 // The built apps, run as a user runs them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -22,7 +23,8 @@ class HostApps : public testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("rv_apps_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("rv_apps_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -101,6 +103,7 @@ TEST_F(HostApps, GfxshReportsBadLinesRunsTheRestAndEndsWithStatus2) {
                                 "PutPixel 70000 0 1\n"
                                 "GetPixel 0 $missing\n"
                                 "wait x\n"
+                                "buffer @b 65537\n"
                                 "VesaPresent\n");
   const Outcome run = Run("gfxsh", "--headless " + file);
   EXPECT_EQ(run.Status, 2);
@@ -110,7 +113,22 @@ TEST_F(HostApps, GfxshReportsBadLinesRunsTheRestAndEndsWithStatus2) {
                             file + ":3: PutPixel argument 3 (colour): expected a 32-bit integer, got 1.5\n" +
                             file + ":4: PutPixel argument 1 (x): expected a 16-bit integer, got 70000\n" +
                             file + ":5: GetPixel argument 2 (y): no variable 'missing'\n" +
-                            file + ":6: wait needs a count of refresh periods, not 'x'\n");
+                            file + ":6: wait needs a count of refresh periods, not 'x'\n" +
+                            file + ":7: a buffer holds 1 to 65536 bytes, not '65537'\n");
+}
+
+// A buffer made for a 1x1 capture grows when a later call needs 3x3.
+TEST_F(HostApps, GfxshBuffersGrowForTheCall) {
+  const std::string file = File("buffer.gfx",
+                                "SetMode320x200 8\n"
+                                "PutPixel 2 2 9\n"
+                                "GetSprite 0 0 0 0 @s\n"
+                                "GetSprite 0 0 2 2 @s\n"
+                                "PutSprite 100 100 @s\n"
+                                "GetPixel 102 102\n");
+  const Outcome run = Run("gfxsh", "--headless " + file);
+  EXPECT_EQ(run.Errors, "");
+  EXPECT_EQ(run.Output, "depth -> 8\nGetPixel -> 9\n");
 }
 
 // Host lines act in file order: the shot sees the first pixel, not the second.
