@@ -132,6 +132,12 @@ uint64_t TimeToNextRetrace() {
   return std::max(machine::PollCost, period - machine::Now() % period);
 }
 
+// Letters, digits and _, not starting with a digit: what `$name` can read.
+bool IsVariableName(std::string_view name) {
+  const auto wordChar = [](unsigned char c) { return std::isalnum(c) || c == '_'; };
+  return !name.empty() && !std::isdigit(static_cast<unsigned char>(name[0])) && std::ranges::all_of(name, wordChar);
+}
+
 class Shell {
  public:
   explicit Shell(std::string origin) : origin_(std::move(origin)) {
@@ -193,7 +199,7 @@ class Shell {
   }
 
   void SizeBuffer(const std::vector<Token>& tokens) {
-    if (tokens.size() != 3 || tokens[1].Quoted || !tokens[1].Text.starts_with('@'))
+    if (tokens.size() != 3 || tokens[1].Quoted || !tokens[1].Text.starts_with('@') || tokens[1].Text.size() < 2)
       throw LineError{"expected 'buffer @name BYTES'"};
     const auto bytes = ParseInteger(tokens[2].Text);
     if (tokens[2].Quoted || !bytes || *bytes < 1 || *bytes > kSegmentBytes)
@@ -205,6 +211,7 @@ class Shell {
 
   void RunCall(const std::vector<Token>& tokens, size_t first, const std::string& variable) {
     if (first >= tokens.size()) throw LineError{"nothing to call after '='"};
+    if (!variable.empty() && !IsVariableName(variable)) throw LineError{"'" + variable + "' is no variable name"};
     const Command& command = Find(tokens[first]);
     const size_t given = tokens.size() - first - 1;
     if (given != command.Params.size()) throw LineError{Usage(command, given)};
