@@ -35,8 +35,6 @@ constexpr uint16_t kUnmapPage = 0xFFFF;
 constexpr uint8_t kVersion = 0x40;
 // Saved frame maps the driver keeps at once (one per handle at most).
 constexpr size_t kSaveSlots = 16;
-// LIM 4.0 "no saved map for this handle"; the platform header has no name for it.
-constexpr auto kNoSavedMap = static_cast<EmsStatus>(0x8E);
 
 // The driver header: the device name at offset 0Ah is how programs find the
 // driver; the vector of int 67h points just past it.
@@ -230,7 +228,7 @@ EmsStatus EmsRestorePageMap(uint16_t handle) {
   machine::LogRequest(Request::EmsRestorePageMap, handle);
   if (!machine::ValidHandle(handle)) return EmsStatus::InvalidHandle;
   machine::Handle& slot = ems.handles[handle];
-  if (!slot.saved) return machine::kNoSavedMap;
+  if (!slot.saved) return EmsStatus::NoSavedMap;
   ems.frame = *slot.saved;
   // A handle freed since the save must not come back into view.
   for (machine::Mapping& mapping : ems.frame)

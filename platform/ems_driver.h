@@ -20,6 +20,7 @@ enum class EmsStatus : uint8_t {
   PhysicalPageOutOfRange = 0x8B,
   SaveAreaFull = 0x8C,
   MapAlreadySaved = 0x8D,
+  NoSavedMap = 0x8E,
   InvalidSubfunction = 0x8F,
 };
 
