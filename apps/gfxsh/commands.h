@@ -186,7 +186,8 @@ Command Procedure(std::string_view name) {
 #define GFXSH_COMMAND_TABLES(TABLE) \
   TABLE(VideoCommands) \
   TABLE(SpriteCommands) \
-  TABLE(ShapeCommands)
+  TABLE(ShapeCommands) \
+  TABLE(TriangleCommands)
 
 #define GFXSH_DECLARE_TABLE(name) const std::vector<Command>& name();
 GFXSH_COMMAND_TABLES(GFXSH_DECLARE_TABLE)
