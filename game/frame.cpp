@@ -63,6 +63,12 @@ void MinesProgram() {
 }
 
 void StartGame() {
+  SetUpGame();
+  while (RunFrame() == FrameEnd::NextFrame) {
+  }
+}
+
+void SetUpGame() {
   int16_t depth = 8;
   SetMode320x200(depth);
   // Off and on again drops a tick still due from the previous game.
@@ -78,8 +84,6 @@ void StartGame() {
   Game.InputFrozen = 0;
   Game.Won = 0;
   Game.ElapsedSeconds = 0;
-  while (RunFrame() == FrameEnd::NextFrame) {
-  }
 }
 
 void BuildTiles() {

@@ -10,6 +10,8 @@ void MinesProgram();
 // Sets up a game (display mode, tick, seed, field, tiles, mines) and runs
 // its frame loop; returns once a key was pressed after the game ended.
 void StartGame();
+// The start-up alone, up to the first frame.
+void SetUpGame();
 // Draws the two bevelled tiles on the drawing page and captures them.
 void BuildTiles();
 

@@ -1,0 +1,227 @@
+// Whole games under the headless host: scripts in, screenshots out.
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "gfx/library_procs.h"
+#include "host/headless/headless.h"
+#include "host/png.h"
+#include "host/script.h"
+#include "machine/devices.h"
+#include "machine/display.h"
+#include "tests/game/layout.h"
+#include "tests/support/machine_test.h"
+#include "video/framebuffer.h"
+#include "video/shapes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The scripts aim at the field of this start time.
+constexpr double kScriptTimeOfDay = 43200;
+constexpr const char* kScriptField =
+    "0000000000\n"
+    "0000000000\n"
+    "1100011111\n"
+    "*10001*11*\n"
+    "1111111111\n"
+    "002*201221\n"
+    "002*201**1\n"
+    "1111101221\n"
+    "*100012210\n"
+    "110001**10\n";
+
+struct Rgb {
+  uint8_t R, G, B;
+  bool operator==(const Rgb&) const = default;
+};
+
+// Default palette entries as a shot shows them: 6-bit c becomes (c << 2) | (c >> 4).
+Rgb Shown(uint8_t r6, uint8_t g6, uint8_t b6) {
+  auto widen = [](uint8_t c) { return static_cast<uint8_t>((c << 2) | (c >> 4)); };
+  return {widen(r6), widen(g6), widen(b6)};
+}
+const Rgb kBlack = Shown(0, 0, 0);
+const Rgb kBlue = Shown(0, 0, 42);   // colour 1
+const Rgb kRed = Shown(42, 0, 0);    // colour 4
+const Rgb kPressedEdge = Shown(17, 17, 17);
+const Rgb kRaisedEdge = Shown(28, 28, 28);
+
+Rgb PixelOf(const machine::Picture& picture, int x, int y) {
+  const size_t at = (static_cast<size_t>(y) * picture.Width + static_cast<size_t>(x)) * 3;
+  return {picture.Rgb[at], picture.Rgb[at + 1], picture.Rgb[at + 2]};
+}
+
+int SquareCentre(int index) { return SquarePitch * index + 5; }
+
+// Records, at every retrace, where the frame loop is, then plays the script.
+class RecordingFrontend : public host::HeadlessFrontend {
+ public:
+  struct Retrace {
+    int16_t FramePage;
+    int16_t InputFrozen;
+    uintptr_t StackDepth;  // where this call sits on the stack
+  };
+  std::vector<Retrace> Retraces;
+
+  void OnRetrace() override {
+    const int marker = 0;
+    Retraces.push_back({Game.FramePage, Game.InputFrozen, reinterpret_cast<uintptr_t>(&marker)});
+    host::HeadlessFrontend::OnRetrace();
+  }
+};
+
+class MinesRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("rv_mines_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  static std::string ScriptPath(const std::string& name) {
+    return std::string(RV_SOURCE_DIR) + "/tests/game/scripts/" + name + ".txt";
+  }
+
+  // The script file, then `extra` lines, played against MinesProgram.
+  int Play(const std::string& script, const std::string& extra = "") {
+    std::vector<host::ScriptLine> lines;
+    std::string error;
+    EXPECT_TRUE(host::LoadScript(ScriptPath(script), lines, error)) << error;
+    std::vector<host::ScriptLine> more;
+    EXPECT_TRUE(host::ParseScript(extra, "extra", more, error)) << error;
+    lines.insert(lines.end(), more.begin(), more.end());
+    host::Script().Reset(std::move(lines), dir_.string());
+
+    auto profile = machine::LoadProfile("default", error);
+    machine::BootOptions options;
+    options.TimeOfDaySeconds = kScriptTimeOfDay;
+    options.Display = &frontend_;
+    machine::Boot(*profile, options);
+    rvtest::ResetProgramRecords();
+    const int status = rvtest::RunToEnd(MinesProgram);
+    machine::AttachFrontend(nullptr);
+    return status;
+  }
+
+  machine::Picture Shot(const std::string& name) {
+    machine::Picture picture;
+    std::string error;
+    EXPECT_TRUE(host::ReadPng((dir_ / (name + ".png")).string(), picture, error)) << error;
+    return picture;
+  }
+
+  fs::path dir_;
+  RecordingFrontend frontend_;
+};
+
+TEST(MinesScriptField, IsTheFieldTheScriptsAimAt) {
+  rvtest::SetUpGameAt(kScriptTimeOfDay);
+  EXPECT_EQ(rvtest::MinesPicture(), kScriptField)
+      << "the random source changed: re-aim tests/game/scripts with GameLayout.DISABLED_Print";
+}
+
+TEST_F(MinesRun, WonGameShowsTheSecondsItTook) {
+  EXPECT_EQ(Play("won"), 0);
+  EXPECT_EQ(Game.Won, 1);
+  // The script waits 300 refreshes (4.3 s) before flagging the ten mines.
+  EXPECT_GE(Game.ElapsedSeconds, 4);
+  EXPECT_LE(Game.ElapsedSeconds, 5);
+  const machine::Picture won = Shot("won");
+  ASSERT_EQ(won.Width, 320);
+  ASSERT_EQ(won.Height, 200);
+
+  // The result line alone is blue in its rows: nothing in row 1 of the
+  // field is flagged or open. Compare it with the text drawn on a clear page.
+  SetDrawPage(0);
+  ClearScreen(0);
+  PrintText(1, 20, "you did it in:" + NumberText(Game.ElapsedSeconds), 1, -1);
+  int textPixels = 0;
+  for (int y = 20; y < 28; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const bool expected = GetPixel(Coord(x), Coord(y)) == 1;
+      textPixels += expected;
+      ASSERT_EQ(PixelOf(won, x, y) == kBlue, expected) << x << "," << y;
+    }
+  }
+  EXPECT_GT(textPixels, 50);
+}
+
+TEST_F(MinesRun, LostGameShowsEveryMineAndNoEndsOnTheTextScreen) {
+  EXPECT_EQ(Play("lost", "key space\nwait 2\nkey n\n"), 0);
+  EXPECT_EQ(Game.Exploded, 1);
+  EXPECT_TRUE(machine::TextModeActive());
+  uint16_t width = 0, height = 0;
+  machine::DisplaySize(width, height);
+  EXPECT_EQ(height, 400) << "the 80 x 25 text screen in the 8x16 font";
+
+  const machine::Picture lost = Shot("lost");
+  ASSERT_EQ(lost.Width, 320);
+  for (int c = 1; c <= 10; ++c) {
+    for (int r = 1; r <= 10; ++r) {
+      if (kScriptField[(r - 1) * 11 + (c - 1)] != '*') continue;
+      const Rgb disc = PixelOf(lost, SquareCentre(c), SquareCentre(r));
+      EXPECT_EQ(disc, c == 7 && r == 4 ? kBlack : kRed) << c << "," << r;
+    }
+  }
+  // Around the opened mine the safe squares have opened: pressed tiles.
+  EXPECT_EQ(PixelOf(lost, 13 * 6, 13 * 3), kPressedEdge);
+  EXPECT_EQ(PixelOf(lost, 13 * 8 - 1, 13 * 6 - 1), kRaisedEdge) << "(8, 6) is not next to (7, 4)";
+}
+
+// A held button dragged over every square loses whatever the field.
+std::string SweepToALoss() {
+  std::ostringstream lines;
+  lines << "press left\n";
+  for (int c = 1; c <= 10; ++c) {
+    for (int r = 1; r <= 10; ++r) lines << "move " << SquareCentre(c) << ' ' << SquareCentre(r) << "\nwait 1\n";
+  }
+  lines << "release left\nwait 3\n";
+  return lines.str();
+}
+
+// A new game runs in the same loop as the first: every frame of every game
+// waits for its retrace at the same depth of the stack, and the frames go on
+// drawing on alternate pages.
+TEST_F(MinesRun, YesStartsANewGameOnTheSameStackWithThePagesAlternating) {
+  std::string replay = "key space\nwait 3\nkey Y\nwait 3\nkey y\nwait 3\n";
+  replay += SweepToALoss() + "key x\nwait 3\nkey y\nwait 3\n";
+  replay += SweepToALoss() + "key x\nwait 3\nkey n\n";
+  EXPECT_EQ(Play("lost", replay), 0);
+  const auto& retraces = frontend_.Retraces;
+  int games = 0;
+  for (size_t i = 1; i < retraces.size(); ++i) {
+    const auto& before = retraces[i - 1];
+    const auto& now = retraces[i];
+    if (now.InputFrozen != 0) continue;
+    if (before.InputFrozen != 0) ++games;
+    EXPECT_EQ(now.StackDepth, retraces.front().StackDepth) << "retrace " << i;
+    if (before.InputFrozen == 0) EXPECT_NE(now.FramePage, before.FramePage) << "retrace " << i;
+  }
+  EXPECT_EQ(games, 2) << "two new games after the first";
+}
+
+TEST_F(MinesRun, TheProgramEndsWithStatusZero) {
+  const fs::path script = dir_ / "quit.txt";
+  {
+    std::ifstream lost(ScriptPath("lost"));
+    std::ofstream out(script);
+    out << lost.rdbuf() << "key space\nwait 2\nkey n\n";
+  }
+  const std::string command = std::string(RV_BIN_DIR) + "/mines --headless --time-of-day 43200 --script " +
+                              script.string() + " --shots " + dir_.string();
+  const int wait = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(wait));
+  EXPECT_EQ(WEXITSTATUS(wait), 0);
+  EXPECT_EQ(PixelOf(Shot("lost"), SquareCentre(7), SquareCentre(4)), kBlack);
+}
+
+}  // namespace
