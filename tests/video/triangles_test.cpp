@@ -243,7 +243,9 @@ TEST(TrianglesWideTest, TexturedTriangleSamplesTheSameTexelsInEveryFormat) {
         int index = -1;
         for (uint32_t i = 0; i < 16; ++i)
           if (stored == format.Value(i)) index = static_cast<int>(i);
-        if (stored != 0) EXPECT_GE(index, 0) << format.Depth << "-bit pixel (" << x << "," << y << ")";
+        if (stored != 0) {
+          EXPECT_GE(index, 0) << format.Depth << "-bit pixel (" << x << "," << y << ")";
+        }
         indices.push_back(index);
       }
     }
