@@ -1,7 +1,9 @@
 #include "tests/game/game_fixture.h"
 #include "machine/input.h"
 #include "platform/keyboard.h"
+#include "gfx/library_procs.h"
 #include "video/framebuffer.h"
+#include "video/shapes.h"
 
 namespace {
 
@@ -228,6 +230,26 @@ TEST_F(GameTest, WonOnTheFrameTheLastMineIsFlagged) {
   EXPECT_EQ(Game.Won, 1);
   EXPECT_EQ(Game.InputFrozen, 1);
   EXPECT_GT(CountColourIn(1, 20, 8 * 17, 27, 1), 20) << "result line";
+}
+
+// Top row and left column, bottom row and right column, face.
+TEST_F(GameTest, TilesAreBevelledInTheirThreeShades) {
+  struct Case {
+    const TileStorage* Tile;
+    int32_t TopLeft, BottomRight, Face;
+  } const cases[] = {{&Game.RaisedTile, 24, 22, 23}, {&Game.PressedTile, 21, 24, 22}};
+  for (const Case& c : cases) {
+    ClearScreen(0);
+    ShowSprite(100, 50, *c.Tile);
+    for (int y = 0; y < 13; ++y) {
+      for (int x = 0; x < 13; ++x) {
+        const int32_t expected = (x == 0 || y == 0) ? c.TopLeft : (x == 12 || y == 12) ? c.BottomRight : c.Face;
+        ASSERT_EQ(GetPixel(Coord(100 + x), Coord(50 + y)), expected) << x << "," << y;
+      }
+    }
+    EXPECT_EQ(GetPixel(113, 50), 0) << "13 pixels wide";
+    EXPECT_EQ(GetPixel(100, 63), 0) << "13 pixels high";
+  }
 }
 
 }  // namespace
