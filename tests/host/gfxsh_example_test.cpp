@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -97,29 +98,43 @@ Indexed ExpectedPicture() {
   return picture;
 }
 
-class GfxshExample : public testing::Test {
+class GfxshRun : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("rv_gfxsh_example_" + std::to_string(getpid()));
+    dir_ = fs::temp_directory_path() /
+           ("rv_gfxsh_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // Runs the example as docs/gfxsh.md shows it; returns the exit status.
-  int RunExample() {
+  // Runs gfxsh headless with its shots in the test's folder; returns the
+  // exit status and keeps standard output and standard error.
+  int Run(const std::string& arguments) {
+    const std::string outputFile = (dir_ / "out.txt").string();
+    const std::string errorFile = (dir_ / "err.txt").string();
     const std::string command = std::string(RV_BIN_DIR) + "/gfxsh --headless --shots " + dir_.string() + " " +
-                                RV_SOURCE_DIR + "/tests/fixtures/gfxsh/example.gfx >" +
-                                (dir_ / "out.txt").string() + " 2>&1";
+                                arguments + " >" + outputFile + " 2>" + errorFile;
     const int wait = std::system(command.c_str());
+    output_ = Contents(outputFile);
+    errors_ = Contents(errorFile);
     return WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
   }
 
+  static std::string Contents(const std::string& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
   fs::path dir_;
+  std::string output_;
+  std::string errors_;
 };
 
-TEST_F(GfxshExample, ShotHoldsExactlyTheDrawnPixels) {
-  ASSERT_EQ(RunExample(), 0);
+TEST_F(GfxshRun, ExampleShotHoldsExactlyTheDrawnPixels) {
+  ASSERT_EQ(Run(std::string(RV_SOURCE_DIR) + "/tests/fixtures/gfxsh/example.gfx"), 0) << errors_;
+  EXPECT_EQ(output_, "depth -> 8\n");
   machine::Picture shot;
   std::string error;
   ASSERT_TRUE(host::ReadPng((dir_ / "example.png").string(), shot, error)) << error;
@@ -146,6 +161,16 @@ TEST_F(GfxshExample, ShotHoldsExactlyTheDrawnPixels) {
   EXPECT_EQ(golden.Width, shot.Width);
   EXPECT_EQ(golden.Height, shot.Height);
   EXPECT_TRUE(golden.Rgb == shot.Rgb);
+}
+
+// A fatal end of the library ends the shell there, with the library's
+// status, not the shell's 2 for bad lines.
+TEST_F(GfxshRun, FatalEndStopsTheRestWithTheLibraryStatus) {
+  const std::string file = (dir_ / "fatal.gfx").string();
+  std::ofstream(file) << "NoSuchCall\nSetGraphicsMode 1400 1050 8\nVesaPresent\n";
+  EXPECT_EQ(Run(file), 1);
+  EXPECT_EQ(errors_, file + ":1: unknown procedure 'NoSuchCall'\n");
+  EXPECT_EQ(output_, "VESA Mode not supported\n") << "nothing runs after the end";
 }
 
 }  // namespace
