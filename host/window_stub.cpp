@@ -1,4 +1,5 @@
-// No window host in this build.
+// No window host in a build without SDL2 (host/sdl/ has the real one).
+#ifndef RV_HAVE_SDL
 #include "host/window.h"
 
 namespace host {
@@ -7,3 +8,4 @@ bool WindowHostAvailable() { return false; }
 std::unique_ptr<machine::Frontend> CreateWindowFrontend(const HostOptions&) { return nullptr; }
 
 }  // namespace host
+#endif

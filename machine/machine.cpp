@@ -27,6 +27,7 @@ struct Core {
   void (*tickHandler)() = nullptr;
   bool tickEnabled = false;
   bool delivering = false;  // an event handler is running: no nested delivery
+  uint64_t pulseEnd = 0;    // real time: the retrace bit shows until then
   uint32_t idlePolls = 0;
   std::array<uint64_t, static_cast<size_t>(Request::Count)> counts{};
   bool logging = false;
@@ -53,6 +54,9 @@ void DeliverDueEvents() {
       core.nextRetrace += core.period;
       ++core.frames;
       if (core.frontend) core.frontend->OnRetrace();
+      // A poll that slept past the start, or a front end that took its time
+      // presenting, would otherwise hide the whole pulse from the program.
+      if (core.time == TimeMode::Real) core.pulseEnd = Now() + kRetraceLength;
     } else {
       core.nextTick += core.tickPeriod;
       core.tickHandler();
@@ -65,8 +69,7 @@ uint64_t NextChange() {
   const uint64_t now = Now();
   uint64_t next = std::min(core.nextRetrace, now + 1'000'000);
   if (core.tickEnabled && core.tickHandler) next = std::min(next, core.nextTick);
-  const uint64_t intoFrame = now % core.period;
-  if (intoFrame < kRetraceLength) next = std::min(next, now - intoFrame + kRetraceLength);
+  if (now < core.pulseEnd) next = std::min(next, core.pulseEnd);
   return next;
 }
 
@@ -117,7 +120,10 @@ uint64_t Now() {
 
 uint64_t RefreshPeriod() { return core.period; }
 uint64_t RetraceLength() { return kRetraceLength; }
-bool InRetrace() { return Now() % core.period < kRetraceLength; }
+bool InRetrace() {
+  if (core.time == TimeMode::Real) return Now() < core.pulseEnd;
+  return Now() % core.period < kRetraceLength;
+}
 uint64_t FrameNumber() { return core.frames; }
 
 void Poll(uint64_t cost, bool idle) {

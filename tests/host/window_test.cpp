@@ -1,0 +1,288 @@
+// The window host: its layout arithmetic, and the game played in a real
+// SDL2 window on a virtual X server, driven with xdotool.
+#ifdef RV_HAVE_SDL
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/png.h"
+#include "host/sdl/layout.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using host::Extent;
+using host::Placement;
+
+TEST(WindowLayout, ShownShapeIsFourThreeOnlyFor200And400Lines) {
+  struct Case {
+    Extent picture;
+    bool keepAspect;
+    Extent shown;
+  };
+  const Case cases[] = {
+      {{320, 200}, true, {320, 240}},   {{640, 400}, true, {640, 480}},   {{320, 400}, true, {533, 400}},
+      {{640, 480}, true, {640, 480}},   {{800, 600}, true, {800, 600}},   {{640, 350}, true, {640, 350}},
+      {{320, 200}, false, {320, 200}},  {{640, 400}, false, {640, 400}},
+  };
+  for (const Case& c : cases) {
+    const Extent shown = host::ShownExtent(c.picture, c.keepAspect);
+    EXPECT_EQ(shown.Width, c.shown.Width) << c.picture.Width << "x" << c.picture.Height;
+    EXPECT_EQ(shown.Height, c.shown.Height) << c.picture.Width << "x" << c.picture.Height;
+  }
+}
+
+TEST(WindowLayout, FitsWholeMultiplesCentredAndFractionsOnlyWhenTooSmall) {
+  struct Case {
+    Extent shown, output;
+    Placement placed;
+  };
+  const Case cases[] = {
+      {{320, 240}, {1280, 960}, {0, 0, 1280, 960}},     // exact
+      {{320, 240}, {1300, 1000}, {10, 20, 1280, 960}},  // a little spare: centred, not stretched
+      {{320, 240}, {1919, 1080}, {319, 60, 1280, 960}}, // wide desktop: pillarbox
+      {{320, 200}, {1280, 960}, {0, 80, 1280, 800}},    // no aspect: letterbox
+      {{320, 240}, {319, 600}, {0, 180, 319, 239}},     // narrower than one: the fraction that fits
+      {{320, 240}, {0, 0}, {0, 0, 0, 0}},               // minimised
+  };
+  for (const Case& c : cases) {
+    const Placement p = host::FitInOutput(c.shown, c.output);
+    EXPECT_EQ(p.X, c.placed.X) << c.output.Width << "x" << c.output.Height;
+    EXPECT_EQ(p.Y, c.placed.Y) << c.output.Width << "x" << c.output.Height;
+    EXPECT_EQ(p.Width, c.placed.Width) << c.output.Width << "x" << c.output.Height;
+    EXPECT_EQ(p.Height, c.placed.Height) << c.output.Width << "x" << c.output.Height;
+  }
+}
+
+TEST(WindowLayout, WindowScaleHonoursTheRequestWithinTheDesktop) {
+  const Extent game{320, 240};
+  EXPECT_EQ(host::WindowScale(game, {1856, 1016}, 0), 4);   // as many as fit
+  EXPECT_EQ(host::WindowScale(game, {1856, 1016}, 2), 2);   // --scale 2
+  EXPECT_EQ(host::WindowScale(game, {1856, 1016}, 16), 4);  // too big for the desktop
+  EXPECT_EQ(host::WindowScale({1600, 1200}, {1856, 1016}, 0), 1);  // never below one
+}
+
+TEST(WindowLayout, PointerMapsThroughTheLetterboxOneToOne) {
+  const Extent picture{320, 200};
+  const Placement placed{10, 20, 1280, 960};  // 4 output pixels a column, 4.8 a row
+  struct Case {
+    double x, y;
+    int modeX, modeY;
+  };
+  const Case cases[] = {
+      {10, 20, 0, 0},       {13.9, 24.7, 0, 0},  {14, 24.8, 1, 1},    // first pixel, then the next
+      {1289.9, 979.9, 319, 199},                                        // last pixel
+      {5, 10, -2, -3},      {1295, 990, 321, 202},                      // letterbox: outside, for the driver to clamp
+  };
+  for (const Case& c : cases) {
+    int x = 0, y = 0;
+    host::OutputToPicture(c.x, c.y, placed, picture, x, y);
+    EXPECT_EQ(x, c.modeX) << c.x << "," << c.y;
+    EXPECT_EQ(y, c.modeY) << c.x << "," << c.y;
+  }
+}
+
+TEST(WindowLayout, PrescaleIsTheSmallestWholeEnlargementCoveringThePlacement) {
+  const Extent game{320, 200};
+  const Extent aspect = host::PrescaleFactors(game, {0, 0, 1280, 960}, 8192);
+  EXPECT_EQ(aspect.Width, 4);
+  EXPECT_EQ(aspect.Height, 5);  // 1000 rows smoothed to 960
+  const Extent shrunk = host::PrescaleFactors(game, {0, 0, 160, 120}, 8192);
+  EXPECT_EQ(shrunk.Width, 1);
+  EXPECT_EQ(shrunk.Height, 1);
+  const Extent limited = host::PrescaleFactors(game, {0, 0, 3840, 2880}, 2048);
+  EXPECT_EQ(limited.Width, 6);
+  EXPECT_EQ(limited.Height, 10);
+}
+
+// ---------------------------------------------------------------------------
+// The real window under Xvfb.
+
+bool OnPath(const std::string& program) {
+  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Runs a shell command with a time limit; its standard output, or nothing
+// when it failed.
+std::optional<std::string> Shell(const std::string& command, int seconds = 10) {
+  const std::string limited = "timeout " + std::to_string(seconds) + " " + command;
+  FILE* pipe = popen(limited.c_str(), "r");
+  if (!pipe) return std::nullopt;
+  std::string output;
+  char chunk[256];
+  for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, n);
+  if (pclose(pipe) != 0) return std::nullopt;
+  return output;
+}
+
+pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment) {
+  std::vector<std::string> environment(extraEnvironment);
+  for (char** entry = environ; *entry; ++entry)
+    if (std::string(*entry).rfind("DISPLAY=", 0) != 0) environment.emplace_back(*entry);
+  auto pointers = [](std::vector<std::string>& strings) {
+    std::vector<char*> list;
+    for (std::string& s : strings) list.push_back(s.data());
+    list.push_back(nullptr);
+    return list;
+  };
+  std::vector<std::string> argv(arguments);
+  std::vector<char*> argPointers = pointers(argv);
+  std::vector<char*> envPointers = pointers(environment);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0].c_str(), nullptr, nullptr, argPointers.data(), envPointers.data()) != 0) return -1;
+  return pid;
+}
+
+// The exit status, or -1 when it did not end within `seconds` (it is then killed).
+int WaitForExit(pid_t pid, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class RealWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/setup)";
+    dir_ = fs::temp_directory_path() / ("rv_window_" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    StartServer();
+  }
+  void TearDown() override {
+    if (app_ > 0) WaitForExit(app_, 0);
+    if (server_ > 0) {
+      kill(server_, SIGTERM);
+      WaitForExit(server_, 5);
+    }
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  // Xvfb picks a free display and writes its number to the file.
+  void StartServer() {
+    const std::string number = (dir_ / "display").string();
+    server_ = Spawn({"sh", "-c", "exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >" + number +
+                                     " 2>/dev/null"},
+                    {});
+    ASSERT_GT(server_, 0);
+    for (int tries = 0; tries < 250 && display_.empty(); ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (auto text = Shell("cat " + number); text && text->find('\n') != std::string::npos)
+        display_ = ":" + text->substr(0, text->find('\n'));
+    }
+    ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
+  }
+
+  std::optional<std::string> Xdotool(const std::string& arguments) {
+    return Shell("env DISPLAY=" + display_ + " xdotool " + arguments);
+  }
+
+  fs::path dir_;
+  pid_t server_ = -1;
+  pid_t app_ = -1;
+  std::string display_;
+};
+
+// The pixel (px + 10, py + 10) of square (c, r) is the raised tile's face
+// while covered and the pressed tile's once open; "F" is drawn in blue.
+constexpr int kSquarePitch = 13;
+constexpr uint8_t kCoveredFace = (24 << 2) | (24 >> 4);  // DAC entry 23
+constexpr uint8_t kFlagBlue = (42 << 2) | (42 >> 4);     // DAC entry 1
+
+bool SquareIsCovered(const machine::Picture& picture, int c, int r) {
+  const size_t x = kSquarePitch * c + 10, y = kSquarePitch * r + 10;
+  return picture.Rgb[(y * picture.Width + x) * 3] == kCoveredFace;
+}
+
+bool SquareHasFlag(const machine::Picture& picture, int c, int r) {
+  for (int y = kSquarePitch * r; y < kSquarePitch * (r + 1); ++y)
+    for (int x = kSquarePitch * c; x < kSquarePitch * (c + 1); ++x) {
+      const uint8_t* rgb = &picture.Rgb[(static_cast<size_t>(y) * picture.Width + x) * 3];
+      if (rgb[0] == 0 && rgb[1] == 0 && rgb[2] == kFlagBlue) return true;
+    }
+  return false;
+}
+
+std::optional<machine::Picture> AwaitShot(const fs::path& path) {
+  for (int tries = 0; tries < 100 && !fs::exists(path); ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let the writer finish
+  machine::Picture picture;
+  std::string error;
+  if (!host::ReadPng(path.string(), picture, error) || picture.Width != 320 || picture.Height != 200)
+    return std::nullopt;
+  return picture;
+}
+
+TEST_F(RealWindow, MinesIsTypedAtAndClickedAndShotWithF12ThenClosed) {
+  app_ = Spawn({std::string(RV_BIN_DIR) + "/mines", "--scale", "2", "--shots", dir_.string()},
+               {"DISPLAY=" + display_});
+  ASSERT_GT(app_, 0);
+  const auto found = Xdotool("search --sync --onlyvisible --name '^mines$'");
+  ASSERT_TRUE(found) << "no mines window appeared";
+  const std::string window = found->substr(0, found->find('\n'));
+
+  // --scale 2 with the 4:3 correction of 320x200.
+  const auto geometry = Xdotool("getwindowgeometry " + window);
+  ASSERT_TRUE(geometry);
+  EXPECT_NE(geometry->find("Geometry: 640x480"), std::string::npos) << *geometry;
+
+  // A window pixel is half a column and 1/2.4 of a row.
+  auto pointAt = [&window](int c, int r) {
+    return "mousemove --window " + window + " " + std::to_string((kSquarePitch * c + 6) * 2) + " " +
+           std::to_string(static_cast<int>((kSquarePitch * r + 6) * 2.4)) + " sleep 0.1 ";
+  };
+  ASSERT_TRUE(Xdotool("windowfocus --sync " + window));
+  // "f" over square (7, 2) first, so that the click cannot end the game
+  // before it; F12 is the host's and never reaches the game.
+  ASSERT_TRUE(Xdotool(pointAt(7, 2) + "key f sleep 0.1 key F12"));
+  const auto before = AwaitShot(dir_ / "screenshot-0001.png");
+  ASSERT_TRUE(before) << "no first screenshot";
+  ASSERT_TRUE(Xdotool(pointAt(3, 4) + "mousedown 1 sleep 0.1 mouseup 1 sleep 0.1 key F12"));
+  const auto after = AwaitShot(dir_ / "screenshot-0002.png");
+  ASSERT_TRUE(after) << "no second screenshot";
+
+  EXPECT_TRUE(SquareHasFlag(*before, 7, 2));
+  EXPECT_TRUE(SquareIsCovered(*before, 3, 4));
+  EXPECT_FALSE(SquareIsCovered(*after, 3, 4)) << "the clicked square is not open";
+  EXPECT_TRUE(SquareHasFlag(*after, 7, 2));
+
+  // Closing the window and Ctrl+C both reach SDL as its quit event; SIGINT is
+  // the one a test can send without a window manager.
+  kill(app_, SIGINT);
+  EXPECT_EQ(WaitForExit(app_, 5), 0);
+  app_ = -1;
+}
+
+TEST(WindowHost, WithoutADisplayOneLineNamesHeadlessAndTheStatusIs2) {
+  const auto output = Shell("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 " + std::string(RV_BIN_DIR) +
+                            "/mines 2>&1; echo status $?");
+  ASSERT_TRUE(output);
+  EXPECT_TRUE(output->ends_with("\nstatus 2\n")) << *output;
+  EXPECT_NE(output->find("--headless"), std::string::npos) << *output;
+  EXPECT_EQ(std::count(output->begin(), output->end(), '\n'), 2) << *output;
+}
+
+}  // namespace
+#endif  // RV_HAVE_SDL
