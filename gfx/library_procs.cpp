@@ -3,8 +3,13 @@
 #include <string>
 #include <utility>
 
+#include "gfx/library_state.h"
+#include "offscreen/table_block.h"
 #include "platform/mouse_driver.h"
+#include "platform/realmode.h"
+#include "video/font.h"
 #include "video/mouse.h"
+#include "video/screen_state.h"
 #include "video/sprites.h"
 #include "video/text.h"
 
@@ -16,11 +21,24 @@ constexpr uint16_t DoubleSpeedThreshold = 64;
 // 16-bit two's complement.
 uint16_t Register(int16_t value) { return static_cast<uint16_t>(value); }
 
-// PrintText draws in the ROM font chosen at mode set. This is where a user
-// font kept in extended memory is made current for the length of the draw.
+// Room for the UserFontArea, with the two spare bytes the copy always had.
+constexpr uint32_t UserFontCopyBytes = UserFontAreaBytes + 2;
+
+// PrintText draws in the ROM font chosen at mode set until a font file is
+// loaded; from then on in a fresh copy of the user font from extended
+// memory, current only for this draw: the font that was current before comes
+// back, so no later text reads the released copy.
 void DrawInPrintFont(int16_t x, int16_t y, std::string_view zeroTerminated, int32_t foreground,
                      int32_t background) {
+  if (Library.UserFontLoaded == 0) {
+    DrawText(x, y, zeroTerminated, foreground, background);
+    return;
+  }
+  const CurrentFont previous = Screen.CurrentFont;
+  const platform::ConventionalBuffer copy(UserFontCopyBytes);
+  if (!copy.Empty() && LoadUserFont(copy.Address())) SetUserFont(copy.Address().Offset, copy.Address().Segment);
   DrawText(x, y, zeroTerminated, foreground, background);
+  Screen.CurrentFont = previous;
 }
 
 }  // namespace

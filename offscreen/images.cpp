@@ -1,0 +1,340 @@
+// Off-screen images and the row-transfer engines.
+//
+// EMS rows go through physical page 0 of the frame, one 16 KB page at a
+// time: a row is cut at every page end it crosses, so rows of any length
+// (longer than a page too) stay inside the page that is mapped. Each piece
+// is staged in host memory between the frame and PutRow/GetRow, so that the
+// drawing target may itself be an EMS surface (which maps the whole frame
+// for its own banks).
+//
+// The EMS engines clip the rectangle to the target before they walk it, so
+// that 16-bit destination columns never wrap and no page is mapped for a row
+// that shows nothing.
+#include "offscreen/images.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "offscreen/offscreen_state.h"
+#include "offscreen/table_block.h"
+#include "offscreen/xms.h"
+#include "platform/ems_driver.h"
+#include "video/framebuffer.h"
+#include "video/screen_state.h"
+#include "video/sprites.h"
+
+namespace {
+
+constexpr uint32_t PageBytes = platform::EmsPageBytes;
+constexpr uint32_t PageShift = 14;
+constexpr uint32_t BankBytes = 0x10000;
+constexpr uint8_t TransferPhysicalPage = 0;
+
+int16_t Wrap16(int32_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF)); }
+
+uint32_t PixelBytes(int32_t pixels) { return static_cast<uint32_t>(pixels) << Screen.PixelShift; }
+
+// ---- EMS engines -------------------------------------------------------------
+
+// A rectangle of an image clipped to the image and to the target.
+struct EmsRectangle {
+  int32_t ImageX, ImageY;    // first image pixel moved
+  int32_t TargetX, TargetY;  // where it is on the target
+  int32_t Columns, Rows;
+  int32_t ImageWidth;        // MaxX + 1: pixels per image row
+};
+
+std::optional<EmsRectangle> ClipEmsRectangle(int16_t tx, int16_t ty, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
+                                             int16_t maxX, int16_t maxY) {
+  if (maxX < 0 || maxY < 0) return std::nullopt;
+  int32_t left = std::min(x1, x2), right = std::max(x1, x2);
+  int32_t top = std::min(y1, y2), bottom = std::max(y1, y2);
+  int32_t targetX = tx, targetY = ty;
+  // To the image, moving the destination with the corner.
+  if (left < 0) targetX -= left, left = 0;
+  if (top < 0) targetY -= top, top = 0;
+  right = std::min<int32_t>(right, maxX);
+  bottom = std::min<int32_t>(bottom, maxY);
+  // To the target, moving the image corner with the destination.
+  if (targetX < 0) left -= targetX, targetX = 0;
+  if (targetY < 0) top -= targetY, targetY = 0;
+  right = std::min(right, left + (Screen.Width - 1 - targetX));
+  bottom = std::min(bottom, top + (Screen.Height - 1 - targetY));
+  if (left > right || top > bottom) return std::nullopt;
+  return EmsRectangle{left, top, targetX, targetY, right - left + 1, bottom - top + 1, int32_t{maxX} + 1};
+}
+
+// The part of one image row that lies in one logical page.
+struct PagePiece {
+  int16_t Y;            // target line
+  int16_t Left, Right;  // target columns
+  uint16_t Page;        // logical page of the image
+  uint16_t Offset;      // in the page
+  uint32_t Bytes;
+};
+
+// Calls piece(...) for every page piece of every row of the rectangle, top
+// to bottom, left to right.
+template <typename Piece>
+void ForEachPagePiece(const EmsRectangle& r, Piece piece) {
+  const uint32_t rowBytes = PixelBytes(r.Columns);
+  for (int32_t row = 0; row < r.Rows; ++row) {
+    // 64-bit: 32767 rows of 32768 four-byte pixels pass 4 GB.
+    const uint64_t start = (uint64_t(r.ImageY + row) * uint64_t(r.ImageWidth) + uint64_t(r.ImageX))
+                           << Screen.PixelShift;
+    for (uint32_t done = 0; done < rowBytes;) {
+      const uint64_t at = start + done;
+      // Page FFFFh is the driver's "unmap"; nothing lies that far.
+      if ((at >> PageShift) >= NoTransferPage) return;
+      const auto offset = static_cast<uint16_t>(at & (PageBytes - 1));
+      const uint32_t bytes = std::min(PageBytes - offset, rowBytes - done);
+      const int32_t left = r.TargetX + static_cast<int32_t>(done >> Screen.PixelShift);
+      const int32_t right = left + static_cast<int32_t>(bytes >> Screen.PixelShift) - 1;
+      piece(PagePiece{Wrap16(r.TargetY + row), Wrap16(left), Wrap16(right), static_cast<uint16_t>(at >> PageShift),
+                      offset, bytes});
+      done += bytes;
+    }
+  }
+}
+
+void StartTransfer(uint16_t handle) {
+  if (handle == Offscreen.EmsTransferHandle) return;
+  Offscreen.EmsTransferPage = NoTransferPage;
+  Offscreen.EmsTransferHandle = handle;
+}
+
+// Shows logical `page` of the transfer handle in physical page 0. False
+// when the driver refuses (a page beyond the allocation): the frame then
+// shows no page of this image and the piece is left out.
+bool MapTransferPage(uint16_t page) {
+  // An EMS drawing target maps its banks over the whole frame and records
+  // the bank; a recorded bank means page 0 no longer shows ours.
+  if (Screen.EmsCachedBank != NoEmsBank) Offscreen.EmsTransferPage = NoTransferPage;
+  if (page == Offscreen.EmsTransferPage) return true;
+  Screen.EmsCachedBank = NoEmsBank;
+  if (platform::EmsMapHandlePage(TransferPhysicalPage, page, Offscreen.EmsTransferHandle) !=
+      platform::EmsStatus::Ok) {
+    Offscreen.EmsTransferPage = NoTransferPage;
+    return false;
+  }
+  Offscreen.EmsTransferPage = page;
+  return true;
+}
+
+void CopyFromFrame(uint16_t offset, std::span<uint8_t> into) {
+  const platform::FarAddress at{Screen.EmsFrameSegment, offset};
+  const auto view = platform::RealView(at, static_cast<uint32_t>(into.size()));
+  if (view.empty()) {
+    platform::ReadReal(at, into);
+  } else {
+    std::memcpy(into.data(), view.data(), into.size());
+  }
+}
+
+void CopyToFrame(uint16_t offset, std::span<const uint8_t> from) {
+  const platform::FarAddress at{Screen.EmsFrameSegment, offset};
+  const auto view = platform::RealView(at, static_cast<uint32_t>(from.size()));
+  if (view.empty()) {
+    platform::WriteReal(at, from);
+  } else {
+    std::memcpy(view.data(), from.data(), from.size());
+  }
+}
+
+// Handle 0 owns no pages, and without a frame segment the frame is unknown.
+std::optional<EmsRectangle> PlanEmsTransfer(int16_t x, int16_t y, uint16_t handle, int16_t x1, int16_t y1,
+                                            int16_t x2, int16_t y2, int16_t maxX, int16_t maxY) {
+  if (handle == 0 || Screen.EmsFrameSegment == 0) return std::nullopt;
+  return ClipEmsRectangle(x, y, x1, y1, x2, y2, maxX, maxY);
+}
+
+// ---- XMS engines -------------------------------------------------------------
+
+// The image clipped to the target at (x, y).
+struct XmsRows {
+  int16_t Left, Top, Bottom;  // target
+  int32_t Columns;
+  uint64_t FirstOffset;       // of the first moved byte in the block
+  uint32_t ImageRowBytes;
+};
+
+std::optional<XmsRows> ClipXmsRows(int16_t x, int16_t y, int16_t maxX, int16_t maxY) {
+  if (maxX < 0 || maxY < 0) return std::nullopt;
+  int32_t left = x, right = int32_t{x} + maxX, top = y, bottom = int32_t{y} + maxY;
+  if (right < 0 || bottom < 0) return std::nullopt;
+  const uint32_t imageRowBytes = PixelBytes(int32_t{maxX} + 1);
+  uint64_t first = 0;
+  right = std::min<int32_t>(right, Screen.Width - 1);
+  if (left < 0) first += PixelBytes(-left), left = 0;
+  if (left >= Screen.Width || top >= Screen.Height) return std::nullopt;
+  bottom = std::min<int32_t>(bottom, Screen.Height - 1);
+  if (top < 0) first += uint64_t(-top) * imageRowBytes, top = 0;
+  return XmsRows{Wrap16(left), Wrap16(top), Wrap16(bottom), right - left + 1, first, imageRowBytes};
+}
+
+bool FitsBlockOffsets(uint64_t offset, uint32_t bytes) { return offset + bytes <= UINT32_MAX; }
+
+void SetMove(uint32_t length, uint16_t sourceHandle, uint32_t sourceOffset, uint16_t destHandle, uint32_t destOffset) {
+  Offscreen.MoveRecord = {length, sourceHandle, sourceOffset, destHandle, destOffset};
+}
+
+uint32_t TargetAddress(const PixelAddress& at) { return platform::FarAddress{Screen.DrawSegment, at.Offset}.Packed(); }
+
+// Walks the rows of an XMS transfer: row(address of its first pixel, its
+// offset in the block, its length in bytes).
+template <typename Row>
+void ForEachXmsRow(const ScratchBuffer& scratch, uint16_t handle, int16_t x, int16_t y, int16_t maxX, int16_t maxY,
+                   Row row) {
+  if (handle == 0) return;
+  const auto rows = ClipXmsRows(x, y, maxX, maxY);
+  if (!rows) return;
+  const uint32_t bytes = PixelBytes(rows->Columns);
+  // The visible part of a row is staged at the start of the buffer.
+  if (bytes > scratch.Bytes.size()) return;
+  PixelAddress at = AddressOf(rows->Left, rows->Top);
+  uint64_t offset = rows->FirstOffset;
+  for (int32_t line = rows->Top; line <= rows->Bottom; ++line) {
+    if (!FitsBlockOffsets(offset, bytes)) return;
+    row(at, static_cast<uint32_t>(offset), bytes, rows->Columns);
+    AdvanceAddress(at, Screen.BytesPerLine);
+    offset += rows->ImageRowBytes;
+  }
+}
+
+bool InOneBank(const PixelAddress& at, uint32_t bytes) { return at.Offset + bytes <= BankBytes; }
+
+// ---- Public operations ------------------------------------------------------------
+
+ImageSize SizeBetween(int16_t a1, int16_t b1, int16_t a2, int16_t b2, int16_t extraX = 0, int16_t extraY = 0) {
+  return {Wrap16(std::abs(int32_t{a1} - a2) + extraX), Wrap16(std::abs(int32_t{b1} - b2) + extraY)};
+}
+
+// A row buffer in conventional memory as the XMS engines want it.
+template <typename Engine>
+void WithRowScratch(Engine engine) {
+  const platform::ConventionalBuffer buffer(static_cast<uint32_t>(Screen.BytesPerLine) + 2);
+  if (buffer.Empty()) return;
+  engine(ScratchBuffer{buffer.Address(), buffer.Bytes()});
+}
+
+}  // namespace
+
+void EmsImageToScreen(int16_t tx, int16_t ty, uint16_t handle, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
+                      int16_t maxX, int16_t maxY) {
+  const auto rectangle = PlanEmsTransfer(tx, ty, handle, x1, y1, x2, y2, maxX, maxY);
+  if (!rectangle) return;
+  StartTransfer(handle);
+  std::vector<uint8_t> staging(std::min(PageBytes, PixelBytes(rectangle->Columns)));
+  ForEachPagePiece(*rectangle, [&](const PagePiece& piece) {
+    if (!MapTransferPage(piece.Page)) return;
+    const std::span<uint8_t> bytes(staging.data(), piece.Bytes);
+    CopyFromFrame(piece.Offset, bytes);
+    PutRow(piece.Y, piece.Left, piece.Right, bytes);
+  });
+}
+
+void ScreenToEmsImage(int16_t sx, int16_t sy, uint16_t handle, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
+                      int16_t maxX, int16_t maxY) {
+  const auto rectangle = PlanEmsTransfer(sx, sy, handle, x1, y1, x2, y2, maxX, maxY);
+  if (!rectangle) return;
+  StartTransfer(handle);
+  std::vector<uint8_t> staging(std::min(PageBytes, PixelBytes(rectangle->Columns)));
+  ForEachPagePiece(*rectangle, [&](const PagePiece& piece) {
+    const std::span<uint8_t> bytes(staging.data(), piece.Bytes);
+    // Read before mapping: an EMS target maps its own bank to be read.
+    GetRow(piece.Y, piece.Left, piece.Right, bytes);
+    if (MapTransferPage(piece.Page)) CopyToFrame(piece.Offset, bytes);
+  });
+  Screen.EmsCachedBank = NoEmsBank;
+}
+
+void XmsImageToScreen(const ScratchBuffer& scratch, int16_t x, int16_t y, uint16_t handle, int16_t maxX,
+                      int16_t maxY) {
+  ForEachXmsRow(scratch, handle, x, y, maxX, maxY,
+                [&](const PixelAddress& at, uint32_t offset, uint32_t bytes, int32_t columns) {
+                  SelectBank(at.Bank);
+                  if (Screen.ColorKey < 0 && InOneBank(at, bytes)) {
+                    SetMove(bytes, handle, offset, 0, TargetAddress(at));
+                    XmsMoveShared();
+                    return;
+                  }
+                  SetMove(bytes, handle, offset, 0, scratch.Address.Packed());
+                  if (!XmsMoveShared()) return;
+                  PixelAddress pixel = at;
+                  WriteRun(pixel, scratch.Bytes.data(), static_cast<uint32_t>(columns), Screen.ColorKey);
+                });
+}
+
+void ScreenToXmsImage(const ScratchBuffer& scratch, int16_t x, int16_t y, uint16_t handle, int16_t maxX,
+                      int16_t maxY) {
+  ForEachXmsRow(scratch, handle, x, y, maxX, maxY,
+                [&](const PixelAddress& at, uint32_t offset, uint32_t bytes, int32_t columns) {
+                  SelectBank(at.Bank);
+                  if (InOneBank(at, bytes)) {
+                    SetMove(bytes, 0, TargetAddress(at), handle, offset);
+                  } else {
+                    PixelAddress pixel = at;
+                    ReadRun(pixel, scratch.Bytes.data(), static_cast<uint32_t>(columns));
+                    SetMove(bytes, 0, scratch.Address.Packed(), handle, offset);
+                  }
+                  XmsMoveShared();
+                });
+}
+
+void DefineVirtualScreen(uint16_t handle, int16_t width, int16_t height, int16_t n) {
+  if (handle == 0) return;
+  EnsureTableBlock();
+  RecordEmsImageSize(handle, {Wrap16(width - 1), Wrap16(height - 1)});
+  RecordVirtualScreen(n, handle);
+}
+
+void DrawToVirtualScreen(int16_t n) {
+  EnsureTableBlock();
+  const auto handle = RecordedVirtualScreen(n);
+  // Entry 0: no virtual screen was defined with this number.
+  if (!handle || *handle == 0) return;
+  const auto size = RecordedEmsImageSize(*handle);
+  if (!size) return;
+  SetEmsTarget(static_cast<int16_t>(*handle), Wrap16(size->MaxX + 1), Wrap16(size->MaxY + 1));
+}
+
+void CaptureEmsImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16_t handle) {
+  CaptureEmsImageAt(0, 0, handle, x1, y1, x2, y2);
+}
+
+void CaptureEmsImageAt(int16_t ix, int16_t iy, uint16_t handle, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  if (handle == 0) return;
+  EnsureTableBlock();
+  const ImageSize size = SizeBetween(x1, y1, x2, y2, ix, iy);
+  RecordEmsImageSize(handle, size);
+  ScreenToEmsImage(x1, y1, handle, ix, iy, size.MaxX, size.MaxY, size.MaxX, size.MaxY);
+}
+
+void PutEmsImage(int16_t x, int16_t y, uint16_t handle) {
+  const auto size = RecordedEmsImageSize(handle);
+  if (!size) return;
+  EmsImageToScreen(x, y, handle, 0, 0, size->MaxX, size->MaxY, size->MaxX, size->MaxY);
+}
+
+void PutEmsImagePart(int16_t x, int16_t y, uint16_t handle, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  const auto size = RecordedEmsImageSize(handle);
+  if (!size) return;
+  EmsImageToScreen(x, y, handle, x1, y1, x2, y2, size->MaxX, size->MaxY);
+}
+
+void CaptureXmsImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16_t handle) {
+  if (handle == 0) return;
+  EnsureTableBlock();
+  const ImageSize size = SizeBetween(x1, y1, x2, y2);
+  RecordXmsImageSize(handle, size);
+  WithRowScratch([&](const ScratchBuffer& scratch) { ScreenToXmsImage(scratch, x1, y1, handle, size.MaxX, size.MaxY); });
+}
+
+void PutXmsImage(int16_t x, int16_t y, uint16_t handle) {
+  const auto size = RecordedXmsImageSize(handle);
+  if (!size) return;
+  WithRowScratch([&](const ScratchBuffer& scratch) { XmsImageToScreen(scratch, x, y, handle, size->MaxX, size->MaxY); });
+}

@@ -1,0 +1,5 @@
+#include "offscreen/offscreen_state.h"
+
+OffscreenState Offscreen;
+
+void ResetOffscreenState() { Offscreen = OffscreenState{}; }
