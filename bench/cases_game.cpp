@@ -1,0 +1,80 @@
+// The game's frame, without the time its retrace waits spend polling.
+#include <memory>
+
+#include "bench/cases.h"
+#include "game/game_state.h"
+#include "game/mines.h"
+#include "machine/devices.h"
+#include "machine/machine.h"
+#include "platform/ports.h"
+#include "video/screen_state.h"
+
+namespace bench {
+
+namespace {
+
+// What the display needs: one frame per refresh.
+constexpr double DisplayFramesPerSecond = 70;
+
+// Every safe square open: each frame draws the pressed tiles and their
+// digits, the heaviest frame of a game still being played.
+void OpenSafeSquares() {
+  for (int16_t c = 1; c <= FieldSize; ++c) {
+    for (int16_t r = 1; r <= FieldSize; ++r) {
+      Cell& cell = CellAt(c, r);
+      if (cell.HasMine == 0) cell.Opened = 1;
+    }
+  }
+}
+
+PixelView DrawnPage() {
+  PixelView view = ProjectView();
+  view.Base += size_t{static_cast<uint16_t>(Game.FramePage)} * Screen.Height * Screen.BytesPerLine;
+  return view;
+}
+
+struct FrameCounts {
+  uint64_t Frames = 0;
+  uint64_t RetracePolls = 0;
+};
+
+// A fast refresh keeps the retrace waits to a few polls per frame; those
+// polls are then timed on their own and taken off.
+constexpr double FastRefreshHz = 10'000;
+
+Case FrameCase() {
+  return {"RunFrame/320x200x8", [] {
+            BootProject(320, 200, 8, nullptr, FastRefreshHz);
+            ResetGameState();
+            SetUpGame();
+            OpenSafeSquares();
+            auto counts = std::make_shared<FrameCounts>();
+            CaseSetup setup;
+            setup.Project.Name = "project";
+            setup.Project.Run = [counts] {
+              const uint64_t before = machine::RequestCount(machine::Request::PortIn3DA);
+              RunFrame();
+              counts->RetracePolls += machine::RequestCount(machine::Request::PortIn3DA) - before;
+              ++counts->Frames;
+            };
+            setup.Project.Changed = ChangedPixels(DrawnPage, 0);
+            setup.Project.Excluded = [] { platform::InPort(platform::PortInputStatus1); };
+            setup.Project.ExcludedPerRun = [counts] {
+              return static_cast<double>(counts->RetracePolls) / static_cast<double>(counts->Frames);
+            };
+            Side display;
+            display.Name = "display";
+            display.FixedRate = DisplayFramesPerSecond;
+            setup.Peers.push_back(display);
+            // The tiles cover most of the board's 130 x 130 pixels.
+            setup.MinChanged = 100 * 100;
+            setup.MaxChanged = 130 * 130 + 1;
+            return setup;
+          }};
+}
+
+}  // namespace
+
+void AddGameCases(std::vector<Case>& cases) { cases.push_back(FrameCase()); }
+
+}  // namespace bench
