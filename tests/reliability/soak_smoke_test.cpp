@@ -1,0 +1,38 @@
+// A short run of the game soak: twenty random games on a double-buffered
+// adapter and on one that falls back to a single page.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct Outcome {
+  int Status = -1;
+  std::string Output;
+};
+
+Outcome RunSoak(const std::string& arguments) {
+  const std::string command = std::string(RV_BIN_DIR) + "/minesoak " + arguments;
+  Outcome outcome;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return outcome;
+  char chunk[4096];
+  for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) outcome.Output.append(chunk, n);
+  const int wait = pclose(pipe);
+  outcome.Status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+  return outcome;
+}
+
+TEST(SoakSmoke, TwentyRandomGamesKeepTheFieldsRules) {
+  for (const char* profile : {"default", "vga"}) {
+    SCOPED_TRACE(profile);
+    const Outcome outcome = RunSoak(std::string("20 7 ") + profile);
+    EXPECT_EQ(outcome.Status, 0) << outcome.Output;
+    EXPECT_NE(outcome.Output.find(": 20 games ("), std::string::npos) << outcome.Output;
+    EXPECT_NE(outcome.Output.find(" 0 violations"), std::string::npos) << outcome.Output;
+  }
+}
+
+}  // namespace
