@@ -37,6 +37,7 @@ Side AllegroDrawing(const Target& target, std::function<void(allegro::Bitmap&)> 
 void AddShapeCases(std::vector<Case>& cases);
 void AddSpriteCases(std::vector<Case>& cases);
 void AddTriangleCases(std::vector<Case>& cases);
+void AddOffscreenCases(std::vector<Case>& cases);
 void AddGameCases(std::vector<Case>& cases);
 
 // Per-pixel cost of ClearScreen and a full-screen PutSprite at every mode

@@ -1,13 +1,17 @@
-// The game's frame, without the time its retrace waits spend polling.
+// The game's frame, without the time its retrace waits spend polling, and
+// the window host's conversion of a frame, against the display's rate.
 #include <memory>
 
 #include "bench/cases.h"
 #include "game/game_state.h"
 #include "game/mines.h"
+#include "bench/pictures.h"
 #include "machine/devices.h"
+#include "machine/display.h"
 #include "machine/machine.h"
 #include "platform/ports.h"
 #include "video/screen_state.h"
+#include "video/sprites.h"
 
 namespace bench {
 
@@ -15,6 +19,13 @@ namespace {
 
 // What the display needs: one frame per refresh.
 constexpr double DisplayFramesPerSecond = 70;
+
+Side DisplaySide() {
+  Side display;
+  display.Name = "display";
+  display.FixedRate = DisplayFramesPerSecond;
+  return display;
+}
 
 // Every safe square open: each frame draws the pressed tiles and their
 // digits, the heaviest frame of a game still being played.
@@ -62,10 +73,7 @@ Case FrameCase() {
             setup.Project.ExcludedPerRun = [counts] {
               return static_cast<double>(counts->RetracePolls) / static_cast<double>(counts->Frames);
             };
-            Side display;
-            display.Name = "display";
-            display.FixedRate = DisplayFramesPerSecond;
-            setup.Peers.push_back(display);
+            setup.Peers.push_back(DisplaySide());
             // The tiles cover most of the board's 130 x 130 pixels.
             setup.MinChanged = 100 * 100;
             setup.MaxChanged = 130 * 130 + 1;
@@ -73,8 +81,36 @@ Case FrameCase() {
           }};
 }
 
+// What the window host does with each new frame before the texture upload
+// (which needs a display): the DAC turns the 8-bit screen into RGB.
+Case WindowConversionCase() {
+  const Target target = Screen320x200x8;
+  return {"WindowConversion/320x200x8", [target] {
+            BootProject(target.Width, target.Height, target.Depth());
+            const Picture pattern = PatternPicture(target.Width, target.Height, 1);
+            auto sprite = std::make_shared<const std::vector<uint8_t>>(SpriteBufferOf(pattern));
+            auto shown = std::make_shared<machine::Picture>();
+            CaseSetup setup;
+            setup.Project.Name = "project";
+            setup.Project.Reset = [sprite] { PutSprite(0, 0, *sprite); };
+            setup.Project.Run = [shown] { *shown = machine::CaptureDisplay(); };
+            setup.Project.Changed = [shown] {
+              return CountDiffering({shown->Rgb.data(), size_t{shown->Width} * 3, shown->Width, shown->Height, 3}, 0);
+            };
+            setup.Peers.push_back(DisplaySide());
+            // The default palette's last entries are black: a few pattern
+            // pixels stay black in RGB.
+            setup.MinChanged = 60000;
+            setup.MaxChanged = 64000;
+            return setup;
+          }};
+}
+
 }  // namespace
 
-void AddGameCases(std::vector<Case>& cases) { cases.push_back(FrameCase()); }
+void AddGameCases(std::vector<Case>& cases) {
+  cases.push_back(FrameCase());
+  cases.push_back(WindowConversionCase());
+}
 
 }  // namespace bench

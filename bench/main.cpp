@@ -42,6 +42,7 @@ std::vector<bench::Case> AllCases() {
   bench::AddShapeCases(cases);
   bench::AddSpriteCases(cases);
   bench::AddTriangleCases(cases);
+  bench::AddOffscreenCases(cases);
   bench::AddGameCases(cases);
   return cases;
 }
