@@ -28,6 +28,7 @@ using machine::Request;
 constexpr uint64_t StallFrames = 200'000;
 constexpr uint64_t PromptStallRetraces = 100;
 constexpr int ViolationsShown = 20;
+constexpr uint64_t PromptKeyReads = 16;
 
 using OpenedMap = std::array<std::array<bool, FieldSize + 1>, FieldSize + 1>;
 
@@ -47,9 +48,11 @@ class SoakFrontend : public machine::Frontend {
 
   void OnRetrace() override {
     const uint64_t started = machine::RequestCount(Request::SeedRandom);
-    const uint64_t portReads = machine::RequestCount(Request::PortIn3DA);
-    const bool atPrompt = started == gameNumber_ && portReads == lastPortReads_ && Game.InputFrozen == 1;
-    lastPortReads_ = portReads;
+    const uint64_t keyReads = machine::RequestCount(Request::KeyRead);
+    // A frame reads the keyboard twice at most; the prompt polls it all the
+    // time between two retraces.
+    const bool atPrompt = started == gameNumber_ && keyReads - lastKeyReads_ > PromptKeyReads;
+    lastKeyReads_ = keyReads;
     if (started != gameNumber_) BeginGame(started);
     CheckField();
     if (atPrompt) {
@@ -143,6 +146,7 @@ class SoakFrontend : public machine::Frontend {
 
   void AnswerPrompt() {
     ++counts_.Prompts;
+    if (Game.InputFrozen != 1) Violation("the prompt came up during play");
     // Any reply is read within one retrace; "y" must have left the prompt.
     if (repliedYes_) Violation("\"y\" at the prompt did not start a new game");
     if (++promptRetraces_ == 1) TallyEnd();
@@ -211,7 +215,7 @@ class SoakFrontend : public machine::Frontend {
   std::mt19937 random_;
   SoakCounts counts_;
   uint64_t gameNumber_ = 0;      // SeedRandom requests seen: one per game start
-  uint64_t lastPortReads_ = 0;
+  uint64_t lastKeyReads_ = 0;
   uint64_t framesThisGame_ = 0;
   uint64_t promptRetraces_ = 0;
   OpenedMap opened_{};
