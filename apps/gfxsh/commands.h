@@ -187,7 +187,8 @@ Command Procedure(std::string_view name) {
   TABLE(VideoCommands) \
   TABLE(SpriteCommands) \
   TABLE(ShapeCommands) \
-  TABLE(TriangleCommands)
+  TABLE(TriangleCommands) \
+  TABLE(ImageCommands)
 
 #define GFXSH_DECLARE_TABLE(name) const std::vector<Command>& name();
 GFXSH_COMMAND_TABLES(GFXSH_DECLARE_TABLE)

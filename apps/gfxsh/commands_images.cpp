@@ -1,0 +1,53 @@
+// gfxsh commands of the image files. The file name is in-out: the
+// completed name prints under the parameter's name, as integers do.
+#include <iostream>
+
+#include "apps/gfxsh/commands.h"
+#include "imagefiles/bmp_reader.h"
+#include "imagefiles/bmp_writer.h"
+#include "imagefiles/gif_reader.h"
+#include "imagefiles/pcx_reader.h"
+
+namespace gfxsh {
+
+namespace {
+
+void ReportName(const std::string& name) {
+  std::string quoted;
+  for (const char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  std::cout << "fileName -> \"" << quoted << "\"\n";
+}
+
+// A procedure of (name, a, b) with a and b 16-bit.
+template <void (*Load)(std::string&, int16_t, int16_t)>
+Command NameAndPair(std::string_view name, std::string_view a, std::string_view b) {
+  return {name,
+          {{"fileName", ArgKind::Text}, {a, ArgKind::Int16}, {b, ArgKind::Int16}},
+          +[](Call& call) {
+            std::string fileName = call.Text(0);
+            Load(fileName, call.Int16(1), call.Int16(2));
+            ReportName(fileName);
+          }};
+}
+
+Command SaveCommand() {
+  return {"SaveBmp", {{"fileName", ArgKind::Text}}, +[](Call& call) {
+            std::string fileName = call.Text(0);
+            SaveBmp(fileName);
+            ReportName(fileName);
+          }};
+}
+
+}  // namespace
+
+const std::vector<Command>& ImageCommands() {
+  static const std::vector<Command> commands = {
+      NameAndPair<LoadBmp>("LoadBmp", "x", "y"),
+      NameAndPair<LoadGif>("LoadGif", "maxX", "maxY"),
+      NameAndPair<LoadPcx>("LoadPcx", "x", "y"),
+      SaveCommand(),
+  };
+  return commands;
+}
+
+}  // namespace gfxsh

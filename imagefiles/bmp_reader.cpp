@@ -1,0 +1,138 @@
+#include "imagefiles/bmp_reader.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "gfx/library_state.h"
+#include "imagefiles/bmp_header.h"
+#include "imagefiles/dac.h"
+#include "imagefiles/file_names.h"
+#include "imagefiles/stop.h"
+#include "video/screen_state.h"
+#include "video/sprites.h"
+
+namespace {
+
+struct Rgb {
+  uint8_t Red = 0, Green = 0, Blue = 0;
+};
+
+// Keeps five bits of each component: the DAC only ever gets even values.
+uint8_t DacComponent(uint8_t c) { return static_cast<uint8_t>((c & 0xF8) / 4); }
+
+uint32_t Pack555(Rgb c) { return uint32_t{c.Red / 8u} * 1024 + uint32_t{c.Green / 8u} * 32 + c.Blue / 8u; }
+uint32_t Pack565(Rgb c) { return uint32_t{c.Red / 8u} * 2048 + uint32_t{c.Green / 4u} * 32 + c.Blue / 8u; }
+
+uint32_t PackDirect(Rgb c, int16_t format, uint8_t fourth) {
+  if (format == 1) return Pack555(c);
+  if (format == 2) return Pack565(c);
+  return c.Blue | uint32_t{c.Green} << 8 | uint32_t{c.Red} << 16 | uint32_t{fourth} << 24;
+}
+
+size_t OutputBytesPerPixel(int16_t format) { return format == 0 ? 1 : format == 3 ? 4 : 2; }
+
+void StorePixel(std::span<uint8_t> row, size_t k, int16_t format, uint32_t value) {
+  const size_t size = OutputBytesPerPixel(format);
+  for (size_t i = 0; i < size; ++i) row[k * size + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// Palette entries are 4 bytes, blue, green, red, reserved.
+void LoadPalette(ByteReader& file, const BmpHeader& header, int16_t format, BmpPalette& palette) {
+  const size_t entries = header.BitsPerPixel == 8 ? 256 : 16;
+  std::vector<uint8_t> bytes(entries * 4);
+  // Where the information header really ends: 54 for the classic header,
+  // further on for the larger ones that newer tools write.
+  ReadAt(file, 14 + int64_t{header.InfoHeaderSize}, bytes);
+  for (size_t i = 0; i < entries; ++i) {
+    const Rgb colour{bytes[4 * i + 2], bytes[4 * i + 1], bytes[4 * i]};
+    if (format == 0) {
+      SetDacEntry(static_cast<uint8_t>(i),
+                  {DacComponent(colour.Red), DacComponent(colour.Green), DacComponent(colour.Blue)});
+    } else {
+      palette[i] = PackDirect(colour, format, bytes[4 * i + 3]);
+    }
+  }
+}
+
+struct RowLayout {
+  int16_t Width = 0;
+  int16_t Height = 0;
+  int64_t PixelData = 0;
+  int64_t Stride = 0;
+  size_t StoredBytes = 0;  // what one row draws from
+};
+
+// The geometry of the stored rows, or nothing when no row can be drawn
+// soundly: no pixels, or no pixel data inside the file.
+std::optional<RowLayout> LayoutRows(const ByteReader& file, const BmpHeader& header) {
+  RowLayout layout;
+  // Rows and columns are counted in the low 16 bits, read as signed.
+  layout.Width = static_cast<int16_t>(header.Width & 0xFFFF);
+  layout.Height = static_cast<int16_t>(header.Height & 0xFFFF);
+  layout.PixelData = static_cast<int32_t>(header.PixelDataOffset);
+  if (layout.Width <= 0 || layout.Height <= 0) return std::nullopt;
+  if (layout.PixelData < 0 || layout.PixelData >= file.Length) return std::nullopt;
+  // The padding the writer put after each row is part of the stride.
+  layout.Stride = (file.Length - layout.PixelData) / layout.Height;
+  if (layout.Stride <= 0) return std::nullopt;
+  const auto width = static_cast<size_t>(layout.Width);
+  layout.StoredBytes = header.BitsPerPixel == 24 ? 3 * width : header.BitsPerPixel == 8 ? width : (width + 1) / 2;
+  return layout;
+}
+
+void ConvertRow(std::span<const uint8_t> stored, uint16_t bits, int16_t format, const BmpPalette& palette,
+                std::span<uint8_t> row, size_t width) {
+  for (size_t k = 0; k < width; ++k) {
+    if (bits == 24) {
+      const Rgb colour{stored[3 * k + 2], stored[3 * k + 1], stored[3 * k]};
+      StorePixel(row, k, format, PackDirect(colour, format, 0x20));
+      continue;
+    }
+    // Four-bit rows hold the left pixel in the high half of each byte.
+    const uint8_t index = bits == 8 ? stored[k] : k % 2 == 0 ? stored[k / 2] >> 4 : stored[k / 2] & 0x0F;
+    StorePixel(row, k, format, format == 0 ? index : palette[index]);
+  }
+}
+
+void DrawRows(ByteReader& file, const BmpHeader& header, int16_t format, const BmpPalette& palette, int16_t x,
+              int16_t y) {
+  const auto layout = LayoutRows(file, header);
+  if (!layout) return;
+  const auto width = static_cast<size_t>(layout->Width);
+  std::vector<uint8_t> stored(layout->StoredBytes);
+  std::vector<uint8_t> row(width * OutputBytesPerPixel(format));
+  // The right end can lie beyond what 16 bits hold; PutRow clips it anyway.
+  const auto right = static_cast<int16_t>(std::min<int32_t>(int32_t{x} + layout->Width - 1, INT16_MAX));
+  for (int32_t r = 0; r < layout->Height; ++r) {
+    const int32_t screenY = y + r;
+    if (screenY < 0 || screenY >= GetScreenHeight()) continue;
+    ReadAt(file, layout->PixelData + (layout->Height - 1 - r) * layout->Stride, stored);
+    ConvertRow(stored, header.BitsPerPixel, format, palette, row, width);
+    PutRow(static_cast<int16_t>(screenY), x, right, row);
+  }
+}
+
+}  // namespace
+
+void LoadBmp(std::string& fileName, int16_t x, int16_t y) {
+  if (fileName.empty()) return;
+  CompleteDotlessName(fileName, ".bmp", true);
+  ByteReader file = OpenImageFile(fileName);
+  DrawBmp(file, x, y);
+  CloseReader(file);
+}
+
+void DrawBmp(ByteReader& file, int16_t x, int16_t y) {
+  const int16_t format = Library.PixelFormatCode;
+  std::array<uint8_t, BmpHeaderBytes> bytes{};
+  ReadAt(file, 0, bytes);
+  const BmpHeader header = ParseBmpHeader(bytes);
+  if (header.Compression != 0 || header.Signature != BmpSignature) StopWithMessage("Unknown type.", file);
+  const uint16_t bits = header.BitsPerPixel;
+  if (bits != 24 && bits != 8 && bits != 4) StopWithMessage("Bit type not supported", file);
+  BmpPalette palette{};
+  if (bits != 24) LoadPalette(file, header, format, palette);
+  if (bits == 24 && format == 0) return;  // no true colour on a palette display
+  DrawRows(file, header, format, palette, x, y);
+}

@@ -1,0 +1,44 @@
+// One reader for the image decoders, over a platform file or over bytes in
+// memory, so that a decoder can be tried on a hand-made fixture.
+//
+// Policy: bytes past the end read as zero, as the platform's files give
+// them; the first such read sets the sticky `Truncated` flag, which the
+// decoders consult wherever running on through zeros could loop or draw
+// what the file never held.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/files.h"
+
+struct ByteReader {
+  platform::FileHandle File = platform::NoFile;  // NoFile: reads from Memory
+  std::span<const uint8_t> Memory;
+  int64_t Length = 0;
+  int64_t Position = 0;    // where ReadNext and NextByte read
+  bool Truncated = false;  // a read went past the end
+};
+
+ByteReader FileReader(platform::FileHandle file);
+ByteReader MemoryReader(std::span<const uint8_t> bytes);
+// Opens (or, as the platform does, creates) the named file; a name the file
+// system refuses ends the program with an error message.
+ByteReader OpenImageFile(const std::string& name);
+void CloseReader(ByteReader& reader);
+
+// Fills `into` from `offset` on, zeros past the end; leaves Position after
+// it. Returns the number of bytes the source really held.
+uint32_t ReadAt(ByteReader& reader, int64_t offset, std::span<uint8_t> into);
+uint32_t ReadNext(ByteReader& reader, std::span<uint8_t> into);
+uint8_t NextByte(ByteReader& reader);
+uint16_t NextWord(ByteReader& reader);  // little-endian
+void SkipBytes(ByteReader& reader, int64_t count);
+
+// Little-endian fields of a header already read.
+inline uint16_t WordAt(std::span<const uint8_t> bytes, size_t offset) {
+  return static_cast<uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
+}
+inline uint32_t DwordAt(std::span<const uint8_t> bytes, size_t offset) {
+  return WordAt(bytes, offset) | static_cast<uint32_t>(WordAt(bytes, offset + 2)) << 16;
+}

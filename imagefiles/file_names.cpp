@@ -1,0 +1,19 @@
+#include "imagefiles/file_names.h"
+
+#include <algorithm>
+#include <cctype>
+
+void CompleteDotlessName(std::string& name, std::string_view extension, bool trimSpaces) {
+  if (name.find('.') != std::string::npos) return;
+  if (trimSpaces) name.erase(name.find_last_not_of(' ') + 1);  // npos + 1 wraps to 0: all spaces go
+  name += extension;
+}
+
+void CompleteGifName(std::string& name) {
+  constexpr std::string_view kExtension = ".GIF";
+  const bool hasExtension =
+      name.size() >= kExtension.size() &&
+      std::ranges::equal(std::string_view(name).substr(name.size() - kExtension.size()), kExtension,
+                         [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
+  if (!hasExtension) name += kExtension;
+}

@@ -1,0 +1,211 @@
+#include "imagefiles/gif_reader.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "imagefiles/file_names.h"
+#include "imagefiles/stop.h"
+#include "platform/ports.h"
+#include "video/framebuffer.h"
+#include "video/shapes.h"
+
+namespace {
+
+constexpr uint16_t kMaxCodeSize = 12;
+constexpr uint8_t kMaxRootSize = kMaxCodeSize - 1;
+constexpr uint8_t kExtensionIntroducer = 0x21;
+constexpr uint8_t kImageSeparator = 0x2C;
+
+void ResetCodeWidth(LzwDecoder& decoder, uint8_t rootSize) {
+  decoder.NextCode = decoder.FirstFree;
+  decoder.CodeSize = static_cast<uint16_t>(rootSize + 1);
+  decoder.Mask = static_cast<uint16_t>((1u << decoder.CodeSize) - 1);
+}
+
+void Emit(GifOutput& output, uint16_t pixel) {
+  // Pixels left over from a string after the last row may lie further down
+  // than 16 bits reach; those are not drawn.
+  if (output.X < output.MaxX && std::in_range<int16_t>(output.Y))
+    PutPixel(static_cast<int16_t>(output.X), static_cast<int16_t>(output.Y), pixel);
+  if (++output.X == output.Right) NextGifRow(output);
+}
+
+// The pixels of `code`, first to last. False when its chain would not fit
+// the stack (a table that loops or runs on through stale entries): the
+// image then ends as for a code beyond the table.
+bool EmitString(LzwDecoder& decoder, GifOutput& output, uint16_t code) {
+  size_t depth = 0;
+  uint16_t cur = code;
+  if (code == decoder.NextCode) {
+    cur = decoder.OldCode;
+    decoder.Stack[depth++] = decoder.FirstChar;
+  }
+  while (cur >= decoder.FirstFree) {
+    if (depth == decoder.Stack.size()) return false;
+    decoder.Stack[depth++] = decoder.Suffix[cur];
+    cur = decoder.Prefix[cur];
+  }
+  decoder.FirstChar = cur;
+  Emit(output, cur);
+  while (depth > 0) Emit(output, decoder.Stack[--depth]);
+  return true;
+}
+
+void AddTableEntry(LzwDecoder& decoder) {
+  if (decoder.NextCode >= LzwTableSize) return;  // full: codes stay 12 bits until a clear code
+  decoder.Prefix[decoder.NextCode] = decoder.OldCode;
+  decoder.Suffix[decoder.NextCode] = decoder.FirstChar;
+  ++decoder.NextCode;
+  if (decoder.NextCode > decoder.Mask && decoder.CodeSize < kMaxCodeSize) {
+    ++decoder.CodeSize;
+    decoder.Mask = static_cast<uint16_t>(decoder.Mask * 2 + 1);
+  }
+}
+
+std::vector<uint8_t> ReadScreenDescriptor(ByteReader& file, uint8_t& background) {
+  std::array<uint8_t, 6> signature{};
+  ReadNext(file, signature);
+  const std::string text(signature.begin(), signature.end());
+  if (text != "GIF87a") StopWithMessage("Not a GIF87a file.(" + text + ")", file);
+  NextWord(file);  // the logical screen's size plays no part
+  NextWord(file);
+  const uint8_t flags = NextByte(file);
+  background = NextByte(file);
+  if (NextByte(file) != 0) StopWithMessage("Bad screen descriptor.", file);
+  std::vector<uint8_t> table;
+  if (flags & 0x80) table.resize(3u << ((flags & 7) + 1));
+  ReadNext(file, table);
+  return table;
+}
+
+// Skips extensions up to the first image descriptor. At the file's end the
+// lengths read as 0, so the walk always ends.
+void SkipToImage(ByteReader& file) {
+  for (;;) {
+    const uint8_t block = NextByte(file);
+    if (block == kImageSeparator) return;
+    if (block != kExtensionIntroducer) StopWithMessage("Unknown extension type.", file);
+    NextByte(file);  // the label
+    for (uint8_t length = NextByte(file); length != 0; length = NextByte(file)) SkipBytes(file, length);
+  }
+}
+
+// Table components are 8 bits; the DAC keeps the top six.
+void LoadGlobalTable(const std::vector<uint8_t>& table) {
+  platform::OutPort(platform::PortDacReadIndex, 0);
+  platform::OutPort(platform::PortDacWriteIndex, 0);
+  for (const uint8_t component : table) platform::OutPort(platform::PortDacData, static_cast<uint8_t>(component / 4));
+}
+
+}  // namespace
+
+uint8_t NextDataByte(LzwDecoder& decoder, ByteReader& file) {
+  if (decoder.DataEnded) return 0;
+  if (decoder.BlockPosition > decoder.BlockLength) {
+    const uint8_t length = NextByte(file);
+    const uint32_t got = length == 0 ? 0 : ReadNext(file, std::span(decoder.Block).first(length));
+    // A sub-block cut by the file's end gives only the bytes it holds.
+    decoder.BlockLength = static_cast<uint16_t>(got);
+    decoder.BlockPosition = 1;
+    if (got == 0) {
+      decoder.DataEnded = true;
+      return 0;
+    }
+  }
+  return decoder.Block[decoder.BlockPosition++ - 1];
+}
+
+uint16_t NextCode(LzwDecoder& decoder, ByteReader& file) {
+  if (decoder.BitsLeft == 0) {
+    decoder.CurrentByte = NextDataByte(decoder, file);
+    decoder.BitsLeft = 8;
+  }
+  // Codes are packed least significant bit first.
+  uint32_t value = decoder.CurrentByte >> (8 - decoder.BitsLeft);
+  while (decoder.BitsLeft < decoder.CodeSize) {
+    decoder.CurrentByte = NextDataByte(decoder, file);
+    value |= uint32_t{decoder.CurrentByte} << decoder.BitsLeft;
+    decoder.BitsLeft = static_cast<uint8_t>(decoder.BitsLeft + 8);
+  }
+  decoder.BitsLeft = static_cast<uint8_t>(decoder.BitsLeft - decoder.CodeSize);
+  return static_cast<uint16_t>(value & decoder.Mask);
+}
+
+void NextGifRow(GifOutput& output) {
+  if (output.Interlaced) {
+    output.Y += output.Step;
+    // Passes 1 to 3 start at rows 4, 2, 1 and step 8, 4, 2; after the
+    // fourth the rows simply go on.
+    constexpr int16_t kPassStart[] = {0, 4, 2, 1};
+    constexpr int16_t kPassStep[] = {8, 8, 4, 2};
+    if (output.Y >= output.Bottom && ++output.Pass <= 3) {
+      output.Y = output.Top + kPassStart[output.Pass];
+      output.Step = kPassStep[output.Pass];
+    }
+  } else {
+    ++output.Y;
+  }
+  output.X = output.Left;
+  output.RowsDone = output.Y >= output.MaxY;
+}
+
+void DecodeGifImage(LzwDecoder& decoder, GifOutput& output, ByteReader& file, uint8_t rootSize) {
+  // A larger root leaves no room for codes of at most 12 bits.
+  if (rootSize > kMaxRootSize) return;
+  decoder.ClearCode = static_cast<uint16_t>(1u << rootSize);
+  decoder.EndCode = static_cast<uint16_t>(decoder.ClearCode + 1);
+  decoder.FirstFree = static_cast<uint16_t>(decoder.ClearCode + 2);
+  ResetCodeWidth(decoder, rootSize);
+  for (;;) {
+    uint16_t code = NextCode(decoder, file);
+    if (decoder.DataEnded || code == decoder.EndCode) return;
+    if (code == decoder.ClearCode) {
+      ResetCodeWidth(decoder, rootSize);
+      code = NextCode(decoder, file);
+      if (decoder.DataEnded) return;
+      // Drawn as it is, without a range test.
+      decoder.OldCode = code;
+      decoder.FirstChar = code;
+      Emit(output, code);
+    } else {
+      if (code > decoder.NextCode || !EmitString(decoder, output, code)) return;
+      AddTableEntry(decoder);
+      decoder.OldCode = code;
+    }
+    if (code == decoder.EndCode || output.RowsDone) return;
+  }
+}
+
+void LoadGif(std::string& fileName, int16_t maxX, int16_t maxY) {
+  CompleteGifName(fileName);
+  ByteReader file = OpenImageFile(fileName);
+  DrawGif(file, maxX, maxY);
+  CloseReader(file);
+}
+
+void DrawGif(ByteReader& file, int16_t maxX, int16_t maxY) {
+  uint8_t background = 0;
+  const std::vector<uint8_t> table = ReadScreenDescriptor(file, background);
+  SkipToImage(file);
+  GifOutput output;
+  output.Left = NextWord(file);
+  output.Top = NextWord(file);
+  const uint16_t width = NextWord(file);
+  output.Right = output.Left + width;
+  output.Bottom = output.Top + NextWord(file);
+  const uint8_t flags = NextByte(file);
+  if (flags & 0x80) StopWithoutWait("Can't handle local colormaps.", file);
+  output.Interlaced = (flags & 0x40) != 0;
+  output.X = output.Left;
+  output.Y = output.Top;
+  output.MaxX = maxX;
+  output.MaxY = maxY;
+  const uint8_t rootSize = NextByte(file);
+  if (!table.empty()) LoadGlobalTable(table);
+  FillBox(1, 1, maxX, maxY, background);
+  // An image of width 0 has no pixels, and its output would never finish a row.
+  if (width == 0) return;
+  const auto decoder = std::make_unique<LzwDecoder>();
+  DecodeGifImage(*decoder, output, file, rootSize);
+}

@@ -1,0 +1,112 @@
+#include "imagefiles/pcx_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include "imagefiles/dac.h"
+#include "imagefiles/file_names.h"
+#include "imagefiles/stop.h"
+#include "video/framebuffer.h"
+#include "video/screen_state.h"
+#include "video/shapes.h"
+
+namespace {
+
+// Layout: the 128-byte header, the packets, a marker byte, then 768 bytes
+// of palette at the very end.
+constexpr int64_t kHeaderBytes = 128;
+constexpr int64_t kPaletteBytes = 768;
+constexpr int64_t kTrailerBytes = kPaletteBytes + 1;
+constexpr uint8_t kRunFlag = 0xC0;
+constexpr uint16_t kSolid = 0xFFFF;
+
+struct PcxHeader {
+  int32_t Rows = 0;
+  int32_t BytesPerLine = 0;
+};
+
+PcxHeader ReadHeader(ByteReader& file) {
+  std::array<uint8_t, kHeaderBytes> bytes{};
+  ReadAt(file, 0, bytes);
+  PcxHeader header;
+  // ymin and ymax at 6 and 10; xmin and xmax give only a width nobody uses.
+  header.Rows = std::abs(int32_t{WordAt(bytes, 6)} - int32_t{WordAt(bytes, 10)}) + 1;
+  header.BytesPerLine = WordAt(bytes, 66);
+  return header;
+}
+
+// File entry 0 is never read and DAC entry 0 keeps its colour.
+void LoadPalette(ByteReader& file) {
+  std::array<uint8_t, 3> rgb{};
+  for (int i = 1; i < 256; ++i) {
+    ReadAt(file, file.Length - kPaletteBytes + 3 * i, rgb);
+    SetDacEntry(static_cast<uint8_t>(i), {PcxDacComponent(rgb[0]), PcxDacComponent(rgb[1]), PcxDacComponent(rgb[2])});
+  }
+}
+
+// The packets. Columns are tested against the screen's bytes per line and
+// rows against its height, both in the picture's own coordinates.
+void DrawPackets(ByteReader& file, const PcxHeader& header, int16_t x, int16_t y) {
+  const int64_t packets = file.Length - kHeaderBytes - kTrailerBytes;
+  file.Position = kHeaderBytes;
+  int32_t xx = 0;
+  int32_t yy = 0;
+  for (int64_t n = 0; n < packets; ++n) {
+    const uint8_t v = NextByte(file);
+    const int32_t left = x + xx;
+    const int32_t row = y + yy;
+    // Screen positions beyond 16 bits are off every target: skipped rather than wrapped.
+    const bool drawable = xx < GetBytesPerLine() && std::in_range<int16_t>(left) && std::in_range<int16_t>(row);
+    if (v < kRunFlag) {
+      if (drawable) PutPixel(static_cast<int16_t>(left), static_cast<int16_t>(row), v);
+      ++xx;
+    } else {
+      const int32_t count = v - kRunFlag;
+      const uint8_t colour = NextByte(file);
+      const auto right = static_cast<int16_t>(std::min<int32_t>(left + count - 1, INT16_MAX));
+      if (drawable && count > 0)
+        DrawLine(static_cast<int16_t>(left), static_cast<int16_t>(row), right, static_cast<int16_t>(row), colour,
+                 kSolid);
+      xx += count;
+    }
+    // A run past the end of a row does not go on to the next one.
+    if (xx >= header.BytesPerLine) {
+      xx = 0;
+      ++yy;
+    }
+    if (yy > GetScreenHeight() || yy >= header.Rows) return;
+  }
+}
+
+}  // namespace
+
+uint8_t PcxDacComponent(uint8_t component) {
+  // The quotient is formed in double with the single-precision divisor, so
+  // that 81 / 4.05 stays just below 20.
+  constexpr double kDivisor = static_cast<double>(4.05f);
+  return static_cast<uint8_t>(std::floor(component / kDivisor));
+}
+
+void LoadPcx(std::string& fileName, int16_t x, int16_t y) {
+  CompleteDotlessName(fileName, ".PCX", false);
+  ByteReader file = OpenImageFile(fileName);
+  DrawPcx(file, x, y);
+  CloseReader(file);
+}
+
+void DrawPcx(ByteReader& file, int16_t x, int16_t y) {
+  if (file.Length == 0) return;
+  uint8_t field = 0;
+  ReadAt(file, 0, {&field, 1});
+  if (field != 10) StopWithMessage("Unknown type.", file);
+  ReadAt(file, 3, {&field, 1});
+  if (field != 8) StopWithMessage("Not an 8 bit image.", file);
+  const PcxHeader header = ReadHeader(file);
+  // Too short to hold the palette after the header: the palette would be
+  // read from before the file's start and no packet is left to draw.
+  if (file.Length < kHeaderBytes + kTrailerBytes) return;
+  LoadPalette(file);
+  DrawPackets(file, header, x, y);
+}

@@ -1,0 +1,188 @@
+// Shared by the image-file tests: a scratch folder per test, pictures made
+// by ImageMagick, its own decode as the reference, and what the machine's
+// screen and DAC now hold.
+#pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gfx/library_procs.h"
+#include "gfx/library_state.h"
+#include "gfx/mode_select.h"
+#include "imagefiles/stop.h"
+#include "machine/devices.h"
+#include "machine/input.h"
+#include "tests/support/machine_test.h"
+#include "video/font.h"
+#include "video/framebuffer.h"
+#include "video/screen_state.h"
+#include "video/sprites.h"
+
+namespace rvtest {
+
+namespace fs = std::filesystem;
+
+using Bytes = std::vector<uint8_t>;
+
+struct Rgb {
+  uint8_t Red = 0, Green = 0, Blue = 0;
+  bool operator==(const Rgb&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Rgb& c) {
+  return out << "(" << int{c.Red} << ", " << int{c.Green} << ", " << int{c.Blue} << ")";
+}
+
+// A picture of `colours` random colours in random places, fixed by `seed`.
+inline Bytes RandomPicture(int width, int height, int colours, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<Rgb> palette(static_cast<size_t>(colours));
+  for (Rgb& c : palette) c = {uint8_t(random()), uint8_t(random()), uint8_t(random())};
+  Bytes rgb;
+  for (int i = 0; i < width * height; ++i) {
+    // Every colour appears at least once, so the file holds them all.
+    const Rgb& c = palette[i < colours ? size_t(i) : random() % palette.size()];
+    rgb.insert(rgb.end(), {c.Red, c.Green, c.Blue});
+  }
+  return rgb;
+}
+
+inline Bytes ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteFile(const fs::path& path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                               static_cast<std::streamsize>(bytes.size()));
+}
+
+class ImageFileTest : public MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    // No dot in the folder's name, so that name completion sees only the file's.
+    dir_ = fs::temp_directory_path() /
+           ("rv_images_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  // `convert` with the arguments; the test fails when it does.
+  void Convert(const std::string& arguments) {
+    const std::string command = "convert " + arguments + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+
+  // A picture given as 8-bit RGB made into `target` ("BMP3:pic.bmp", ...)
+  // by ImageMagick with `options`.
+  std::string Make(int width, int height, const Bytes& rgb, const std::string& options, const std::string& target) {
+    const std::string ppm = Path("source.ppm");
+    std::string header = "P6 " + std::to_string(width) + " " + std::to_string(height) + " 255\n";
+    Bytes file(header.begin(), header.end());
+    file.insert(file.end(), rgb.begin(), rgb.end());
+    WriteFile(ppm, file);
+    const auto colon = target.find(':');
+    const std::string name = target.substr(colon + 1);
+    Convert(ppm + " " + options + " " + target.substr(0, colon + 1) + Path(name));
+    return Path(name);
+  }
+
+  // ImageMagick's own decode of a file as 8-bit RGB.
+  Bytes Decode(const std::string& path) {
+    const std::string out = Path("decoded.rgb");
+    Convert(path + " -depth 8 rgb:" + out);
+    return ReadFile(out);
+  }
+
+  static Rgb DacEntry(uint8_t index) {
+    const auto& dac = machine::DacEntries();
+    return {dac[3 * index], dac[3 * index + 1], dac[3 * index + 2]};
+  }
+
+  // Stored pixel bytes of row y from column 0, `width` pixels.
+  static Bytes ScreenRow(int16_t y, int width) {
+    Bytes row(size_t(width) * Screen.BytesPerPixel);
+    GetRow(y, 0, static_cast<int16_t>(width - 1), row);
+    return row;
+  }
+
+  static uint32_t StoredPixel(int16_t x, int16_t y) {
+    const Bytes pixel = ScreenRow(y, x + 1);
+    uint32_t value = 0;
+    for (size_t i = 0; i < Screen.BytesPerPixel; ++i) value |= uint32_t{pixel[size_t(x) * Screen.BytesPerPixel + i]} << 8 * i;
+    return value;
+  }
+
+  // On an 8-bit screen: the DAC colour of every pixel of the picture drawn
+  // at (x0, y0) is `convert` of the reference colour.
+  template <typename Conversion>
+  static void ExpectPaletteScreen(const Bytes& reference, int width, int height, int x0, int y0, Conversion convert) {
+    for (int y = 0; y < height; ++y) {
+      const Bytes row = ScreenRow(static_cast<int16_t>(y0 + y), x0 + width);
+      for (int x = 0; x < width; ++x) {
+        const size_t at = 3 * size_t(y * width + x);
+        const Rgb file{reference[at], reference[at + 1], reference[at + 2]};
+        const Rgb expected{convert(file.Red), convert(file.Green), convert(file.Blue)};
+        ASSERT_EQ(DacEntry(row[size_t(x0 + x)]), expected) << "pixel (" << x << ", " << y << ")";
+      }
+    }
+  }
+
+  // The top-left text line of the screen: the cells of `characters`
+  // characters in the current font.
+  static std::vector<Bytes> TextLine(size_t characters) {
+    std::vector<Bytes> rows;
+    const int width = int(characters * Screen.CurrentFont.FontWidth);
+    for (int16_t y = 0; y < Screen.CurrentFont.FontHeight; ++y) rows.push_back(ScreenRow(y, width));
+    return rows;
+  }
+
+  // Runs `body`, which should end in a reader message: the message is caught
+  // from the screen while the reader waits for its key, which is then
+  // pressed. Compares it with `expected` drawn by PrintText on a fresh
+  // screen of the same mode, one blank cell after it included.
+  template <typename Body>
+  testing::AssertionResult StopsWith(Body body, const std::string& expected, bool waits = true) {
+    struct Catcher : machine::Frontend {
+      size_t Cells = 0;
+      std::vector<Bytes> Line;
+      void OnRetrace() override {
+        if (!Line.empty()) return;
+        Line = TextLine(Cells);
+        machine::PushKey(" ");
+      }
+    } catcher;
+    catcher.Cells = expected.size() + 1;
+    const LibraryState mode = Library;
+    machine::AttachFrontend(&catcher);
+    const int status = RunToEnd(body);
+    machine::AttachFrontend(nullptr);
+    if (!waits) catcher.Line = TextLine(catcher.Cells);
+    if (status != ImageFileErrorStatus) return testing::AssertionFailure() << "ended with status " << status;
+    if (catcher.Line.empty()) return testing::AssertionFailure() << "no key was waited for";
+    if (waits != machine::TextModeActive()) return testing::AssertionFailure() << "wrong screen at the end";
+    int16_t depth = mode.PixelFormatCode == 0 ? 8 : mode.PixelFormatCode == 1 ? 15 : mode.PixelFormatCode == 2 ? 16 : 32;
+    SetGraphicsMode(mode.GraphicsWidth, mode.GraphicsHeight, depth);
+    if (mode.GraphicsWidth == 320 && mode.GraphicsHeight <= 400) SelectRomFont(0);
+    PrintText(0, 0, expected, 15, 0);
+    if (TextLine(catcher.Cells) != catcher.Line) return testing::AssertionFailure() << "another message than '" << expected << "'";
+    return testing::AssertionSuccess();
+  }
+
+  fs::path dir_;
+};
+
+}  // namespace rvtest
