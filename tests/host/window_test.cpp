@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -188,8 +189,8 @@ class RealWindow : public testing::Test {
     ASSERT_GT(server_, 0);
     for (int tries = 0; tries < 250 && display_.empty(); ++tries) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      if (auto text = Shell("cat " + number); text && text->find('\n') != std::string::npos)
-        display_ = ":" + text->substr(0, text->find('\n'));
+      std::string line;
+      if (std::getline(std::ifstream(number), line) && !line.empty()) display_ = ":" + line;
     }
     ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
   }
@@ -224,15 +225,17 @@ bool SquareHasFlag(const machine::Picture& picture, int c, int r) {
   return false;
 }
 
+// The app writes the file while the test polls: a half-written one does
+// not read yet and is tried again.
 std::optional<machine::Picture> AwaitShot(const fs::path& path) {
-  for (int tries = 0; tries < 100 && !fs::exists(path); ++tries)
+  for (int tries = 0; tries < 150; ++tries) {
+    machine::Picture picture;
+    std::string error;
+    if (host::ReadPng(path.string(), picture, error) && picture.Width == 320 && picture.Height == 200)
+      return picture;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let the writer finish
-  machine::Picture picture;
-  std::string error;
-  if (!host::ReadPng(path.string(), picture, error) || picture.Width != 320 || picture.Height != 200)
-    return std::nullopt;
-  return picture;
+  }
+  return std::nullopt;
 }
 
 TEST_F(RealWindow, MinesIsTypedAtAndClickedAndShotWithF12ThenClosed) {
@@ -251,15 +254,15 @@ TEST_F(RealWindow, MinesIsTypedAtAndClickedAndShotWithF12ThenClosed) {
   // A window pixel is half a column and 1/2.4 of a row.
   auto pointAt = [&window](int c, int r) {
     return "mousemove --window " + window + " " + std::to_string((kSquarePitch * c + 6) * 2) + " " +
-           std::to_string(static_cast<int>((kSquarePitch * r + 6) * 2.4)) + " sleep 0.1 ";
+           std::to_string(static_cast<int>((kSquarePitch * r + 6) * 2.4)) + " sleep 0.2 ";
   };
   ASSERT_TRUE(Xdotool("windowfocus --sync " + window));
   // "f" over square (7, 2) first, so that the click cannot end the game
   // before it; F12 is the host's and never reaches the game.
-  ASSERT_TRUE(Xdotool(pointAt(7, 2) + "key f sleep 0.1 key F12"));
+  ASSERT_TRUE(Xdotool(pointAt(7, 2) + "key f sleep 0.2 key F12"));
   const auto before = AwaitShot(dir_ / "screenshot-0001.png");
   ASSERT_TRUE(before) << "no first screenshot";
-  ASSERT_TRUE(Xdotool(pointAt(3, 4) + "mousedown 1 sleep 0.1 mouseup 1 sleep 0.1 key F12"));
+  ASSERT_TRUE(Xdotool(pointAt(3, 4) + "mousedown 1 sleep 0.1 mouseup 1 sleep 0.2 key F12"));
   const auto after = AwaitShot(dir_ / "screenshot-0002.png");
   ASSERT_TRUE(after) << "no second screenshot";
 
@@ -268,9 +271,9 @@ TEST_F(RealWindow, MinesIsTypedAtAndClickedAndShotWithF12ThenClosed) {
   EXPECT_FALSE(SquareIsCovered(*after, 3, 4)) << "the clicked square is not open";
   EXPECT_TRUE(SquareHasFlag(*after, 7, 2));
 
-  // Closing the window and Ctrl+C both reach SDL as its quit event; SIGINT is
-  // the one a test can send without a window manager.
-  kill(app_, SIGINT);
+  // Closing the window, Ctrl+C and SIGTERM all reach SDL as its quit event;
+  // a signal is what a test can send without a window manager.
+  kill(app_, SIGTERM);
   EXPECT_EQ(WaitForExit(app_, 5), 0);
   app_ = -1;
 }
