@@ -188,7 +188,8 @@ Command Procedure(std::string_view name) {
   TABLE(SpriteCommands) \
   TABLE(ShapeCommands) \
   TABLE(TriangleCommands) \
-  TABLE(ImageCommands)
+  TABLE(ImageCommands) \
+  TABLE(OffscreenCommands)
 
 #define GFXSH_DECLARE_TABLE(name) const std::vector<Command>& name();
 GFXSH_COMMAND_TABLES(GFXSH_DECLARE_TABLE)
