@@ -196,11 +196,21 @@ bool TakeOwnOptions(std::vector<const char*>& arguments, Request& request, std::
   return true;
 }
 
+// One line: the usage itself is what --help is for.
 int Usage(const std::string& error) {
-  std::fprintf(stderr, "imgview: %s\nusage: imgview [host options] FILE [--mode WxHxD] [--save OUT]\n",
-               error.c_str());
+  std::fprintf(stderr, "imgview: %s\n", error.c_str());
   return kUsageStatus;
 }
+
+const host::AppHelp kHelp{
+    .Name = "imgview",
+    .Arguments = "FILE [--mode WxHxD] [--save OUT]",
+    .Summary = "Shows a BMP, GIF or PCX file in the smallest 8-bit mode that holds it until a\n"
+               "key; F12 writes a PNG of the screen to the shots folder. --mode picks the mode,\n"
+               "--save writes the drawn screen as a BMP file.",
+    .Examples = {"imgview photo.bmp", "imgview --mode 640x480x8 --save copy.bmp logo.pcx",
+                 "imgview --headless --script keys.txt --shots out picture.gif"},
+};
 
 }  // namespace
 
@@ -212,6 +222,7 @@ int main(int argc, char** argv) {
   host::HostOptions options;
   if (!host::ParseHostOptions(static_cast<int>(arguments.size()), arguments.data(), 1, options, error))
     return Usage(error);
+  if (host::AnswerHelpOrVersion(options, kHelp)) return 0;
   if (options.Positionals.empty()) return Usage("no file named");
   request.File = options.Positionals[0];
   request.ShotsDir = options.ShotsDir;

@@ -2,4 +2,15 @@
 #include "game/mines.h"
 #include "host/run.h"
 
-int main(int argc, char** argv) { return host::RunProgram(argc, argv, MinesProgram); }
+namespace {
+
+const host::AppHelp kHelp{
+    .Name = "mines",
+    .Summary = "The mine-field game: the left button opens a square, f flags it or takes the\n"
+               "flag away; flag every mine to win. After a game any key, then y or n.",
+    .Examples = {"mines", "mines --scale 3", "mines --headless --script moves.txt --shots out --time-of-day 3600"},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) { return host::RunProgram(argc, argv, kHelp, MinesProgram); }

@@ -86,6 +86,12 @@ void SpinDemo() {
   RestoreTextMode();
 }
 
+const host::AppHelp kHelp{
+    .Name = "spindemo",
+    .Summary = "A sprite turned and scaled over a shaded triangle, double-buffered; any key ends it.",
+    .Examples = {"spindemo", "spindemo --headless --script spin.txt --shots out"},
+};
+
 }  // namespace
 
-int main(int argc, char** argv) { return host::RunProgram(argc, argv, SpinDemo); }
+int main(int argc, char** argv) { return host::RunProgram(argc, argv, kHelp, SpinDemo); }

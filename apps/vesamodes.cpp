@@ -14,6 +14,12 @@ void ListVesaModes() {
   }
 }
 
+const host::AppHelp kHelp{
+    .Name = "vesamodes",
+    .Summary = "Lists the VESA modes of the emulated adapter, one per line, and ends.",
+    .Examples = {"vesamodes --headless", "vesamodes --headless --adapter vga", "vesamodes --headless --adapter my.profile"},
+};
+
 }  // namespace
 
-int main(int argc, char** argv) { return host::RunProgram(argc, argv, ListVesaModes); }
+int main(int argc, char** argv) { return host::RunProgram(argc, argv, kHelp, ListVesaModes); }

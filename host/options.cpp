@@ -1,6 +1,8 @@
 // Host option parsing: `--name value` and `--name=value` alike.
 #include "host/options.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <string_view>
 
@@ -45,19 +47,48 @@ bool ApplyValue(std::string_view name, std::string_view value, HostOptions& opti
   return true;
 }
 
+// Every option, in the order --help lists them. An empty Value marks a flag.
+struct OptionInfo {
+  std::string_view Name;
+  std::string_view Value;
+  std::string_view Help;
+};
+
+constexpr std::array<OptionInfo, 10> kOptions = {{
+    {"--headless", "", "no window: input from --script, output to --shots"},
+    {"--script", "FILE", "input timeline: wait, move, press, release, key, shot"},
+    {"--shots", "DIR", "where 'shot NAME' writes NAME.png (default: .)"},
+    {"--adapter", "NAME|FILE", "adapter profile (default: default)"},
+    {"--time-of-day", "SECONDS", "clock start in seconds since midnight"},
+    {"--scale", "N", "window only: pixels per display pixel, 1 to 16"},
+    {"--fullscreen", "", "window only: the whole screen"},
+    {"--no-aspect", "", "window only: no 4:3 correction of 200- and 400-line modes"},
+    {"--help", "", "show this help and exit"},
+    {"--version", "", "show the version and exit"},
+}};
+
+const OptionInfo* FindOption(std::string_view name) {
+  for (const OptionInfo& option : kOptions)
+    if (option.Name == name) return &option;
+  return nullptr;
+}
+
 bool TakesValue(std::string_view name) {
-  return name == "--script" || name == "--shots" || name == "--adapter" || name == "--time-of-day" ||
-         name == "--scale";
+  const OptionInfo* option = FindOption(name);
+  return option && !option->Value.empty();
 }
 
 bool IsFlag(std::string_view name) {
-  return name == "--headless" || name == "--fullscreen" || name == "--no-aspect";
+  const OptionInfo* option = FindOption(name);
+  return option && option->Value.empty();
 }
 
 void ApplyFlag(std::string_view name, HostOptions& options) {
   if (name == "--headless") options.Headless = true;
   if (name == "--fullscreen") options.Fullscreen = true;
   if (name == "--no-aspect") options.KeepAspect = false;
+  if (name == "--help") options.Help = true;
+  if (name == "--version") options.Version = true;
 }
 
 }  // namespace
@@ -100,6 +131,18 @@ bool ParseHostOptions(int argc, const char* const* argv, size_t maxPositionals, 
     }
   }
   return true;
+}
+
+std::string HostOptionsHelp() {
+  constexpr size_t kColumn = 26;
+  std::string text;
+  for (const OptionInfo& option : kOptions) {
+    std::string left = "  " + std::string(option.Name);
+    if (!option.Value.empty()) left += " " + std::string(option.Value);
+    left.resize(std::max(kColumn, left.size() + 1), ' ');
+    text += left + std::string(option.Help) + "\n";
+  }
+  return text;
 }
 
 }  // namespace host

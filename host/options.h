@@ -17,6 +17,8 @@ struct HostOptions {
   int Scale = 0;                            // window only; 0: the window host chooses
   bool Fullscreen = false;
   bool KeepAspect = true;                   // --no-aspect clears it
+  bool Help = false;                        // --help: the app prints its usage instead of running
+  bool Version = false;                     // --version: likewise, the version
   std::vector<std::string> Positionals;
 };
 
@@ -25,5 +27,8 @@ struct HostOptions {
 // the offending argument.
 bool ParseHostOptions(int argc, const char* const* argv, size_t maxPositionals, HostOptions& options,
                       std::string& error);
+
+// One line per option, "  --name VALUE   what it does", for --help.
+std::string HostOptionsHelp();
 
 }  // namespace host

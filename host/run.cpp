@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <exception>
+#include <filesystem>
 #include <memory>
 
 #include "host/headless/headless.h"
@@ -53,14 +54,20 @@ int RunBooted(const Program& program) {
 
 }  // namespace
 
-int RunProgram(int argc, char** argv, const Program& program) {
+int RunProgram(int argc, char** argv, const AppHelp& app, const Program& program) {
   HostOptions options;
   std::string error;
   if (!ParseHostOptions(argc, argv, 0, options, error)) {
     ReportError(error);
     return kUsageStatus;
   }
+  if (AnswerHelpOrVersion(options, app)) return 0;
   return RunWithOptions(options, program);
+}
+
+int RunProgram(int argc, char** argv, const Program& program) {
+  const std::string name = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "app";
+  return RunProgram(argc, argv, AppHelp{.Name = name}, program);
 }
 
 int RunWithOptions(const HostOptions& options, const Program& program) {

@@ -4,13 +4,16 @@
 #include <functional>
 
 #include "host/options.h"
+#include "host/usage.h"
 
 namespace host {
 
 using Program = std::function<void()>;
 
-// Parses the host options (no positional arguments), then RunWithOptions.
-// Returns the exit status for main.
+// Parses the host options (no positional arguments), answers --help and
+// --version with `app`, else RunWithOptions. Returns the exit status for main.
+int RunProgram(int argc, char** argv, const AppHelp& app, const Program& program);
+// The same with a bare help text named after argv[0].
 int RunProgram(int argc, char** argv, const Program& program);
 
 // Loads the profile and the script, boots the machine with the front end

@@ -330,6 +330,14 @@ class Shell {
 
 }  // namespace
 
+const host::AppHelp kHelp{
+    .Name = "gfxsh",
+    .Arguments = "[FILE]",
+    .Summary = "Calls library procedures one line at a time, from FILE or standard input;\n"
+               "host lines (wait, move, press, release, key, shot) share the timeline.",
+    .Examples = {"gfxsh", "gfxsh --headless --shots out drawing.gfx", "echo 'SetMode320x200 8' | gfxsh --headless"},
+};
+
 }  // namespace gfxsh
 
 int main(int argc, char** argv) {
@@ -339,6 +347,7 @@ int main(int argc, char** argv) {
     std::cerr << error << std::endl;
     return 2;
   }
+  if (host::AnswerHelpOrVersion(options, gfxsh::kHelp)) return 0;
   std::ifstream file;
   std::istream* input = &std::cin;
   std::string origin = "<stdin>";

@@ -1,0 +1,65 @@
+# Installs the build under a fresh prefix, then builds examples/hello
+# against it twice: through find_package (static libraries) and through
+# pkg-config (shared libraries). Each program must take its headless shot.
+file(REMOVE_RECURSE ${WORK_DIR})
+set(prefix ${WORK_DIR}/prefix)
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0)
+    list(JOIN ARGN " " command)
+    message(FATAL_ERROR "failed (${status}): ${command}\n${out}${err}")
+  endif()
+endfunction()
+
+# A 320 x 200 PNG: the signature, then the IHDR width and height.
+function(expect_shot png)
+  if(NOT EXISTS ${png})
+    message(FATAL_ERROR "no shot ${png}")
+  endif()
+  file(READ ${png} head LIMIT 24 HEX)
+  if(NOT head MATCHES "^89504e470d0a1a0a0000000d4948445200000140000000c8")
+    message(FATAL_ERROR "${png} is not a 320 x 200 PNG: ${head}")
+  endif()
+endfunction()
+
+function(expect_file path)
+  if(NOT EXISTS ${prefix}/${path})
+    message(FATAL_ERROR "not installed: ${path}")
+  endif()
+endfunction()
+
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+
+# The desktop entry must name a program and an icon that were installed.
+set(desktop ${prefix}/share/applications/retrovga-mines.desktop)
+expect_file(share/applications/retrovga-mines.desktop)
+file(STRINGS ${desktop} exec REGEX "^Exec=")
+file(STRINGS ${desktop} icon REGEX "^Icon=")
+string(REGEX REPLACE "^Exec=([^ ]+).*" "\\1" exec "${exec}")
+string(REGEX REPLACE "^Icon=" "" icon "${icon}")
+expect_file(bin/${exec})
+expect_file(share/icons/hicolor/64x64/apps/${icon}.png)
+expect_file(share/man/man6/mines.6)
+
+set(example ${SOURCE_DIR}/examples/hello)
+set(launcher)
+if(CCACHE)
+  set(launcher -DCMAKE_CXX_COMPILER_LAUNCHER=${CCACHE})
+endif()
+run(${CMAKE_COMMAND} -S ${example} -B ${WORK_DIR}/build -G ${GENERATOR} -DCMAKE_BUILD_TYPE=Release
+    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX} ${launcher})
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
+run(${WORK_DIR}/build/hello --headless --script ${example}/hello.script --shots ${WORK_DIR}/static)
+expect_shot(${WORK_DIR}/static/hello.png)
+
+set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
+execute_process(COMMAND pkg-config --cflags --libs retrovga
+  RESULT_VARIABLE status OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "pkg-config does not know retrovga")
+endif()
+separate_arguments(flags UNIX_COMMAND "${flags}")
+run(${CCACHE} ${CXX} -std=c++20 ${example}/hello.cpp ${flags} -Wl,-rpath,${prefix}/lib -o ${WORK_DIR}/hello_shared)
+run(${WORK_DIR}/hello_shared --headless --script ${example}/hello.script --shots ${WORK_DIR}/shared)
+expect_shot(${WORK_DIR}/shared/hello.png)
