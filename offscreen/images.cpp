@@ -54,13 +54,25 @@ std::optional<EmsRectangle> ClipEmsRectangle(int16_t tx, int16_t ty, int16_t x1,
   int32_t top = std::min(y1, y2), bottom = std::max(y1, y2);
   int32_t targetX = tx, targetY = ty;
   // To the image, moving the destination with the corner.
-  if (left < 0) targetX -= left, left = 0;
-  if (top < 0) targetY -= top, top = 0;
+  if (left < 0) {
+    targetX -= left;
+    left = 0;
+  }
+  if (top < 0) {
+    targetY -= top;
+    top = 0;
+  }
   right = std::min<int32_t>(right, maxX);
   bottom = std::min<int32_t>(bottom, maxY);
   // To the target, moving the image corner with the destination.
-  if (targetX < 0) left -= targetX, targetX = 0;
-  if (targetY < 0) top -= targetY, targetY = 0;
+  if (targetX < 0) {
+    left -= targetX;
+    targetX = 0;
+  }
+  if (targetY < 0) {
+    top -= targetY;
+    targetY = 0;
+  }
   right = std::min(right, left + (Screen.Width - 1 - targetX));
   bottom = std::min(bottom, top + (Screen.Height - 1 - targetY));
   if (left > right || top > bottom) return std::nullopt;
@@ -168,10 +180,16 @@ std::optional<XmsRows> ClipXmsRows(int16_t x, int16_t y, int16_t maxX, int16_t m
   const uint32_t imageRowBytes = PixelBytes(int32_t{maxX} + 1);
   uint64_t first = 0;
   right = std::min<int32_t>(right, Screen.Width - 1);
-  if (left < 0) first += PixelBytes(-left), left = 0;
+  if (left < 0) {
+    first += PixelBytes(-left);
+    left = 0;
+  }
   if (left >= Screen.Width || top >= Screen.Height) return std::nullopt;
   bottom = std::min<int32_t>(bottom, Screen.Height - 1);
-  if (top < 0) first += uint64_t(-top) * imageRowBytes, top = 0;
+  if (top < 0) {
+    first += uint64_t(-top) * imageRowBytes;
+    top = 0;
+  }
   return XmsRows{Wrap16(left), Wrap16(top), Wrap16(bottom), right - left + 1, first, imageRowBytes};
 }
 

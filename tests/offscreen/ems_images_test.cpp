@@ -207,6 +207,20 @@ TEST_F(OffscreenEmsImages, PagesPastTheAllocationAreLeftOut) {
   EXPECT_EQ(GetPixel(100, 199), 0);
 }
 
+TEST_F(OffscreenEmsImages, ReusedHandleNumberIsMappedAgain) {
+  FillBox(0, 0, 9, 9, 5);
+  const uint16_t first = EmsAlloc(100);
+  CaptureEmsImage(0, 0, 9, 9, first);
+  EmsFree(first);  // the driver unmaps its page from the frame
+  const uint16_t second = EmsAlloc(100);
+  ASSERT_EQ(second, first);
+  FillBox(0, 0, 9, 9, 6);
+  CaptureEmsImage(0, 0, 9, 9, second);
+  Clear();
+  PutEmsImage(0, 0, second);
+  EXPECT_EQ(GetPixel(9, 9), 6);
+}
+
 TEST(OffscreenEmsImagesAbsent, WithoutTheTableBlockPutsDrawNothing) {
   rvtest::BootMemory(4096, 0);
   int16_t depth = 8;
