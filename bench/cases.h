@@ -38,6 +38,7 @@ void AddShapeCases(std::vector<Case>& cases);
 void AddSpriteCases(std::vector<Case>& cases);
 void AddTriangleCases(std::vector<Case>& cases);
 void AddOffscreenCases(std::vector<Case>& cases);
+void AddImageCases(std::vector<Case>& cases);
 void AddGameCases(std::vector<Case>& cases);
 
 // Per-pixel cost of ClearScreen and a full-screen PutSprite at every mode

@@ -43,6 +43,7 @@ std::vector<bench::Case> AllCases() {
   bench::AddSpriteCases(cases);
   bench::AddTriangleCases(cases);
   bench::AddOffscreenCases(cases);
+  bench::AddImageCases(cases);
   bench::AddGameCases(cases);
   return cases;
 }

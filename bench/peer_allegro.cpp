@@ -30,6 +30,27 @@ V3D ToV3d(const Vertex& vertex) {
   return v;
 }
 
+// Grey ramp in 6-bit DAC steps.
+const RGB* GreyPalette() {
+  static PALETTE palette;
+  for (int i = 0; i < PAL_SIZE; ++i) {
+    const auto level = static_cast<unsigned char>(i >> 2);
+    palette[i] = RGB{level, level, level, 0};
+  }
+  return palette;
+}
+
+BitmapPtr Adopt(BITMAP* loaded, const std::string& path) {
+  if (!loaded) throw std::runtime_error("allegro: cannot read " + path);
+  auto bitmap = std::make_shared<Bitmap>();
+  bitmap->Pixels = loaded;
+  return bitmap;
+}
+
+void CheckSaved(int status, const std::string& path) {
+  if (status != 0) throw std::runtime_error("allegro: cannot write " + path);
+}
+
 }  // namespace
 
 void Start() {
@@ -126,6 +147,38 @@ void TexturedTriangle(Bitmap& target, const Bitmap& texture, const Vertex& a, co
 
 void TextOut(Bitmap& target, const std::string& text, int x, int y, int foreground, int background) {
   textout_ex(target.Pixels, font, text.c_str(), x, y, foreground, background);
+}
+
+void SaveBmp(const Bitmap& bitmap, const std::string& path) {
+  CheckSaved(save_bmp(path.c_str(), bitmap.Pixels, GreyPalette()), path);
+}
+
+void SavePcx(const Bitmap& bitmap, const std::string& path) {
+  CheckSaved(save_pcx(path.c_str(), bitmap.Pixels, GreyPalette()), path);
+}
+
+BitmapPtr LoadBmp(const std::string& path) {
+  PALETTE palette;
+  return Adopt(load_bmp(path.c_str(), palette), path);
+}
+
+BitmapPtr LoadPcx(const std::string& path) {
+  PALETTE palette;
+  return Adopt(load_pcx(path.c_str(), palette), path);
+}
+
+BitmapPtr TrueColourFromPicture(const Picture& picture) {
+  Start();
+  BITMAP* made = create_bitmap_ex(24, static_cast<int>(picture.Width), static_cast<int>(picture.Height));
+  BitmapPtr bitmap = Adopt(made, "a 24-bit bitmap");
+  for (uint32_t y = 0; y < picture.Height; ++y) {
+    for (uint32_t x = 0; x < picture.Width; ++x) {
+      uint32_t value = 0;
+      std::memcpy(&value, picture.Pixels.data() + (size_t{y} * picture.Width + x) * 4, 4);
+      putpixel(made, static_cast<int>(x), static_cast<int>(y), static_cast<int>(value));
+    }
+  }
+  return bitmap;
 }
 
 Side AllegroSide(std::string name, BitmapPtr target, std::function<void()> run, uint32_t background) {

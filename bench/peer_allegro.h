@@ -45,6 +45,15 @@ void TexturedTriangle(Bitmap& target, const Bitmap& texture, const Vertex& a, co
 // In Allegro's built-in 8x8 font.
 void TextOut(Bitmap& target, const std::string& text, int x, int y, int foreground, int background);
 
+// Image files, with a grey palette where the depth has one.
+void SaveBmp(const Bitmap& bitmap, const std::string& path);
+void SavePcx(const Bitmap& bitmap, const std::string& path);
+// The file's pixels at its own depth; throws when it cannot be read.
+BitmapPtr LoadBmp(const std::string& path);
+BitmapPtr LoadPcx(const std::string& path);
+// A 24-bit bitmap of the picture's 32-bit pixels.
+BitmapPtr TrueColourFromPicture(const Picture& picture);
+
 // A side that draws on `target`, cleared to `background` before its check.
 Side AllegroSide(std::string name, BitmapPtr target, std::function<void()> run, uint32_t background);
 
