@@ -1,0 +1,154 @@
+// The page side of the browser front end: the canvas (Module.canvas), the
+// events it collects for the machine, and the picture drawn on it.
+mergeInto(LibraryManager.library, {
+  $RvPage: {
+    queue: [],            // {kind, a, b, text}, taken at the machine's retraces
+    held: 0,              // button bits down, released when the canvas loses focus
+    shownWidth: 4,        // the picture's shape on the page
+    shownHeight: 3,
+    image: null,
+    pixels: null,         // Uint32 view of image.data
+    stats: {retraces: 0, busyMs: 0, maxBusyMs: 0},
+
+    // The window host's key texts: a printable character, or a name.
+    keyNames: {
+      Enter: 'enter', Escape: 'esc', Backspace: 'backspace', Tab: 'tab',
+      ArrowUp: 'up', ArrowDown: 'down', ArrowLeft: 'left', ArrowRight: 'right',
+      Home: 'home', End: 'end', PageUp: 'pgup', PageDown: 'pgdn', Insert: 'ins', Delete: 'del',
+      F1: 'f1', F2: 'f2', F3: 'f3', F4: 'f4', F5: 'f5', F6: 'f6',
+      F7: 'f7', F8: 'f8', F9: 'f9', F10: 'f10', F11: 'f11',
+    },
+
+    // Null for keys that are the browser's: shortcuts with Ctrl, Alt or
+    // Meta (AltGr still types), F12, dead and modifier keys.
+    keyText: function(event) {
+      const typing = !event.getModifierState || event.getModifierState('AltGraph');
+      if ((event.ctrlKey || event.altKey || event.metaKey) && !typing) return null;
+      const name = RvPage.keyNames[event.key];
+      if (name) return name;
+      const code = event.key.length === 1 ? event.key.charCodeAt(0) : 0;
+      return code >= 32 && code <= 126 ? event.key : null;
+    },
+
+    // DOM buttons 0, 1, 2 are left, middle, right; the machine's bits 1, 4, 2.
+    buttonBit: function(domButton) { return [1, 4, 2][domButton] || 0; },
+
+    push: function(kind, a, b, text) { RvPage.queue.push({kind: kind, a: a, b: b, text: text || ''}); },
+
+    pushPointer: function(event) {
+      const canvas = Module['canvas'];
+      const box = canvas.getBoundingClientRect();
+      if (box.width <= 0 || box.height <= 0) return;
+      // Points outside the picture give pixels outside the mode; the mouse
+      // driver clamps them to its range.
+      const x = Math.floor((event.clientX - box.left) * canvas.width / box.width);
+      const y = Math.floor((event.clientY - box.top) * canvas.height / box.height);
+      RvPage.push(0, x, y);
+    },
+
+    pushButton: function(bit, down) {
+      if (!bit || ((RvPage.held & bit) !== 0) === down) return;
+      RvPage.held = down ? RvPage.held | bit : RvPage.held & ~bit;
+      RvPage.push(1, bit, down ? 1 : 0);
+    },
+
+    // The largest size of the picture's shape that fits the canvas's parent
+    // (its width alone when the parent takes its height from the canvas).
+    fit: function() {
+      const canvas = Module['canvas'];
+      const parent = canvas.parentElement;
+      if (!parent) return;
+      const byWidth = parent.clientWidth / RvPage.shownWidth;
+      const byHeight = parent.clientHeight / RvPage.shownHeight;
+      const scale = byHeight > 0 ? Math.min(byWidth, byHeight) : byWidth;
+      canvas.style.width = Math.max(1, Math.floor(RvPage.shownWidth * scale)) + 'px';
+      canvas.style.height = Math.max(1, Math.floor(RvPage.shownHeight * scale)) + 'px';
+    },
+  },
+
+  rv_page_attach__deps: ['$RvPage'],
+  rv_page_attach: function() {
+    const canvas = Module['canvas'];
+    canvas.style.imageRendering = 'pixelated';
+    canvas.style.touchAction = 'none';
+    if (!canvas.hasAttribute('tabindex')) canvas.tabIndex = 0;
+    canvas.addEventListener('pointermove', function(event) { RvPage.pushPointer(event); });
+    canvas.addEventListener('pointerdown', function(event) {
+      canvas.focus();
+      // Releases outside the canvas still come here.
+      canvas.setPointerCapture(event.pointerId);
+      RvPage.pushPointer(event);
+      RvPage.pushButton(RvPage.buttonBit(event.button), true);
+      event.preventDefault();
+    });
+    canvas.addEventListener('pointerup', function(event) {
+      RvPage.pushButton(RvPage.buttonBit(event.button), false);
+    });
+    canvas.addEventListener('contextmenu', function(event) { event.preventDefault(); });
+    canvas.addEventListener('keydown', function(event) {
+      const text = RvPage.keyText(event);
+      if (text === null) return;
+      // Held keys repeat, as the keyboard's typematic repeat does.
+      RvPage.push(2, 0, 0, text);
+      event.preventDefault();
+    });
+    canvas.addEventListener('blur', function() {
+      for (const bit of [1, 2, 4]) RvPage.pushButton(bit & RvPage.held, false);
+    });
+    if (typeof ResizeObserver !== 'undefined' && canvas.parentElement) {
+      new ResizeObserver(RvPage.fit).observe(canvas.parentElement);
+    }
+    window.addEventListener('resize', RvPage.fit);
+    Module['frameStats'] = RvPage.stats;
+    RvPage.fit();
+    canvas.focus();
+  },
+
+  rv_page_peek_event__deps: ['$RvPage'],
+  rv_page_peek_event: function() { return RvPage.queue.length ? RvPage.queue[0].kind : -1; },
+
+  rv_page_take_event__deps: ['$RvPage'],
+  rv_page_take_event: function(a, b, text, textSize) {
+    const event = RvPage.queue.shift();
+    if (!event) return;
+    HEAP32[a >> 2] = event.a;
+    HEAP32[b >> 2] = event.b;
+    stringToUTF8(event.text, text, textSize);
+  },
+
+  rv_page_present__deps: ['$RvPage'],
+  rv_page_present: function(rgb, width, height, shownWidth, shownHeight) {
+    const canvas = Module['canvas'];
+    const context = canvas.getContext('2d', {alpha: false});
+    if (canvas.width !== width || canvas.height !== height || !RvPage.image) {
+      canvas.width = width;
+      canvas.height = height;
+      RvPage.image = context.createImageData(width, height);
+      RvPage.pixels = new Uint32Array(RvPage.image.data.buffer);
+    }
+    // Little-endian RGBA: red in the low byte, opaque alpha in the high one.
+    const pixels = RvPage.pixels;
+    for (let i = 0, j = rgb; i < pixels.length; ++i, j += 3) {
+      pixels[i] = 0xff000000 | (HEAPU8[j + 2] << 16) | (HEAPU8[j + 1] << 8) | HEAPU8[j];
+    }
+    context.putImageData(RvPage.image, 0, 0);
+    if (shownWidth !== RvPage.shownWidth || shownHeight !== RvPage.shownHeight) {
+      RvPage.shownWidth = shownWidth;
+      RvPage.shownHeight = shownHeight;
+      RvPage.fit();
+    }
+  },
+
+  rv_page_frame_cost__deps: ['$RvPage'],
+  rv_page_frame_cost: function(busyMs) {
+    const stats = RvPage.stats;
+    stats.retraces += 1;
+    stats.busyMs += busyMs;
+    stats.maxBusyMs = Math.max(stats.maxBusyMs, busyMs);
+  },
+
+  rv_page_ended: function(status) {
+    Module['canvas'].dataset.status = String(status);
+    if (Module['onProgramEnd']) Module['onProgramEnd'](status);
+  },
+});

@@ -1,0 +1,33 @@
+// The browser front end: at each emulated retrace the program's thread
+// yields to the page, takes the mouse and key events the canvas collected,
+// and draws the display on the canvas when its picture changed.
+#pragma once
+#include <cstdint>
+
+#include "machine/display.h"
+#include "machine/machine.h"
+
+namespace host {
+
+class WebFrontend final : public machine::Frontend {
+ public:
+  // Starts listening to the page's canvas.
+  WebFrontend();
+  void OnRetrace() override;
+  // Draws what the display shows now, changed or not: the last picture of
+  // a program that has ended.
+  void ShowFinalPicture();
+
+ private:
+  // Sleeps until the wall clock reaches the machine's clock; true when the
+  // machine is more than a refresh behind it.
+  bool WaitForWallClock();
+  void DeliverPageEvents();
+  void Present(bool always);
+
+  double wallAtBootMs_ = 0;  // wall clock when the machine's clock read 0
+  double awakeSinceMs_ = 0;  // when the program last resumed from a sleep
+  machine::Picture shown_;
+};
+
+}  // namespace host
