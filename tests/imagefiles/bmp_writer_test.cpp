@@ -1,0 +1,171 @@
+// SaveBmp: the header figures, the palette from the DAC, the rows per
+// pixel format, read back by ImageMagick and by LoadBmp.
+#include <cmath>
+
+#include "gfx/mode_select.h"
+#include "imagefiles/bmp_header.h"
+#include "imagefiles/bmp_reader.h"
+#include "imagefiles/bmp_writer.h"
+#include "imagefiles/dac.h"
+#include "tests/imagefiles/image_files_support.h"
+#include "video/shapes.h"
+
+namespace rvtest {
+namespace {
+
+BmpHeader HeaderOf(const Bytes& file) {
+  std::array<uint8_t, BmpHeaderBytes> bytes{};
+  std::copy_n(file.begin(), BmpHeaderBytes, bytes.begin());
+  return ParseBmpHeader(bytes);
+}
+
+// Something in every row and column, in many colours.
+void DrawPattern() {
+  for (int16_t y = 0; y < GetScreenHeight(); y += 7) DrawHLine(y, 0, 400, (y * 37) & 0xFFFFFF);
+  for (int16_t x = 0; x < 640; x += 5) DrawLine(x, 0, x, 479, (x * 101 + 13) & 0xFFFFFF, 0xFFFF);
+}
+
+Bytes StoredScreen() {
+  Bytes all;
+  for (int16_t y = 0; y < GetScreenHeight(); ++y) {
+    Bytes row(size_t(Library.GraphicsWidth) * Screen.BytesPerPixel);
+    GetRow(y, 0, int16_t(Library.GraphicsWidth - 1), row);
+    all.insert(all.end(), row.begin(), row.end());
+  }
+  return all;
+}
+
+class BmpWriterTest : public ImageFileTest {
+ protected:
+  Bytes Save(const std::string& name) {
+    std::string fileName = Path(name);
+    SaveBmp(fileName);
+    return ReadFile(fileName);
+  }
+};
+
+TEST_F(BmpWriterTest, EightBitScreenWithItsPaletteReadsBackEverywhere) {
+  int16_t depth = 8;
+  SetMode320x200(depth);
+  DrawPattern();
+  SetDacEntry(1, {63, 32, 10});
+  const Bytes file = Save("shot8.bmp");
+  ASSERT_EQ(file.size(), 65078u);
+  const BmpHeader header = HeaderOf(file);
+  EXPECT_EQ(header.FileSize, 65078u);
+  EXPECT_EQ(header.PixelDataOffset, 1078u);
+  EXPECT_EQ(header.ImageSize, 64000u);
+  EXPECT_EQ(header.BitsPerPixel, 8);
+  EXPECT_EQ(header.InfoHeaderSize, 40u);
+  EXPECT_EQ(header.Width, 320);
+  EXPECT_EQ(header.Height, 200);
+  EXPECT_EQ(Bytes(&file[54 + 4], &file[54 + 8]), (Bytes{41, 130, 255, 0}));
+
+  // ImageMagick sees each pixel's DAC colour widened by round(d x 4.05).
+  const Bytes decoded = Decode(Path("shot8.bmp"));
+  const Bytes screen = StoredScreen();
+  const auto widen = [](uint8_t d) { return uint8_t(std::nearbyint(d * 4.050000190734863)); };
+  for (size_t i = 0; i < screen.size(); ++i) {
+    const Rgb dac = DacEntry(screen[i]);
+    ASSERT_EQ((Rgb{decoded[3 * i], decoded[3 * i + 1], decoded[3 * i + 2]}),
+              (Rgb{widen(dac.Red), widen(dac.Green), widen(dac.Blue)}))
+        << i;
+  }
+
+  // LoadBmp gives the pixels back and the palette with the low bit cleared.
+  SetMode320x200(depth);
+  std::string name = Path("shot8.bmp");
+  LoadBmp(name, 0, 0);
+  EXPECT_EQ(StoredScreen(), screen);
+  EXPECT_EQ(DacEntry(1), (Rgb{62, 32, 10}));
+}
+
+TEST_F(BmpWriterTest, PaletteBytesRoundTheWidenedDacValue) {
+  int16_t depth = 8;
+  SetMode320x200(depth);
+  const std::pair<uint8_t, uint8_t> cases[] = {{0, 0}, {63, 255}, {32, 130}, {10, 41}, {50, 203}};
+  for (uint8_t i = 0; i < std::size(cases); ++i) SetDacEntry(i, {cases[i].first, 0, 0});
+  const Bytes file = Save("palette.bmp");
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(file[54 + 4 * i + 2], cases[i].second) << i;
+}
+
+TEST_F(BmpWriterTest, DirectColourScreensBecomeTwentyFourBitFiles) {
+  // 640 x 480 gives 1920 bytes a row at all three depths.
+  for (const int16_t requested : {int16_t{15}, int16_t{16}, int16_t{32}}) {
+    SCOPED_TRACE(requested);
+    int16_t depth = requested;
+    SetMode640x480(depth);
+    DrawPattern();
+    PutPixel(0, 479, 0xFFFFFF);  // the last row is written first
+    const Bytes file = Save("direct.bmp");
+    ASSERT_EQ(file.size(), 921654u);
+    const BmpHeader header = HeaderOf(file);
+    EXPECT_EQ(header.FileSize, 921654u);
+    EXPECT_EQ(header.PixelDataOffset, 54u);
+    EXPECT_EQ(header.ImageSize, 921600u);
+    EXPECT_EQ(header.BitsPerPixel, 24);
+    // White: 7FFFh gives 248 three times; 5:6:5 keeps a green of 252.
+    const uint8_t white = requested == 32 ? 255 : 248;
+    const uint8_t green = requested == 16 ? 252 : white;
+    EXPECT_EQ(Bytes(&file[54], &file[57]), (Bytes{white, green, white}));
+
+    // ImageMagick sees each pixel's components scaled to 8 bits.
+    const Bytes decoded = Decode(Path("direct.bmp"));
+    for (int16_t y = 0; y < 480; y += 13)
+      for (int16_t x = 0; x < 640; x += 3) {
+        const int32_t colour = GetPixel(x, y);  // 00RRGGBBh in the mode's own component widths
+        const int greenShift = requested == 16 ? 2 : 3;
+        const int shift = requested == 32 ? 0 : 3;
+        const Rgb expected{uint8_t(((colour >> 16) & 0xFF) << shift),
+                           uint8_t(((colour >> 8) & 0xFF) << (requested == 32 ? 0 : greenShift)),
+                           uint8_t((colour & 0xFF) << shift)};
+        const size_t at = 3 * (size_t(y) * 640 + size_t(x));
+        ASSERT_EQ((Rgb{decoded[at], decoded[at + 1], decoded[at + 2]}), expected) << x << ", " << y;
+      }
+
+    // LoadBmp on the same display gives the same pixels: on 32 bits with
+    // its 20h in the fourth byte, on 15 bits without the top bit, which is
+    // no colour there.
+    const Bytes screen = StoredScreen();
+    SetMode640x480(depth);
+    std::string name = Path("direct.bmp");
+    LoadBmp(name, 0, 0);
+    const Bytes back = StoredScreen();
+    for (size_t i = 0; i < screen.size(); ++i) {
+      const bool fourth = requested == 32 && i % 4 == 3;
+      const uint8_t expected = requested == 15 && i % 2 == 1 ? screen[i] & 0x7F : screen[i];
+      ASSERT_EQ(back[i], fourth ? 0x20 : expected) << i;
+    }
+  }
+}
+
+TEST_F(BmpWriterTest, SavingOverALongerFileLeavesExactlyTheNewLength) {
+  WriteFile(Path("old.bmp"), Bytes(200000, 0xAB));
+  int16_t depth = 8;
+  SetMode320x200(depth);
+  EXPECT_EQ(Save("old.bmp").size(), 65078u);
+}
+
+TEST_F(BmpWriterTest, NamesAreCompletedAndAnEmptyNameWritesNothing) {
+  int16_t depth = 8;
+  SetMode320x200(depth);
+  std::string name = Path("SHOT   ");
+  SaveBmp(name);
+  EXPECT_EQ(name, Path("SHOT.bmp"));
+  EXPECT_TRUE(fs::exists(name));
+  machine::ClearRequestCounts();
+  std::string empty;
+  SaveBmp(empty);
+  EXPECT_EQ(machine::RequestCount(machine::Request::FileOpen), 0u);
+}
+
+TEST_F(BmpWriterTest, AFileThatCannotBeWrittenEndsTheProgramWithAMessage) {
+  int16_t depth = 8;
+  SetMode320x200(depth);
+  std::string name = Path("no_such_folder/shot.bmp");
+  EXPECT_EQ(RunToEnd([&] { SaveBmp(name); }), ImageFileErrorStatus);
+  EXPECT_TRUE(machine::TextModeActive());
+}
+
+}  // namespace
+}  // namespace rvtest
