@@ -24,6 +24,8 @@ namespace {
 constexpr uint32_t BankBytes = 0x10000;
 constexpr uint8_t WindowA = 0;
 constexpr uint8_t WindowB = 1;
+// Logical page FFFFh in a map request empties the physical page.
+constexpr uint16_t UnmapEmsPage = 0xFFFF;
 // Bounce buffer size for targets that are not one run of host memory.
 constexpr uint32_t BounceBytes = 1024;
 
@@ -154,7 +156,14 @@ void MapEmsBank(uint16_t bank) {
   if (bank == Screen.EmsCachedBank) return;
   Screen.EmsCachedBank = bank;
   for (uint8_t page = 0; page < 4; ++page) {
-    platform::EmsMapHandlePage(page, static_cast<uint16_t>(4 * bank + page), Screen.EmsTargetHandle);
+    // Counted wide: a bank past 16383 would wrap onto the surface's first pages.
+    const uint32_t logical = 4u * bank + page;
+    const bool mapped = logical < UnmapEmsPage &&
+                        platform::EmsMapHandlePage(page, static_cast<uint16_t>(logical), Screen.EmsTargetHandle) ==
+                            platform::EmsStatus::Ok;
+    // A refused page would keep showing what was mapped before, perhaps another
+    // handle's memory: unmap it so drawing past the allocation is dropped.
+    if (!mapped) platform::EmsMapHandlePage(page, UnmapEmsPage, Screen.EmsTargetHandle);
   }
 }
 

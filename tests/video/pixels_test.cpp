@@ -251,10 +251,13 @@ TEST_F(PixelsOnEms, SurfacePixelsGoThroughTheMappedBank) {
   PutPixel(0, 205, 77);
   PutPixel(1, 205, 78);
   const auto maps = rvtest::Logged(Request::EmsMapPage);
-  ASSERT_EQ(maps.size(), 4u) << "one bank mapped once";
-  for (uint32_t page = 0; page < 4; ++page) {
-    EXPECT_EQ(maps[page].A, page << 16 | (4 + page));
-    EXPECT_EQ(maps[page].B, handle);
+  // Pages 5..7 lie past the 5-page allocation: each refusal is followed by an unmap.
+  const std::vector<uint32_t> expected{0u << 16 | 4,      1u << 16 | 5, 1u << 16 | 0xFFFF, 2u << 16 | 6,
+                                       2u << 16 | 0xFFFF, 3u << 16 | 7, 3u << 16 | 0xFFFF};
+  ASSERT_EQ(maps.size(), expected.size()) << "one bank mapped once";
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(maps[i].A, expected[i]);
+    EXPECT_EQ(maps[i].B, handle);
   }
   EXPECT_TRUE(rvtest::Logged(Request::VbeSetWindow).empty());
   EXPECT_EQ(GetPixel(0, 205), 77);
@@ -277,6 +280,19 @@ TEST_F(PixelsOnEms, OutsideTheSurfaceNothingIsDrawnAndDrawPageRestoresTheScreen)
   EXPECT_EQ(Screen.Width, 640);
   EXPECT_EQ(Screen.Height, 480);
   EXPECT_EQ(Screen.BytesPerLine, 640);
+}
+
+TEST_F(PixelsOnEms, BanksPastTheAllocationAreDroppedNotDrawnIntoAnotherHandle) {
+  uint16_t other = 0;
+  ASSERT_EQ(platform::EmsAllocatePages(4, other), platform::EmsStatus::Ok);
+  SetEmsTarget(static_cast<int16_t>(other), 320, 200);
+  PutPixel(64, 95, 9);  // maps the other handle's pages 0..3
+  // A surface declared larger than its 5 pages: bank 2 (pages 8..11) is refused.
+  // (256, 504) is at 2 x 65536 + 30464, the offset (64, 95) has in bank 0.
+  SetEmsTarget(static_cast<int16_t>(handle), 320, 600);
+  PutPixel(256, 504, 7);
+  SetEmsTarget(static_cast<int16_t>(other), 320, 200);
+  EXPECT_EQ(GetPixel(64, 95), 9);
 }
 
 TEST(PixelsEmsMissing, FailedPageFrameQueryChangesNothing) {
