@@ -87,6 +87,23 @@ std::filesystem::path FreeShotPath(const std::filesystem::path& dir) {
   }
 }
 
+// SDL falls back to an invisible offscreen "display" when it finds no real
+// one, and the game would run unseen; so unless SDL_VIDEODRIVER says
+// otherwise only drivers that show something are tried. Wayland is left out
+// where no Wayland session can be, because it complains on stderr.
+void ChooseVideoDrivers() {
+  if (std::getenv("SDL_VIDEODRIVER")) return;
+  const bool waylandPossible = std::getenv("WAYLAND_DISPLAY") || std::getenv("XDG_RUNTIME_DIR");
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string name = SDL_GetVideoDriver(i);
+    if (name == "offscreen" || name == "dummy" || name == "evdev" || (name == "wayland" && !waylandPossible))
+      continue;
+    drivers += (drivers.empty() ? "" : ",") + name;
+  }
+  if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
 // Another retrace is due already: drawing this one would only fall further behind.
 bool RetraceIsLate() { return machine::Now() >= (machine::FrameNumber() + 1) * machine::RefreshPeriod(); }
 
@@ -154,6 +171,7 @@ WindowFrontend::~WindowFrontend() {
 
 bool WindowFrontend::Open(std::string& error) {
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  ChooseVideoDrivers();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     return false;
@@ -427,7 +445,8 @@ std::unique_ptr<machine::Frontend> CreateWindowFrontend(const HostOptions& optio
   std::string error;
   if (!frontend->Open(error)) {
     frontend.reset();
-    std::fprintf(stderr, "cannot open a window (%s): run with --headless to play without one\n", error.c_str());
+    std::fprintf(stderr, "cannot open a window: no display found (%s); run with --headless to play without one\n",
+                 error.c_str());
     std::exit(kHostErrorStatus);
   }
   return frontend;

@@ -278,9 +278,11 @@ TEST_F(RealWindow, MinesIsTypedAtAndClickedAndShotWithF12ThenClosed) {
   app_ = -1;
 }
 
+// SDL's own choice would fall back to its invisible offscreen driver and
+// the game would run unseen until the time limit.
 TEST(WindowHost, WithoutADisplayOneLineNamesHeadlessAndTheStatusIs2) {
-  const auto output = Shell("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 " + std::string(RV_BIN_DIR) +
-                            "/mines 2>&1; echo status $?");
+  const auto output = Shell("env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER " +
+                            std::string(RV_BIN_DIR) + "/mines 2>&1; echo status $?");
   ASSERT_TRUE(output);
   EXPECT_TRUE(output->ends_with("\nstatus 2\n")) << *output;
   EXPECT_NE(output->find("--headless"), std::string::npos) << *output;
