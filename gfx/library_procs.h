@@ -14,6 +14,7 @@ template <typename Buffer>
 concept SpriteStorage = std::ranges::contiguous_range<Buffer> && std::ranges::sized_range<Buffer> &&
                         std::is_trivially_copyable_v<std::ranges::range_value_t<Buffer>>;
 
+// The bytes of such an array.
 template <SpriteStorage Buffer>
 std::span<uint8_t> StorageBytes(Buffer& buffer) {
   return {reinterpret_cast<uint8_t*>(std::ranges::data(buffer)),
@@ -48,6 +49,7 @@ void PrintText(int16_t x, int16_t y, std::string_view text, int32_t foreground, 
 // shown afterwards.
 void SetMouseCursorImage(std::span<const uint8_t> image);
 
+// Moves the mouse (driver function 04h).
 void SetMousePosition(int16_t x, int16_t y);
 // Orders the corners in the caller's variables, then sets both ranges.
 void SetMouseRange(int16_t& x1, int16_t& y1, int16_t& x2, int16_t& y2);

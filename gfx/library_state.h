@@ -11,4 +11,4 @@ struct LibraryState {
 };
 
 extern LibraryState Library;
-void ResetLibraryState();
+void ResetLibraryState();  // every field back to its initial value

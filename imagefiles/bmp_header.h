@@ -31,5 +31,6 @@ struct BmpHeader {
   uint32_t ImportantColours = 0;
 };
 
+// The header from its 54 bytes, and back.
 BmpHeader ParseBmpHeader(const std::array<uint8_t, BmpHeaderBytes>& bytes);
 std::array<uint8_t, BmpHeaderBytes> BmpHeaderLayout(const BmpHeader& header);

@@ -20,6 +20,7 @@ struct ByteReader {
   bool Truncated = false;  // a read went past the end
 };
 
+// A reader over an open file, or over bytes in memory.
 ByteReader FileReader(platform::FileHandle file);
 ByteReader MemoryReader(std::span<const uint8_t> bytes);
 // Opens (or, as the platform does, creates) the named file; a name the file

@@ -35,9 +35,11 @@ void CaptureEmsImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16_t ha
 // Captures into the image at (ix, iy); the image's size becomes the far
 // corner of that area, whatever it was (earlier rows are not moved).
 void CaptureEmsImageAt(int16_t ix, int16_t iy, uint16_t handle, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+// Draws the whole image with its top-left pixel at (x, y).
 void PutEmsImage(int16_t x, int16_t y, uint16_t handle);
 // The rectangle (x1, y1)-(x2, y2) of the image, corners in any order.
 void PutEmsImagePart(int16_t x, int16_t y, uint16_t handle, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+// The same for an XmsImage: capture of the rectangle, drawing of all of it.
 void CaptureXmsImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16_t handle);
 void PutXmsImage(int16_t x, int16_t y, uint16_t handle);
 

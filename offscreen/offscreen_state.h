@@ -17,4 +17,4 @@ struct OffscreenState {
 };
 
 extern OffscreenState Offscreen;
-void ResetOffscreenState();
+void ResetOffscreenState();  // every field back to its initial value

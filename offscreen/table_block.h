@@ -32,6 +32,7 @@ struct ImageSize {
 // Allocates the block when TableBlockHandle is 0.
 void EnsureTableBlock();
 
+// Records in the block, and look-ups of them (nothing when there is no block).
 void RecordEmsImageSize(uint16_t handle, ImageSize size);
 std::optional<ImageSize> RecordedEmsImageSize(uint16_t handle);
 void RecordVirtualScreen(int16_t n, uint16_t handle);

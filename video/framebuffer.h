@@ -15,6 +15,8 @@ struct PixelAddress {
 // arithmetic; the 32-bit product row x BytesPerLine carries into the bank.
 PixelAddress AddressOf(int16_t x, int16_t y);
 
+// Makes `bank` of the current target reachable: the screen's VESA window
+// (SetVesaBank) or the EMS surface's four pages (MapEmsBank).
 void SelectBank(uint16_t bank);
 void SetVesaBank(uint16_t bank);
 void MapEmsBank(uint16_t bank);
@@ -42,6 +44,8 @@ void ReadRun(PixelAddress& start, uint8_t* destination, uint32_t count);
 // Adds `bytes` to an address, stepping the bank when the offset wraps.
 void AdvanceAddress(PixelAddress& address, uint32_t bytes);
 
+// One pixel of the current target; outside it nothing is stored.
 void PutPixel(int16_t x, int16_t y, int32_t colour);
 int32_t GetPixel(int16_t x, int16_t y);
+// Later drawing goes to the width x height surface in that EMS allocation.
 void SetEmsTarget(int16_t handle, int16_t width, int16_t height);

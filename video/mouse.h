@@ -22,10 +22,11 @@ struct MouseState {
 };
 
 extern MouseState Mouse;
-void ResetMouseState();
+void ResetMouseState();  // every field back to its initial value
 
 // Installed with the driver's function 0Ch; stores position and buttons only.
 void MouseEventHandler(uint16_t events, uint16_t buttons, uint16_t x, uint16_t y);
+// What the handler last stored.
 int16_t GetMouseX();
 int16_t GetMouseY();
 int16_t GetMouseButtons();
@@ -38,9 +39,10 @@ void BuildDefaultCursor();
 void BeginCursorHandoff(uint16_t oldViewOffsetX, uint16_t oldViewOffsetY);
 void FinishCursorHandoff();
 
+// The software cursor: drawn over a saved patch of the shown page.
 void ShowCursor();
 void HideCursor();
-void UpdateCursor();
-void SetCursorTransparentColor(int32_t colour);
+void UpdateCursor();  // follows the mouse when it has moved
+void SetCursorTransparentColor(int32_t colour);  // CursorColorKey
 // 16 x 16 pixels in the stored form of the current mode, no header.
 void SetCursorImage(std::span<const uint8_t> image);

@@ -52,7 +52,7 @@ struct ScreenState {
 };
 
 extern ScreenState Screen;
-void ResetScreenState();
+void ResetScreenState();  // every field back to its initial value
 
 // Offsets of the VESA information block fields read.
 namespace vbe {
@@ -79,19 +79,27 @@ inline uint16_t BlockWord(const std::array<uint8_t, 256>& block, int offset) {
 // more, else the shift of the largest power of two not above it.
 uint16_t BankShiftForGranularity(uint16_t granularityKb);
 
-int16_t VesaPresent();
-int32_t VideoMemoryBytes();
-int16_t GetDrawPage();
-int16_t GetMaxPage();
-int16_t GetBytesPerLine();
-int16_t GetScreenHeight();
-void SetPixelFormat(int16_t code);
-void SetVideoMode(int16_t mode);
-void SetDrawPage(int16_t page);
-void SetViewPage(int16_t page);
-void SetScrollOffset(int16_t x, int16_t y);
-void ScrollX(int16_t step);
-void ScrollY(int16_t step);
-void LockPageScroll(int16_t page);
-void UnlockPageScroll(int16_t page);
+// The adapter.
+int16_t VesaPresent();       // -1 when a VESA BIOS answers (VbeInfo is then filled), else 0
+int32_t VideoMemoryBytes();  // TotalMemory x 64 KB
+
+// The current drawing target.
+int16_t GetDrawPage();       // DrawPage
+int16_t GetMaxPage();        // MaxPage, the last page of the mode
+int16_t GetBytesPerLine();   // BytesPerLine of the target
+int16_t GetScreenHeight();   // Height of the target
+
+// Modes and pages.
+void SetPixelFormat(int16_t code);  // 0: 8 bits, 1: 15, 2: 16, 3: 32; others change nothing
+void SetVideoMode(int16_t mode);    // sets the mode, fills ScreenState, installs the mouse handler
+void SetDrawPage(int16_t page);     // drawing goes to that page (at most MaxPage)
+void SetViewPage(int16_t page);     // that page is shown
+
+// Scrolling: the display start inside the shown page.
+void SetScrollOffset(int16_t x, int16_t y);  // negative offsets become 0
+void ScrollX(int16_t step);                  // moves the display start horizontally
+void ScrollY(int16_t step);                  // moves the display start vertically
+void LockPageScroll(int16_t page);           // offsets of that page are only stored, not shown
+void UnlockPageScroll(int16_t page);         // undoes LockPageScroll
+// A logical line and page larger than the visible mode.
 void SetVirtualScreen(int16_t width, int16_t height);
