@@ -1,5 +1,6 @@
 #include "video/text.h"
 
+#include <algorithm>
 #include <span>
 
 #include "platform/realmode.h"
@@ -28,20 +29,41 @@ TextColour PrepareColour(int32_t colour) {
   return {true, PackPointColour(colour)};
 }
 
+// Glyph bit of cell column `column`: the row byte rotates through a 16-bit
+// pattern, so columns 8 to 15 of every 16 are clear and the glyph repeats.
+bool CellBit(uint8_t glyphRow, uint32_t column) {
+  const uint32_t k = column % 16;
+  return k < 8 && ((glyphRow >> (7 - k)) & 1) != 0;
+}
+
+// Visits the i in [0, count) whose 16-bit coordinate start + i lands in
+// [0, limit), in increasing order: at most two runs, the second where the
+// coordinate wraps round to 0. A font file may give cells of 65535 x 65535
+// pixels; visiting only what lands on the target keeps such a cell as cheap
+// as the target itself.
+template <typename Visit>
+void ForEachLanding(int16_t start, uint16_t count, uint16_t limit, Visit visit) {
+  const auto first = static_cast<uint16_t>(start);
+  if (first < limit) {
+    const uint32_t end = std::min<uint32_t>(count, uint32_t{limit} - first);
+    for (uint32_t i = 0; i < end; ++i) visit(i);
+  }
+  if (first == 0) return;
+  const uint32_t wrap = 0x10000u - first;
+  const uint32_t end = std::min<uint32_t>(count, wrap + limit);
+  for (uint32_t i = wrap; i < end; ++i) visit(i);
+}
+
 void DrawCell(int16_t left, int16_t top, uint8_t code, TextColour foreground, TextColour background) {
   const CurrentFont& font = Screen.CurrentFont;
-  for (uint16_t row = 0; row < font.FontHeight; ++row) {
-    // The glyph byte sits in the high half; rotating the 16-bit pattern
-    // brings bit 7 out first, then eight clear bits, then the glyph again.
-    auto pattern = static_cast<uint16_t>(GlyphRow(code, row) << 8);
+  ForEachLanding(top, font.FontHeight, Screen.Height, [&](uint32_t row) {
+    const uint8_t glyph = GlyphRow(code, static_cast<uint16_t>(row));
     const auto y = static_cast<int16_t>(top + row);
-    for (uint16_t column = 0; column < font.FontWidth; ++column) {
-      const bool set = (pattern & 0x8000u) != 0;
-      pattern = static_cast<uint16_t>((pattern << 1) | (pattern >> 15));
-      const TextColour& colour = set ? foreground : background;
+    ForEachLanding(left, font.FontWidth, Screen.Width, [&](uint32_t column) {
+      const TextColour& colour = CellBit(glyph, column) ? foreground : background;
       if (colour.Drawn) PlotPoint(static_cast<int16_t>(left + column), y, colour.Packed);
-    }
-  }
+    });
+  });
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+#include "fuzz/fuzz_machine.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "gfx/library_state.h"
+#include "gfx/mode_select.h"
+#include "machine/input.h"
+#include "machine/machine.h"
+#include "offscreen/offscreen_state.h"
+#include "video/mouse.h"
+#include "video/screen_state.h"
+
+namespace {
+
+struct ScreenChoice {
+  int16_t Width, Height, Depth;
+};
+constexpr std::array<ScreenChoice, 8> Screens{{
+    {320, 240, 8}, {320, 240, 15}, {320, 240, 16}, {320, 240, 32},
+    {1024, 768, 8}, {1024, 768, 15}, {1024, 768, 16}, {1024, 768, 32}}};
+
+// Loaded once: the profile file is read from disk.
+const machine::Profile& DefaultProfile() {
+  static const std::optional<machine::Profile> profile = [] {
+    std::string error;
+    auto loaded = machine::LoadProfile("default", error);
+    if (!loaded) {
+      std::fprintf(stderr, "fuzz: %s\n", error.c_str());
+      std::abort();
+    }
+    return loaded;
+  }();
+  return *profile;
+}
+
+int16_t WordAt(std::span<const uint8_t> data, size_t at) {
+  return static_cast<int16_t>(data[at] | data[at + 1] << 8);
+}
+
+}  // namespace
+
+bool PrepareMachine(std::span<const uint8_t> data, FuzzInput& input) {
+  if (data.size() < FuzzPrefixBytes) return false;
+  machine::Boot(DefaultProfile(), {});
+  ResetScreenState();
+  ResetMouseState();
+  ResetLibraryState();
+  ResetOffscreenState();
+  const ScreenChoice& screen = Screens[data[0] % Screens.size()];
+  int16_t depth = screen.Depth;
+  SetGraphicsMode(screen.Width, screen.Height, depth);
+  machine::PushKey("x");
+  input = {WordAt(data, 1), WordAt(data, 3), data.subspan(FuzzPrefixBytes)};
+  return true;
+}
+
+std::string WriteFuzzFile(std::span<const uint8_t> file, const char* extension) {
+  static const std::string base = [] {
+    const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    return std::string(dir) + "/rvfuzz_" + std::to_string(getpid());
+  }();
+  const std::string name = base + extension;
+  FILE* out = std::fopen(name.c_str(), "wb");
+  if (!out) std::abort();
+  if (!file.empty()) std::fwrite(file.data(), 1, file.size(), out);
+  std::fclose(out);
+  return name;
+}
+
+void RunAsProgram(void (*call)(const FuzzInput&), const FuzzInput& input) {
+  try {
+    call(input);
+  } catch (const machine::ProgramEnd&) {
+  }
+}
