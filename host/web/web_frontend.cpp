@@ -60,10 +60,8 @@ bool SamePicture(const machine::Picture& a, const machine::Picture& b) {
 
 }  // namespace
 
-WebFrontend::WebFrontend() {
+WebFrontend::WebFrontend() : wallAtBootMs_(emscripten_get_now()), awakeSinceMs_(wallAtBootMs_) {
   rv_page_attach();
-  wallAtBootMs_ = emscripten_get_now() - NsToMs(machine::Now());
-  awakeSinceMs_ = emscripten_get_now();
 }
 
 void WebFrontend::OnRetrace() {
@@ -76,18 +74,17 @@ void WebFrontend::OnRetrace() {
 void WebFrontend::ShowFinalPicture() { Present(true); }
 
 bool WebFrontend::WaitForWallClock() {
-  double now = emscripten_get_now();
+  const double now = emscripten_get_now();
   rv_page_frame_cost(now - awakeSinceMs_);
-  const double due = wallAtBootMs_ + NsToMs(machine::Now());
-  if (now - due > kMaxLagMs) wallAtBootMs_ += now - due;
+  if (now - DueMs() > kMaxLagMs) wallAtBootMs_ += now - DueMs();
   // Sleeps even when there is no time to spare, so that the page handles
   // its events and paints whatever the machine's pace.
-  const double spare = wallAtBootMs_ + NsToMs(machine::Now()) - now;
-  emscripten_sleep(static_cast<unsigned>(std::lround(std::max(0.0, spare))));
-  now = emscripten_get_now();
-  awakeSinceMs_ = now;
-  return now - (wallAtBootMs_ + NsToMs(machine::Now())) > NsToMs(machine::RefreshPeriod());
+  emscripten_sleep(static_cast<unsigned>(std::lround(std::max(0.0, DueMs() - now))));
+  awakeSinceMs_ = emscripten_get_now();
+  return awakeSinceMs_ - DueMs() > NsToMs(machine::RefreshPeriod());
 }
+
+double WebFrontend::DueMs() const { return wallAtBootMs_ + NsToMs(machine::Now()); }
 
 // A press, release or key is taken only first in line at a retrace, moves
 // follow freely. The program samples the pointer once a frame, before the

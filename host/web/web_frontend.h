@@ -11,7 +11,8 @@ namespace host {
 
 class WebFrontend final : public machine::Frontend {
  public:
-  // Starts listening to the page's canvas.
+  // Starts listening to the page's canvas. Make it just before booting the
+  // machine: its clock is paced from then on.
   WebFrontend();
   void OnRetrace() override;
   // Draws what the display shows now, changed or not: the last picture of
@@ -23,10 +24,12 @@ class WebFrontend final : public machine::Frontend {
   // machine is more than a refresh behind it.
   bool WaitForWallClock();
   void DeliverPageEvents();
+  // The wall-clock time at which the machine reaches its present time.
+  double DueMs() const;
   void Present(bool always);
 
-  double wallAtBootMs_ = 0;  // wall clock when the machine's clock read 0
-  double awakeSinceMs_ = 0;  // when the program last resumed from a sleep
+  double wallAtBootMs_;  // the machine boots right after its front end is made
+  double awakeSinceMs_;  // when the program last resumed from a sleep
   machine::Picture shown_;
 };
 
