@@ -8,8 +8,9 @@
 // since the last present is not drawn again, which keeps a waiting program
 // cheap.
 #include <SDL.h>
-#include <errno.h>
+#include <errno.h>  // program_invocation_short_name: the app's name for the title
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
