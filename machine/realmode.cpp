@@ -76,6 +76,14 @@ std::array<Region, 5> MappedRegions() {
 
 // The region holding `linear`; an unmapped gap reaches up to the next region.
 Region RegionAt(uint32_t linear) {
+  // Nearly every request is for the bank window, where drawing goes: find it
+  // without building the whole map (unsigned: addresses below it wrap high).
+  if (linear - kWindowStart < kFrameBytes) {
+    const std::span<uint8_t> window = WindowView();
+    if (linear - kWindowStart < window.size()) {
+      return {Area::Host, kWindowStart, static_cast<uint32_t>(window.size()), window, true};
+    }
+  }
   uint32_t gapEnd = UINT32_MAX;
   for (const Region& region : MappedRegions()) {
     if (region.area == Area::Unmapped || region.size == 0) continue;
