@@ -65,15 +65,14 @@ WebFrontend::WebFrontend() : wallAtBootMs_(emscripten_get_now()), awakeSinceMs_(
 }
 
 void WebFrontend::OnRetrace() {
-  const bool late = WaitForWallClock();
+  WaitForWallClock();
   DeliverPageEvents();
-  // A late retrace is not drawn: drawing would only fall further behind.
-  if (!late) Present(false);
+  Present(false);
 }
 
 void WebFrontend::ShowFinalPicture() { Present(true); }
 
-bool WebFrontend::WaitForWallClock() {
+void WebFrontend::WaitForWallClock() {
   const double now = emscripten_get_now();
   rv_page_frame_cost(now - awakeSinceMs_);
   if (now - DueMs() > kMaxLagMs) wallAtBootMs_ += now - DueMs();
@@ -81,7 +80,6 @@ bool WebFrontend::WaitForWallClock() {
   // its events and paints whatever the machine's pace.
   emscripten_sleep(static_cast<unsigned>(std::lround(std::max(0.0, DueMs() - now))));
   awakeSinceMs_ = emscripten_get_now();
-  return awakeSinceMs_ - DueMs() > NsToMs(machine::RefreshPeriod());
 }
 
 double WebFrontend::DueMs() const { return wallAtBootMs_ + NsToMs(machine::Now()); }

@@ -20,9 +20,8 @@ class WebFrontend final : public machine::Frontend {
   void ShowFinalPicture();
 
  private:
-  // Sleeps until the wall clock reaches the machine's clock; true when the
-  // machine is more than a refresh behind it.
-  bool WaitForWallClock();
+  // Sleeps until the wall clock reaches the machine's clock.
+  void WaitForWallClock();
   void DeliverPageEvents();
   // The wall-clock time at which the machine reaches its present time.
   double DueMs() const;
