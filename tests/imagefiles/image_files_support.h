@@ -150,35 +150,55 @@ class ImageFileTest : public MachineTest {
     return rows;
   }
 
-  // Runs `body`, which should end in a reader message: the message is caught
-  // from the screen while the reader waits for its key, which is then
-  // pressed. Compares it with `expected` drawn by PrintText on a fresh
-  // screen of the same mode, one blank cell after it included.
+  // What a run that may end in a reader message left: its status, and the
+  // top text line as it was while the reader waited for its key (which is
+  // then pressed), or at the end when it did not wait.
+  struct Caught {
+    int Status = -1;
+    bool Waited = false;
+    std::vector<Bytes> Line;
+  };
+  static constexpr size_t kCaughtCells = 40;
+
   template <typename Body>
-  testing::AssertionResult StopsWith(Body body, const std::string& expected, bool waits = true) {
+  static Caught RunCatching(Body body) {
     struct Catcher : machine::Frontend {
-      size_t Cells = 0;
       std::vector<Bytes> Line;
       void OnRetrace() override {
         if (!Line.empty()) return;
-        Line = TextLine(Cells);
+        Line = TextLine(kCaughtCells);
         machine::PushKey(" ");
       }
     } catcher;
-    catcher.Cells = expected.size() + 1;
-    const LibraryState mode = Library;
     machine::AttachFrontend(&catcher);
-    const int status = RunToEnd(body);
+    Caught caught;
+    caught.Status = RunToEnd(body);
     machine::AttachFrontend(nullptr);
-    if (!waits) catcher.Line = TextLine(catcher.Cells);
-    if (status != ImageFileErrorStatus) return testing::AssertionFailure() << "ended with status " << status;
-    if (catcher.Line.empty()) return testing::AssertionFailure() << "no key was waited for";
-    if (waits != machine::TextModeActive()) return testing::AssertionFailure() << "wrong screen at the end";
+    caught.Waited = !catcher.Line.empty();
+    caught.Line = caught.Waited ? catcher.Line : TextLine(kCaughtCells);
+    return caught;
+  }
+
+  // The line `text` gives when PrintText draws it on a fresh screen of the
+  // mode `mode` was in.
+  static std::vector<Bytes> LineOf(const std::string& text, const LibraryState& mode) {
     int16_t depth = mode.PixelFormatCode == 0 ? 8 : mode.PixelFormatCode == 1 ? 15 : mode.PixelFormatCode == 2 ? 16 : 32;
     SetGraphicsMode(mode.GraphicsWidth, mode.GraphicsHeight, depth);
     if (mode.GraphicsWidth == 320 && mode.GraphicsHeight <= 400) SelectRomFont(0);
-    PrintText(0, 0, expected, 15, 0);
-    if (TextLine(catcher.Cells) != catcher.Line) return testing::AssertionFailure() << "another message than '" << expected << "'";
+    PrintText(0, 0, text, 15, 0);
+    return TextLine(kCaughtCells);
+  }
+
+  // `body` ends in the reader message `expected` (drawn on the graphics
+  // screen, the rest of the line blank), with or without the key wait.
+  template <typename Body>
+  testing::AssertionResult StopsWith(Body body, const std::string& expected, bool waits = true) {
+    const LibraryState mode = Library;
+    const Caught caught = RunCatching(body);
+    if (caught.Status != ImageFileErrorStatus) return testing::AssertionFailure() << "ended with status " << caught.Status;
+    if (caught.Waited != waits) return testing::AssertionFailure() << (waits ? "no key wait" : "a key wait");
+    if (waits != machine::TextModeActive()) return testing::AssertionFailure() << "wrong screen at the end";
+    if (LineOf(expected, mode) != caught.Line) return testing::AssertionFailure() << "another message than '" << expected << "'";
     return testing::AssertionSuccess();
   }
 

@@ -53,8 +53,10 @@ uint8_t PcxReference(uint8_t c) { return static_cast<uint8_t>(std::floor(c / 4.0
 TEST_F(PcxReaderTest, ImageMagickFilesDrawTheirColoursThroughTheDac) {
   for (const int width : {33, 34}) {
     SCOPED_TRACE(width);
+    // Fewer colours than C0h: ImageMagick's PCX writer leaves some indices
+    // of C0h and more unescaped at the end of a line.
     const std::string file =
-        Make(width, 20, RandomPicture(width, 20, 200, 13), "-type Palette", "PCX:w" + std::to_string(width) + ".pcx");
+        Make(width, 20, RandomPicture(width, 20, 150, 13), "-type Palette", "PCX:w" + std::to_string(width) + ".pcx");
     ASSERT_EQ(ReadFile(file)[3], 8);
     const Rgb entry0 = DacEntry(0);
     Load(file, 2, 1);
