@@ -17,6 +17,7 @@ struct HostOptions {
   int Scale = 0;                            // window only; 0: the window host chooses
   bool Fullscreen = false;
   bool KeepAspect = true;                   // --no-aspect clears it
+  std::string RecordFile;                   // window only; empty: no recording
   bool Help = false;                        // --help: the app prints its usage instead of running
   bool Version = false;                     // --version: likewise, the version
   std::vector<std::string> Positionals;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "host/headless/headless.h"
+#include "host/recorder.h"
 #include "host/script.h"
 #include "host/window.h"
 #include "machine/machine.h"
@@ -38,6 +39,13 @@ std::unique_ptr<machine::Frontend> WindowFrontend(const HostOptions& options) {
   if (WindowHostAvailable()) window = CreateWindowFrontend(options);
   if (!window) ReportError("the window host is not available: running headless");
   return window;
+}
+
+// What a headless replay of a recording must be told to start the same way.
+std::string ReplayOptions(const HostOptions& options, double timeOfDay) {
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.17g", timeOfDay);
+  return std::string("--time-of-day ") + seconds + " --adapter " + options.Adapter;
 }
 
 int RunBooted(const Program& program) {
@@ -86,7 +94,15 @@ int RunWithOptions(const HostOptions& options, const Program& program) {
 
   machine::BootOptions boot;
   std::unique_ptr<machine::Frontend> frontend = WindowFrontend(options);
-  if (frontend) {
+  if (frontend && !options.RecordFile.empty()) {
+    boot.Time = machine::TimeMode::Virtual;
+    boot.TimeOfDaySeconds = options.TimeOfDaySeconds.value_or(LocalTimeOfDay());
+    frontend = PaceToRealTime(std::move(frontend));
+    if (!Recorder().Start(options.RecordFile, ReplayOptions(options, boot.TimeOfDaySeconds), error)) {
+      ReportError(error);
+      return kUsageStatus;
+    }
+  } else if (frontend) {
     boot.Time = machine::TimeMode::Real;
     boot.TimeOfDaySeconds = options.TimeOfDaySeconds.value_or(LocalTimeOfDay());
   } else {
@@ -98,6 +114,7 @@ int RunWithOptions(const HostOptions& options, const Program& program) {
   machine::Boot(*profile, boot);
   const int status = RunBooted(program);
   machine::AttachFrontend(nullptr);
+  Recorder().Stop();
   return status;
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "host/png.h"
+#include "host/recorder.h"
 #include "host/script.h"
 #include "host/sdl/layout.h"
 #include "host/window.h"
@@ -103,6 +104,17 @@ void ChooseVideoDrivers() {
     drivers += (drivers.empty() ? "" : ",") + name;
   }
   if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
+// Input reaches the machine through these, so that --record sees all of it.
+void DeliverKey(const std::string& text) {
+  machine::PushKey(text);
+  Recorder().Key(text);
+}
+
+void DeliverButton(machine::MouseButton button, bool down) {
+  machine::MouseButtonChange(button, down);
+  Recorder().Button(button, down);
 }
 
 // Another retrace is due already: drawing this one would only fall further behind.
@@ -198,6 +210,7 @@ bool WindowFrontend::Open(std::string& error) {
 }
 
 void WindowFrontend::OnRetrace() {
+  Recorder().AtRetrace(machine::FrameNumber());
   ReleaseDeferredButtons();
   HandleEvents();
   Script().OnRetrace();
@@ -257,13 +270,13 @@ void WindowFrontend::HandleKey(const SDL_KeyboardEvent& event) {
     return;
   }
   // Held keys repeat, as the BIOS keyboard's typematic repeat does.
-  if (const char* name = MachineKeyName(code)) machine::PushKey(machine::KeyText(name));
+  if (const char* name = MachineKeyName(code)) DeliverKey(machine::KeyText(name));
 }
 
 // Text input is UTF-8; the keyboard buffer takes the printable ASCII of it.
 void WindowFrontend::HandleText(const char* text) {
   for (const char* c = text; *c; ++c)
-    if (*c >= ' ' && *c <= '~') machine::PushKey(std::string(1, *c));
+    if (*c >= ' ' && *c <= '~') DeliverKey(std::string(1, *c));
 }
 
 void WindowFrontend::HandleButton(const SDL_MouseButtonEvent& event) {
@@ -277,14 +290,14 @@ void WindowFrontend::HandleButton(const SDL_MouseButtonEvent& event) {
     deferredReleases_ = static_cast<uint16_t>(deferredReleases_ & ~bit);
     pressedThisRetrace_ |= bit;
     heldButtons_ |= bit;
-    machine::MouseButtonChange(button, true);
+    DeliverButton(button, true);
   } else if (pressedThisRetrace_ & bit) {
     // A quick tap pressed and released between two retraces: keep it down
     // for one frame so a program that samples the buttons sees it.
     deferredReleases_ |= bit;
   } else {
     heldButtons_ = static_cast<uint16_t>(heldButtons_ & ~bit);
-    machine::MouseButtonChange(button, false);
+    DeliverButton(button, false);
   }
 }
 
@@ -292,7 +305,7 @@ void WindowFrontend::ReleaseDeferredButtons() {
   for (const machine::MouseButton button : kAllButtons) {
     if (!(deferredReleases_ & Bit(button))) continue;
     heldButtons_ = static_cast<uint16_t>(heldButtons_ & ~Bit(button));
-    machine::MouseButtonChange(button, false);
+    DeliverButton(button, false);
   }
   deferredReleases_ = 0;
 }
@@ -316,6 +329,7 @@ void WindowFrontend::MovePointer(int windowX, int windowY) {
   int modeX = 0, modeY = 0;
   OutputToPicture(x, y, FitInOutput(shownExtent_, output), PictureExtent(picture_), modeX, modeY);
   machine::MouseMoveTo(modeX, modeY);
+  Recorder().Move(modeX, modeY);
 }
 
 void WindowFrontend::ToggleFullscreen() {
@@ -337,6 +351,7 @@ void WindowFrontend::SaveScreenshot() const {
   std::filesystem::create_directories(dir, ignored);
   const std::string path = FreeShotPath(dir).string();
   std::string error;
+  Recorder().Shot(std::filesystem::path(path).stem().string());
   if (WritePng(path, machine::CaptureDisplay(), error)) {
     std::printf("screenshot: %s\n", path.c_str());
     std::fflush(stdout);

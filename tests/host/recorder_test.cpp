@@ -1,0 +1,72 @@
+// --record: input delivered at retraces, written as script lines with the
+// waits that put each back at its retrace.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "host/recorder.h"
+#include "host/script.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(HostRecorder, WritesEachRetracesInputAfterTheWaitThatReachesIt) {
+  const fs::path path = fs::temp_directory_path() / ("rv_record_" + std::to_string(getpid()) + ".txt");
+  host::InputRecorder recorder;
+  std::string error;
+  ASSERT_TRUE(recorder.Start(path.string(), "--time-of-day 3600", error)) << error;
+  recorder.AtRetrace(0);  // input before the first refresh plays at the first
+  recorder.Move(10, 20);
+  recorder.AtRetrace(1);
+  recorder.Key("f");
+  recorder.AtRetrace(2);
+  recorder.AtRetrace(5);  // retraces without input leave no line
+  recorder.Button(machine::MouseButton::Left, true);
+  recorder.Key(" ");
+  recorder.Key(machine::KeyText("enter"));
+  recorder.Key(machine::KeyText("f12"));
+  recorder.Key(std::string(1, '\x01'));  // no script word for it: left out
+  recorder.AtRetrace(6);
+  recorder.Button(machine::MouseButton::Right, false);
+  recorder.Shot("screenshot-0001");
+  recorder.Stop();
+
+  const std::string text = ReadAll(path);
+  EXPECT_EQ(text,
+            "# recorded input; replay with --headless --script FILE --time-of-day 3600\n"
+            "move 10 20\n"
+            "key f\n"
+            "wait 4\n"
+            "press left\n"
+            "key space\n"
+            "key enter\n"
+            "key f12\n"
+            "wait 1\n"
+            "release right\n"
+            "shot screenshot-0001\n");
+  std::vector<host::ScriptLine> lines;
+  EXPECT_TRUE(host::ParseScript(text, "recording", lines, error)) << error;
+  fs::remove(path);
+}
+
+TEST(HostRecorder, AnUnwritableFileIsRefusedAndNothingIsRecorded) {
+  host::InputRecorder recorder;
+  std::string error;
+  EXPECT_FALSE(recorder.Start("/nonexistent-folder/session.txt", "", error));
+  EXPECT_EQ(error, "cannot write the recording /nonexistent-folder/session.txt");
+  EXPECT_FALSE(recorder.Active());
+  recorder.Move(1, 2);  // harmless
+}
+
+}  // namespace
