@@ -32,7 +32,7 @@ uint32_t PackDirect(Rgb c, int16_t format, uint8_t fourth) {
 
 size_t OutputBytesPerPixel(int16_t format) { return format == 0 ? 1 : format == 3 ? 4 : 2; }
 
-void StorePixel(std::span<uint8_t> row, size_t k, int16_t format, uint32_t value) {
+void StoreOutputPixel(std::span<uint8_t> row, size_t k, int16_t format, uint32_t value) {
   const size_t size = OutputBytesPerPixel(format);
   for (size_t i = 0; i < size; ++i) row[k * size + i] = static_cast<uint8_t>(value >> (8 * i));
 }
@@ -86,12 +86,12 @@ void ConvertRow(std::span<const uint8_t> stored, uint16_t bits, int16_t format, 
   for (size_t k = 0; k < width; ++k) {
     if (bits == 24) {
       const Rgb colour{stored[3 * k + 2], stored[3 * k + 1], stored[3 * k]};
-      StorePixel(row, k, format, PackDirect(colour, format, 0x20));
+      StoreOutputPixel(row, k, format, PackDirect(colour, format, 0x20));
       continue;
     }
     // Four-bit rows hold the left pixel in the high half of each byte.
     const uint8_t index = bits == 8 ? stored[k] : k % 2 == 0 ? stored[k / 2] >> 4 : stored[k / 2] & 0x0F;
-    StorePixel(row, k, format, format == 0 ? index : palette[index]);
+    StoreOutputPixel(row, k, format, format == 0 ? index : palette[index]);
   }
 }
 
