@@ -6,10 +6,17 @@
 // appended to the host's script, and the shell polls the machine until the
 // front end has played it at its retraces, so calls and host lines share
 // one timeline in file order.
+//
+// In a window, standard input is read without blocking the machine (see
+// live_input.h), so the window shows each call at the next retrace and
+// stays responsive while the shell waits for a line.
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -17,9 +24,11 @@
 #include <string_view>
 
 #include "apps/gfxsh/commands.h"
+#include "apps/gfxsh/live_input.h"
 #include "host/options.h"
 #include "host/run.h"
 #include "host/script.h"
+#include "host/window.h"
 #include "machine/machine.h"
 
 namespace gfxsh {
@@ -27,6 +36,10 @@ namespace gfxsh {
 namespace {
 
 constexpr uint32_t kSegmentBytes = 0x10000;
+constexpr std::string_view kPrompt = "gfxsh> ";
+
+// Hands out the next input line; false at the end of input.
+using LineSource = std::function<bool(std::string&)>;
 
 // A fault of one line: reported with its location, then the next line runs.
 struct LineError {
@@ -146,9 +159,9 @@ class Shell {
 #undef GFXSH_REGISTER_TABLE
   }
 
-  void Run(std::istream& input) {
+  void Run(const LineSource& next) {
     std::string line;
-    for (int number = 1; std::getline(input, line); ++number) RunLine(line, number);
+    for (int number = 1; next(line); ++number) RunLine(line, number);
   }
 
   bool HadErrors() const { return errors_ > 0; }
@@ -328,7 +341,34 @@ class Shell {
   std::map<std::string, NamedBuffer> buffers_;
 };
 
+LineSource ReadStream(std::istream& input) {
+  return [&input](std::string& line) { return static_cast<bool>(std::getline(input, line)); };
+}
+
+// Someone may be reading the answers as they come: results are flushed
+// before the next line is awaited. A terminal also gets a prompt, and a
+// newline at the end so the user's shell starts on a line of its own.
+LineSource Interactive(LineSource next, bool prompt) {
+  return [next = std::move(next), prompt](std::string& line) {
+    if (prompt) std::cout << kPrompt;
+    std::cout.flush();
+    if (next(line)) return true;
+    if (prompt) std::cout << "\n";
+    return false;
+  };
+}
+
 }  // namespace
+
+// A file is read as it stands. Standard input is read beside the machine
+// when there is a window to keep alive, and prompted for at a terminal.
+LineSource InputLines(const host::HostOptions& options, std::istream& input, LiveInput& live) {
+  if (!options.Positionals.empty()) return ReadStream(input);
+  const bool terminal = isatty(STDIN_FILENO) != 0;
+  if (!options.Headless && host::WindowHostAvailable())
+    return Interactive([&live](std::string& line) { return live.Next(line); }, terminal);
+  return terminal ? Interactive(ReadStream(input), true) : ReadStream(input);
+}
 
 const host::AppHelp kHelp{
     .Name = "gfxsh",
@@ -360,8 +400,10 @@ int main(int argc, char** argv) {
     }
     input = &file;
   }
+  gfxsh::LiveInput live;
+  const gfxsh::LineSource lines = gfxsh::InputLines(options, *input, live);
   gfxsh::Shell shell(origin);
-  const int status = host::RunWithOptions(options, [&] { shell.Run(*input); });
+  const int status = host::RunWithOptions(options, [&] { shell.Run(lines); });
   std::cout.flush();
   return status == 0 && shell.HadErrors() ? 2 : status;
 }

@@ -1,0 +1,62 @@
+#include "apps/gfxsh/live_input.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include "machine/machine.h"
+
+namespace gfxsh {
+
+namespace {
+
+constexpr uint64_t kNanosecondsPerMillisecond = 1'000'000;
+
+// Rounded up: waking before the retrace would only spin until it.
+int MillisecondsToNextRetrace() {
+  const uint64_t next = (machine::FrameNumber() + 1) * machine::RefreshPeriod();
+  const uint64_t now = machine::Now();
+  if (next <= now) return 0;
+  return static_cast<int>((next - now + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond);
+}
+
+}  // namespace
+
+bool LiveInput::Next(std::string& line) {
+  for (;;) {
+    machine::Poll(machine::PollCost, false);
+    if (TakeLine(line)) return true;
+    if (ended_) {
+      // A last line without a newline still counts, as with getline.
+      if (pending_.empty()) return false;
+      line = std::move(pending_);
+      pending_.clear();
+      return true;
+    }
+    WaitForInput();
+  }
+}
+
+bool LiveInput::TakeLine(std::string& line) {
+  const size_t end = pending_.find('\n');
+  if (end == std::string::npos) return false;
+  line.assign(pending_, 0, end);
+  pending_.erase(0, end + 1);
+  return true;
+}
+
+// Waits for input at most until the next retrace is due, so the caller's
+// poll delivers it on time.
+void LiveInput::WaitForInput() {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  if (poll(&input, 1, MillisecondsToNextRetrace()) <= 0) return;  // timed out, or a signal
+  char chunk[4096];
+  const ssize_t got = read(STDIN_FILENO, chunk, sizeof chunk);
+  if (got > 0) {
+    pending_.append(chunk, static_cast<size_t>(got));
+  } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+    ended_ = true;  // a read error ends the input as getline's failure would
+  }
+}
+
+}  // namespace gfxsh
