@@ -36,6 +36,9 @@ struct Core {
 
 Core core;
 
+// Outside Core: Boot replaces Core, and a generation must never come back.
+uint64_t mapGeneration = 0;
+
 // The vertical sync pulse: long enough for several polls to see it.
 constexpr uint64_t kRetraceLength = 60'000;
 
@@ -77,7 +80,11 @@ uint64_t NextChange() {
 
 uint64_t RequestCount(Request request) { return core.counts[static_cast<size_t>(request)]; }
 void ClearRequestCounts() { core.counts.fill(0); }
-void CountRequest(Request request) { ++core.counts[static_cast<size_t>(request)]; }
+void CountRequest(Request request) {
+  ++core.counts[static_cast<size_t>(request)];
+  ++mapGeneration;
+}
+uint64_t MapGeneration() { return mapGeneration; }
 
 void EnableRequestLog(bool on) {
   core.logging = on;
@@ -90,6 +97,8 @@ void LogRequest(Request request, uint32_t a, uint32_t b) {
 }
 
 void Boot(const Profile& profile, const BootOptions& options) {
+  // Every device and its memory is made anew: no earlier view survives.
+  ++mapGeneration;
   core = Core{};
   core.profile = profile;
   core.time = options.Time;

@@ -46,6 +46,12 @@ uint64_t RequestCount(Request request);
 void ClearRequestCounts();
 void CountRequest(Request request);
 
+// Moves on with every counted request and at every boot, and never repeats
+// (clearing the counts leaves it alone): host views of machine memory are
+// valid until the next request, so a view taken at one generation is still
+// valid while the generation is the same.
+uint64_t MapGeneration();
+
 // An event log for tests: when enabled, every counted request is appended
 // with up to two arguments (the window position of VbeSetWindow, the
 // value of a port write, the page of EmsMapPage, ...).

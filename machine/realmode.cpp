@@ -187,6 +187,8 @@ std::span<uint8_t> RealView(FarAddress address, uint32_t length) {
   return machine::LinearView(address.Linear(), length);
 }
 
+uint64_t RealViewGeneration() { return machine::MapGeneration(); }
+
 void ReadReal(FarAddress address, std::span<uint8_t> into) { machine::ReadLinear(address.Linear(), into); }
 
 void WriteReal(FarAddress address, std::span<const uint8_t> from) { machine::WriteLinear(address.Linear(), from); }

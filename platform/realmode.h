@@ -29,6 +29,11 @@ struct FarAddress {
 // ReadReal/WriteReal.
 std::span<uint8_t> RealView(FarAddress address, uint32_t length);
 
+// Moves on with every request made of the machine and never repeats: a view
+// taken while it had one value stays valid for as long as it keeps it, so a
+// caller may hold on to a view instead of asking again.
+uint64_t RealViewGeneration();
+
 // Byte-wise access that follows the real address map across regions.
 // Unmapped bytes read as FFh and ignore writes.
 void ReadReal(FarAddress address, std::span<uint8_t> into);

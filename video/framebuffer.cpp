@@ -1,5 +1,10 @@
 // Frame-buffer addressing, bank selection, pixel formats and pixel runs.
 //
+// The host view of the selected bank is taken once and held (HeldView):
+// views stay valid until the machine's next request, and every window move
+// or page mapping is a request, so a held view is the one a fresh lookup
+// would give. This keeps the machine's address map out of every run.
+//
 // A run is cut at each 64 KB bank boundary into pieces that lie inside one
 // bank; each piece is reached through one host view of the target and moved
 // as a block (or pixel by pixel with a colour key). This is the same result
@@ -15,6 +20,7 @@
 #include "platform/ems_driver.h"
 #include "platform/realmode.h"
 #include "platform/video_bios.h"
+#include "video/internal/direct_access.h"
 
 static_assert(std::endian::native == std::endian::little,
               "stored pixels are copied as little-endian words");
@@ -28,6 +34,12 @@ constexpr uint8_t WindowB = 1;
 constexpr uint16_t UnmapEmsPage = 0xFFFF;
 // Bounce buffer size for targets that are not one run of host memory.
 constexpr uint32_t BounceBytes = 1024;
+// Largest piece a pattern fill copies at once: big enough to amortise the
+// call, small enough that the source stays in the first-level cache.
+constexpr uint32_t PatternCopyBytes = 4096;
+
+// The whole 64 KB at DrawSegment:0 as the selected bank shows it.
+HeldView bankView;
 
 // Calls work(bytes, runPosition, length) on host bytes standing for the
 // target bytes [offset, offset + length) of the selected bank; runPosition
@@ -75,17 +87,33 @@ void FillBytes(uint8_t* bytes, uint32_t position, uint32_t length, uint32_t fill
     std::memset(bytes, static_cast<int>(rotated & 0xFF), length);
     return;
   }
-  uint32_t i = 0;
-  for (; i + 4 <= length; i += 4) std::memcpy(bytes + i, &rotated, 4);
-  std::memcpy(bytes + i, &rotated, length - i);
+  // One period, then copies of the filled prefix: the prefix is always a
+  // whole number of periods, so every copy continues the pattern.
+  const uint32_t seed = std::min(length, 4u);
+  std::memcpy(bytes, &rotated, seed);
+  for (uint32_t filled = seed; filled < length;) {
+    const uint32_t chunk = std::min({filled, length - filled, PatternCopyBytes});
+    std::memcpy(bytes + filled, bytes, chunk);
+    filled += chunk;
+  }
 }
 
+// Every pixel is written, the old one where the source holds the key: the
+// same bytes as skipping those pixels, and a loop the compiler vectorises.
 template <typename Word>
 void CopyUnkeyedWords(uint8_t* to, const uint8_t* from, uint32_t words, uint32_t key) {
+  // A key wider than the pixel never matches.
+  if (key > Word(~Word{0})) {
+    std::memcpy(to, from, size_t{words} * sizeof(Word));
+    return;
+  }
+  const auto narrowKey = static_cast<Word>(key);
   for (uint32_t i = 0; i < words; ++i) {
-    Word value;
+    Word value, old;
     std::memcpy(&value, from + i * sizeof(Word), sizeof(Word));
-    if (value != key) std::memcpy(to + i * sizeof(Word), &value, sizeof(Word));
+    std::memcpy(&old, to + i * sizeof(Word), sizeof(Word));
+    const Word kept = value == narrowKey ? old : value;
+    std::memcpy(to + i * sizeof(Word), &kept, sizeof(Word));
   }
 }
 
@@ -167,9 +195,28 @@ void MapEmsBank(uint16_t bank) {
   }
 }
 
+uint8_t* HoldRealView(HeldView& held, platform::FarAddress at, uint32_t length) {
+  const uint64_t generation = platform::RealViewGeneration();
+  if (held.Generation != generation || held.At.Packed() != at.Packed() || held.Length != length) {
+    const auto view = platform::RealView(at, length);
+    held = {generation, at, length, view.empty() ? nullptr : view.data()};
+  }
+  return held.Bytes;
+}
+
 uint8_t* TargetBytes(uint16_t offset, uint32_t length) {
+  // The checks RealView makes: nothing empty, nothing past the segment.
+  if (length == 0 || uint32_t{offset} + length > BankBytes) return nullptr;
+  if (uint8_t* bank = HoldRealView(bankView, {Screen.DrawSegment, 0}, BankBytes)) return bank + offset;
+  // An EMS frame whose pages are not one run: parts of it may still be.
   const auto view = platform::RealView({Screen.DrawSegment, offset}, length);
   return view.empty() ? nullptr : view.data();
+}
+
+uint8_t* BankRunBytes(const PixelAddress& start, uint32_t bytes) {
+  if (uint32_t{start.Offset} + bytes > BankBytes) return nullptr;
+  SelectBank(start.Bank);
+  return TargetBytes(start.Offset, bytes);
 }
 
 uint32_t PackColour(int32_t colour) {
@@ -209,14 +256,6 @@ uint32_t FillValue(int32_t colour) {
   }
 }
 
-void StorePixel(uint8_t* at, uint32_t stored) { std::memcpy(at, &stored, Screen.BytesPerPixel); }
-
-uint32_t LoadPixel(const uint8_t* at) {
-  uint32_t stored = 0;
-  std::memcpy(&stored, at, Screen.BytesPerPixel);
-  return stored;
-}
-
 void FillRun(PixelAddress& start, uint32_t count, uint32_t fill) {
   ForEachBankPiece(start, RunBytes(count), false, true, [fill](uint8_t* bytes, uint32_t position, uint32_t length) {
     FillBytes(bytes, position, length, fill);
@@ -250,19 +289,29 @@ void AdvanceAddress(PixelAddress& address, uint32_t bytes) {
   address.Offset = static_cast<uint16_t>(sum & 0xFFFF);
 }
 
+void WritePixel(const PixelAddress& at, uint32_t stored) {
+  if (uint8_t* bytes = BankRunBytes(at, Screen.BytesPerPixel)) {
+    StorePixel(bytes, stored);
+    return;
+  }
+  uint8_t pixel[4];
+  StorePixel(pixel, stored);
+  PixelAddress run = at;
+  WriteRun(run, pixel, 1, -1);
+}
+
 void PutPixel(int16_t x, int16_t y, int32_t colour) {
   if (!InsideTarget(x, y) || !SupportedFormat()) return;
-  uint8_t pixel[4];
-  StorePixel(pixel, PackColour(colour));
-  PixelAddress at = AddressOf(x, y);
-  WriteRun(at, pixel, 1, -1);
+  WritePixel(AddressOf(x, y), PackColour(colour));
 }
 
 int32_t GetPixel(int16_t x, int16_t y) {
   if (!InsideTarget(x, y) || !SupportedFormat()) return -1;
+  const PixelAddress at = AddressOf(x, y);
+  if (const uint8_t* bytes = BankRunBytes(at, Screen.BytesPerPixel)) return UnpackPixel(LoadPixel(bytes));
   uint8_t pixel[4];
-  PixelAddress at = AddressOf(x, y);
-  ReadRun(at, pixel, 1);
+  PixelAddress run = at;
+  ReadRun(run, pixel, 1);
   return UnpackPixel(LoadPixel(pixel));
 }
 

@@ -3,6 +3,7 @@
 // video core reaches its pixels through here.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "video/screen_state.h"
 
@@ -31,8 +32,26 @@ uint32_t PackColour(int32_t colour);
 int32_t UnpackPixel(uint32_t stored);
 // The stored pixel repeated to 32 bits (byte x4, word x2, or the value).
 uint32_t FillValue(int32_t colour);
-void StorePixel(uint8_t* at, uint32_t stored);   // BytesPerPixel bytes
-uint32_t LoadPixel(const uint8_t* at);           // unsigned, BytesPerPixel bytes
+// BytesPerPixel bytes (at most four); inline, being the step of every
+// per-pixel loop.
+inline void StorePixel(uint8_t* at, uint32_t stored) {
+  switch (Screen.BytesPerPixel) {
+    case 1: *at = static_cast<uint8_t>(stored); return;
+    case 2: std::memcpy(at, &stored, 2); return;
+    case 4: std::memcpy(at, &stored, 4); return;
+    default: std::memcpy(at, &stored, Screen.BytesPerPixel < 4 ? Screen.BytesPerPixel : 4u);
+  }
+}
+// Unsigned, BytesPerPixel bytes (at most four).
+inline uint32_t LoadPixel(const uint8_t* at) {
+  uint32_t stored = 0;
+  switch (Screen.BytesPerPixel) {
+    case 1: return *at;
+    case 2: std::memcpy(&stored, at, 2); return stored;
+    case 4: std::memcpy(&stored, at, 4); return stored;
+    default: std::memcpy(&stored, at, Screen.BytesPerPixel < 4 ? Screen.BytesPerPixel : 4u); return stored;
+  }
+}
 
 // Runs of `count` pixels on one line from `start`, left to right, selecting
 // banks as they are crossed. A run inside one bank moves as a block; a run

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "video/framebuffer.h"
+#include "video/internal/direct_access.h"
 #include "video/screen_state.h"
 
 namespace {
@@ -32,6 +33,17 @@ void FillSpan(int16_t y, int16_t xa, int16_t xb, uint32_t fill) {
   if (right < 0 || left >= width || static_cast<uint16_t>(y) >= Screen.Height) return;
   FillClippedSpan(static_cast<uint16_t>(y), static_cast<uint16_t>(left),
                   static_cast<uint16_t>(right), fill);
+}
+
+// Whether the rows of the page follow each other without a gap, so that the
+// whole page is one run: the same bytes, cut at the same bank boundaries, as
+// row after row. Not when the row number would wrap at 16 bits or the run
+// would pass the 32-bit address, where row-by-row addressing wraps instead.
+bool PageRowsContiguous() {
+  const uint64_t rowBytes = uint64_t{Screen.Width} << Screen.PixelShift;
+  const uint64_t rowsEnd = uint64_t{Screen.PageOffsetY} + Screen.Height;
+  return Screen.PageOffsetX == 0 && rowBytes == Screen.BytesPerLine && rowsEnd <= 0x10000 &&
+         rowsEnd * rowBytes < 0x100000000u;
 }
 
 // The midpoint decision sequence: pairs (i, j) of one octant, i rising from 0
@@ -77,10 +89,7 @@ uint32_t PackPointColour(int32_t colour) {
 
 void PlotPoint(int16_t x, int16_t y, uint32_t packed) {
   if (!InsideTarget(x, y)) return;
-  uint8_t pixel[4];
-  StorePixel(pixel, packed);
-  PixelAddress at = AddressOf(x, y);
-  WriteRun(at, pixel, 1, -1);
+  WritePixel(AddressOf(x, y), packed);
 }
 
 void DrawHLine(int16_t y, int16_t xa, int16_t xb, int32_t colour) {
@@ -92,6 +101,11 @@ void ClearScreen(int32_t colour) {
   // 0..Height draw once clipped, without narrowing Width to a coordinate.
   if (Screen.Width == 0) return;
   const uint32_t fill = FillValue(colour);
+  if (PageRowsContiguous()) {
+    PixelAddress at = AddressOf(0, 0);
+    FillRun(at, uint32_t{Screen.Width} * Screen.Height, fill);
+    return;
+  }
   const auto right = static_cast<uint16_t>(Screen.Width - 1);
   for (uint16_t y = 0; y < Screen.Height; ++y) FillClippedSpan(y, 0, right, fill);
 }
