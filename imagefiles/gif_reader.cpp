@@ -27,7 +27,7 @@ void Emit(GifOutput& output, uint16_t pixel) {
   // Pixels left over from a string after the last row may lie further down
   // than 16 bits reach; those are not drawn.
   if (output.X < output.MaxX && std::in_range<int16_t>(output.Y))
-    PutPixel(static_cast<int16_t>(output.X), static_cast<int16_t>(output.Y), pixel);
+    AddPixel(output.Pixels, static_cast<int16_t>(output.X), static_cast<int16_t>(output.Y), pixel);
   if (++output.X == output.Right) NextGifRow(output);
 }
 
@@ -150,7 +150,9 @@ void NextGifRow(GifOutput& output) {
   output.RowsDone = output.Y >= output.MaxY;
 }
 
-void DecodeGifImage(LzwDecoder& decoder, GifOutput& output, ByteReader& file, uint8_t rootSize) {
+namespace {
+
+void DecodeCodes(LzwDecoder& decoder, GifOutput& output, ByteReader& file, uint8_t rootSize) {
   // A larger root leaves no room for codes of at most 12 bits.
   if (rootSize > kMaxRootSize) return;
   decoder.ClearCode = static_cast<uint16_t>(1u << rootSize);
@@ -175,6 +177,13 @@ void DecodeGifImage(LzwDecoder& decoder, GifOutput& output, ByteReader& file, ui
     }
     if (code == decoder.EndCode || output.RowsDone) return;
   }
+}
+
+}  // namespace
+
+void DecodeGifImage(LzwDecoder& decoder, GifOutput& output, ByteReader& file, uint8_t rootSize) {
+  DecodeCodes(decoder, output, file, rootSize);
+  FlushPixels(output.Pixels);
 }
 
 void LoadGif(std::string& fileName, int16_t maxX, int16_t maxY) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "imagefiles/byte_reader.h"
+#include "imagefiles/pixel_run.h"
 
 inline constexpr size_t LzwTableSize = 4096;
 
@@ -34,6 +35,7 @@ struct GifOutput {
   int16_t Pass = 0;
   int16_t Step = 8;
   bool RowsDone = false;
+  PixelRun Pixels;  // drawn pixels not yet stored
 };
 
 // Draws the first image. Nothing is drawn at or right of column maxX, and

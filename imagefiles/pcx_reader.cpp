@@ -7,6 +7,7 @@
 
 #include "imagefiles/dac.h"
 #include "imagefiles/file_names.h"
+#include "imagefiles/pixel_run.h"
 #include "imagefiles/stop.h"
 #include "video/framebuffer.h"
 #include "video/screen_state.h"
@@ -20,7 +21,6 @@ constexpr int64_t kHeaderBytes = 128;
 constexpr int64_t kPaletteBytes = 768;
 constexpr int64_t kTrailerBytes = kPaletteBytes + 1;
 constexpr uint8_t kRunFlag = 0xC0;
-constexpr uint16_t kSolid = 0xFFFF;
 
 struct PcxHeader {
   int32_t Rows = 0;
@@ -37,18 +37,29 @@ PcxHeader ReadHeader(ByteReader& file) {
   return header;
 }
 
-// File entry 0 is never read and DAC entry 0 keeps its colour.
+// DAC entry 0 keeps its colour. One read for the whole palette: the file
+// is long enough to hold it (DrawPcx checks).
 void LoadPalette(ByteReader& file) {
-  std::array<uint8_t, 3> rgb{};
-  for (int i = 1; i < 256; ++i) {
-    ReadAt(file, file.Length - kPaletteBytes + 3 * i, rgb);
+  std::array<uint8_t, kPaletteBytes> palette{};
+  ReadAt(file, file.Length - kPaletteBytes, palette);
+  for (size_t i = 1; i < 256; ++i) {
+    const uint8_t* rgb = &palette[3 * i];
     SetDacEntry(static_cast<uint8_t>(i), {PcxDacComponent(rgb[0]), PcxDacComponent(rgb[1]), PcxDacComponent(rgb[2])});
   }
 }
 
+// A run's pixels as a solid line from left to right stores them: outline
+// points, ending at column 32767.
+void AddLine(PixelRun& pixels, int32_t left, int32_t row, int32_t count, uint8_t colour) {
+  const int32_t right = std::min<int32_t>(left + count - 1, INT16_MAX);
+  const uint32_t packed = PackPointColour(colour);
+  for (int32_t column = left; column <= right; ++column)
+    AddPoint(pixels, static_cast<int16_t>(column), static_cast<int16_t>(row), packed);
+}
+
 // The packets. Columns are tested against the screen's bytes per line and
 // rows against its height, both in the picture's own coordinates.
-void DrawPackets(ByteReader& file, const PcxHeader& header, int16_t x, int16_t y) {
+void DrawPackets(ByteReader& file, const PcxHeader& header, int16_t x, int16_t y, PixelRun& pixels) {
   const int64_t packets = file.Length - kHeaderBytes - kTrailerBytes;
   file.Position = kHeaderBytes;
   int32_t xx = 0;
@@ -60,15 +71,12 @@ void DrawPackets(ByteReader& file, const PcxHeader& header, int16_t x, int16_t y
     // Screen positions beyond 16 bits are off every target: skipped rather than wrapped.
     const bool drawable = xx < GetBytesPerLine() && std::in_range<int16_t>(left) && std::in_range<int16_t>(row);
     if (v < kRunFlag) {
-      if (drawable) PutPixel(static_cast<int16_t>(left), static_cast<int16_t>(row), v);
+      if (drawable) AddPixel(pixels, static_cast<int16_t>(left), static_cast<int16_t>(row), v);
       ++xx;
     } else {
       const int32_t count = v - kRunFlag;
       const uint8_t colour = NextByte(file);
-      const auto right = static_cast<int16_t>(std::min<int32_t>(left + count - 1, INT16_MAX));
-      if (drawable && count > 0)
-        DrawLine(static_cast<int16_t>(left), static_cast<int16_t>(row), right, static_cast<int16_t>(row), colour,
-                 kSolid);
+      if (drawable) AddLine(pixels, left, row, count, colour);
       xx += count;
     }
     // A run past the end of a row does not go on to the next one.
@@ -108,5 +116,7 @@ void DrawPcx(ByteReader& file, int16_t x, int16_t y) {
   // read from before the file's start and no packet is left to draw.
   if (file.Length < kHeaderBytes + kTrailerBytes) return;
   LoadPalette(file);
-  DrawPackets(file, header, x, y);
+  PixelRun pixels;
+  DrawPackets(file, header, x, y, pixels);
+  FlushPixels(pixels);
 }
