@@ -9,6 +9,7 @@
 #include "game/game_state.h"
 #include "game/mines.h"
 #include "gfx/mode_select.h"
+#include "tests/game/field_text.h"
 #include "tests/support/machine_test.h"
 #include "video/mouse.h"
 
@@ -30,15 +31,7 @@ inline void LayField(const FieldPicture& picture) {
 
 // The field as text in the same layout: 'o' open, 'F' flagged, '.' covered.
 inline std::string SquaresPicture() {
-  std::string picture;
-  for (int16_t r = 1; r <= FieldSize; ++r) {
-    for (int16_t c = 1; c <= FieldSize; ++c) {
-      const Cell& cell = CellAt(c, r);
-      picture += cell.Opened ? 'o' : cell.Flagged ? 'F' : '.';
-    }
-    picture += '\n';
-  }
-  return picture;
+  return FieldText([](const Cell& cell) { return cell.Opened ? 'o' : cell.Flagged ? 'F' : '.'; });
 }
 
 inline std::string Lines(const FieldPicture& picture) {

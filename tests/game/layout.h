@@ -6,42 +6,30 @@
 
 #include "game/game_state.h"
 #include "game/mines.h"
-#include "gfx/library_state.h"
-#include "machine/machine.h"
-#include "machine/profile.h"
-#include "video/mouse.h"
-#include "video/screen_state.h"
+#include "tests/game/field_text.h"
+#include "tests/support/machine_test.h"
 
 namespace rvtest {
 
-inline void ResetProgramRecords() {
-  ResetScreenState();
-  ResetMouseState();
-  ResetLibraryState();
+// The default adapter booted with `options`, and clean records, the game's
+// included.
+inline void BootForGame(const machine::BootOptions& options) {
+  const auto profile = LoadedProfile();
+  ASSERT_TRUE(profile);
+  BootProfile(*profile, options);
   ResetGameState();
 }
 
 inline void SetUpGameAt(double timeOfDay) {
-  std::string error;
-  const auto profile = machine::LoadProfile("default", error);
   machine::BootOptions options;
   options.TimeOfDaySeconds = timeOfDay;
-  machine::Boot(*profile, options);
-  ResetProgramRecords();
+  BootForGame(options);
   SetUpGame();
 }
 
 // Rows top to bottom, '*' a mine, otherwise the neighbour count.
 inline std::string MinesPicture() {
-  std::string picture;
-  for (int16_t r = 1; r <= FieldSize; ++r) {
-    for (int16_t c = 1; c <= FieldSize; ++c) {
-      const Cell& cell = CellAt(c, r);
-      picture += cell.HasMine ? '*' : static_cast<char>('0' + cell.AdjacentMines);
-    }
-    picture += '\n';
-  }
-  return picture;
+  return FieldText([](const Cell& cell) { return cell.HasMine ? '*' : static_cast<char>('0' + cell.AdjacentMines); });
 }
 
 }  // namespace rvtest

@@ -1,27 +1,22 @@
 // Whole games under the headless host: scripts in, screenshots out.
-#include <sys/wait.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "gfx/library_procs.h"
 #include "host/headless/headless.h"
-#include "host/png.h"
 #include "host/script.h"
 #include "machine/devices.h"
 #include "machine/display.h"
 #include "tests/game/layout.h"
 #include "tests/support/machine_test.h"
+#include "tests/support/png_read.h"
+#include "tests/support/subprocess.h"
+#include "tests/support/temp_dir.h"
 #include "video/framebuffer.h"
 #include "video/shapes.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // The scripts aim at the field of this start time.
 constexpr double kScriptTimeOfDay = 43200;
@@ -37,10 +32,8 @@ constexpr const char* kScriptField =
     "*100012210\n"
     "110001**10\n";
 
-struct Rgb {
-  uint8_t R, G, B;
-  bool operator==(const Rgb&) const = default;
-};
+using rvtest::PixelAt;
+using Rgb = rvtest::PixelRgb;
 
 // Default palette entries as a shot shows them: 6-bit c becomes (c << 2) | (c >> 4).
 Rgb Shown(uint8_t r6, uint8_t g6, uint8_t b6) {
@@ -52,11 +45,6 @@ const Rgb kBlue = Shown(0, 0, 42);   // colour 1
 const Rgb kRed = Shown(42, 0, 0);    // colour 4
 const Rgb kPressedEdge = Shown(17, 17, 17);
 const Rgb kRaisedEdge = Shown(28, 28, 28);
-
-Rgb PixelOf(const machine::Picture& picture, int x, int y) {
-  const size_t at = (static_cast<size_t>(y) * picture.Width + static_cast<size_t>(x)) * 3;
-  return {picture.Rgb[at], picture.Rgb[at + 1], picture.Rgb[at + 2]};
-}
 
 int SquareCentre(int index) { return SquarePitch * index + 5; }
 
@@ -79,14 +67,6 @@ class RecordingFrontend : public host::HeadlessFrontend {
 
 class MinesRun : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("rv_mines_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   static std::string ScriptPath(const std::string& name) {
     return std::string(RV_SOURCE_DIR) + "/tests/game/scripts/" + name + ".txt";
   }
@@ -99,14 +79,13 @@ class MinesRun : public testing::Test {
     std::vector<host::ScriptLine> more;
     EXPECT_TRUE(host::ParseScript(extra, "extra", more, error)) << error;
     lines.insert(lines.end(), more.begin(), more.end());
-    host::Script().Reset(std::move(lines), dir_.string());
+    host::Script().Reset(std::move(lines), dir_.Path().string());
 
-    auto profile = machine::LoadProfile("default", error);
     machine::BootOptions options;
     options.TimeOfDaySeconds = kScriptTimeOfDay;
     options.Display = &frontend_;
-    machine::Boot(*profile, options);
-    rvtest::ResetProgramRecords();
+    rvtest::BootForGame(options);
+    if (HasFatalFailure()) return -1;
     const int status = rvtest::RunToEnd(MinesProgram);
     machine::AttachFrontend(nullptr);
     return status;
@@ -114,12 +93,11 @@ class MinesRun : public testing::Test {
 
   machine::Picture Shot(const std::string& name) {
     machine::Picture picture;
-    std::string error;
-    EXPECT_TRUE(host::ReadPng((dir_ / (name + ".png")).string(), picture, error)) << error;
+    EXPECT_TRUE(rvtest::ReadsPng(dir_.In(name + ".png"), picture));
     return picture;
   }
 
-  fs::path dir_;
+  rvtest::TempDir dir_{"rv_mines"};
   RecordingFrontend frontend_;
 };
 
@@ -149,7 +127,7 @@ TEST_F(MinesRun, WonGameShowsTheSecondsItTook) {
     for (int x = 0; x < 320; ++x) {
       const bool expected = GetPixel(Coord(x), Coord(y)) == 1;
       textPixels += expected;
-      ASSERT_EQ(PixelOf(won, x, y) == kBlue, expected) << x << "," << y;
+      ASSERT_EQ(PixelAt(won, x, y) == kBlue, expected) << x << "," << y;
     }
   }
   EXPECT_GT(textPixels, 50);
@@ -168,13 +146,13 @@ TEST_F(MinesRun, LostGameShowsEveryMineAndNoEndsOnTheTextScreen) {
   for (int c = 1; c <= 10; ++c) {
     for (int r = 1; r <= 10; ++r) {
       if (kScriptField[(r - 1) * 11 + (c - 1)] != '*') continue;
-      const Rgb disc = PixelOf(lost, SquareCentre(c), SquareCentre(r));
+      const Rgb disc = PixelAt(lost, SquareCentre(c), SquareCentre(r));
       EXPECT_EQ(disc, c == 7 && r == 4 ? kBlack : kRed) << c << "," << r;
     }
   }
   // Around the opened mine the safe squares have opened: pressed tiles.
-  EXPECT_EQ(PixelOf(lost, 13 * 6, 13 * 3), kPressedEdge);
-  EXPECT_EQ(PixelOf(lost, 13 * 8 - 1, 13 * 6 - 1), kRaisedEdge) << "(8, 6) is not next to (7, 4)";
+  EXPECT_EQ(PixelAt(lost, 13 * 6, 13 * 3), kPressedEdge);
+  EXPECT_EQ(PixelAt(lost, 13 * 8 - 1, 13 * 6 - 1), kRaisedEdge) << "(8, 6) is not next to (7, 4)";
 }
 
 // A held button dragged over every square loses whatever the field.
@@ -210,18 +188,13 @@ TEST_F(MinesRun, YesStartsANewGameOnTheSameStackWithThePagesAlternating) {
 }
 
 TEST_F(MinesRun, TheProgramEndsWithStatusZero) {
-  const fs::path script = dir_ / "quit.txt";
-  {
-    std::ifstream lost(ScriptPath("lost"));
-    std::ofstream out(script);
-    out << lost.rdbuf() << "key space\nwait 2\nkey n\n";
-  }
-  const std::string command = std::string(RV_BIN_DIR) + "/mines --headless --time-of-day 43200 --script " +
-                              script.string() + " --shots " + dir_.string();
-  const int wait = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(wait));
-  EXPECT_EQ(WEXITSTATUS(wait), 0);
-  EXPECT_EQ(PixelOf(Shot("lost"), SquareCentre(7), SquareCentre(4)), kBlack);
+  const std::string script =
+      dir_.Write("quit.txt", rvtest::ReadText(ScriptPath("lost")) + "key space\nwait 2\nkey n\n");
+  const rvtest::Outcome run =
+      rvtest::RunApp("mines", "--headless --time-of-day 43200 --script " + script + " --shots " + dir_.Path().string());
+  ASSERT_NE(run.Status, -1) << "mines did not exit";
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(PixelAt(Shot("lost"), SquareCentre(7), SquareCentre(4)), kBlack);
 }
 
 }  // namespace

@@ -20,9 +20,9 @@ using machine::Request;
 
 // The mode number the last mode set chose: a VESA mode, or 13h.
 uint32_t ModeSet() {
-  const auto vesa = rvtest::Logged(Request::VbeSetMode);
+  const auto vesa = rvtest::LoggedOf(Request::VbeSetMode);
   if (!vesa.empty()) return vesa.back().A;
-  const auto bios = rvtest::Logged(Request::BiosSetMode);
+  const auto bios = rvtest::LoggedOf(Request::BiosSetMode);
   return bios.empty() ? 0 : bios.back().A;
 }
 
@@ -49,7 +49,7 @@ TEST(GfxModeSearch, FixedResolutionsFindTheirModes) {
   };
   for (const SearchCase& c : cases) {
     rvtest::BootFresh(c.Profile);
-    rvtest::StartLog();
+    rvtest::StartRequestLog();
     int16_t depth = c.Depth;
     c.SetMode(depth);
     SCOPED_TRACE(std::string(c.Profile) + " depth " + std::to_string(c.Depth));
@@ -93,7 +93,7 @@ TEST(GfxModeSearch, BitsAndMasksMustBothMatchAndTheLowestNumberWins) {
   for (const Case c : {Case{640, 480, 15, 0x121}, Case{800, 600, 8, 0x122}, Case{800, 600, 16, 0x123},
                        Case{1024, 768, 8, 0x400}}) {
     rvtest::BootProfileText(TrickyList);
-    rvtest::StartLog();
+    rvtest::StartRequestLog();
     int16_t depth = c.Depth;
     SetGraphicsMode(c.Width, c.Height, depth);
     EXPECT_EQ(ModeSet(), c.Mode) << c.Width << "x" << c.Height << "x" << c.Depth;
@@ -102,10 +102,10 @@ TEST(GfxModeSearch, BitsAndMasksMustBothMatchAndTheLowestNumberWins) {
 
 TEST(GfxModeSearch, EveryNumberFrom100hTo400hIsAskedAndNoOther) {
   rvtest::BootProfileText(TrickyList);
-  rvtest::StartLog();
+  rvtest::StartRequestLog();
   int16_t depth = 8;
   EXPECT_EQ(rvtest::RunToEnd([&] { SetGraphicsMode(1152, 864, depth); }), 1) << "401h is past the list";
-  const auto asked = rvtest::Logged(Request::VbeModeInfo);
+  const auto asked = rvtest::LoggedOf(Request::VbeModeInfo);
   ASSERT_EQ(asked.size(), 0x301u);
   EXPECT_EQ(asked.front().A, 0x100u);
   EXPECT_EQ(asked.back().A, 0x400u);
@@ -153,12 +153,12 @@ TEST(GfxRestoreText, DetachesTheMouseAndSetsTheTextSizes) {
   rvtest::BootFresh("default");
   int16_t depth = 8;
   SetMode640x480(depth);
-  rvtest::StartLog();
+  rvtest::StartRequestLog();
   RestoreTextMode();
-  const auto handler = rvtest::Logged(Request::MouseSetHandler);
+  const auto handler = rvtest::LoggedOf(Request::MouseSetHandler);
   ASSERT_EQ(handler.size(), 1u);
   EXPECT_EQ(handler[0].A, 0u);
-  const auto sizes = rvtest::Logged(Request::TextSize);
+  const auto sizes = rvtest::LoggedOf(Request::TextSize);
   ASSERT_EQ(sizes.size(), 2u);
   EXPECT_TRUE(machine::TextModeActive());
   EXPECT_EQ(machine::RequestCount(Request::XmsFreeBlock), 0u);
@@ -172,10 +172,10 @@ TEST(GfxRestoreText, FreesTheTableBlockOnce) {
   ASSERT_EQ(allocated.Ax, 1);
   Library.TableBlockHandle = allocated.Dx;
   Library.UserFontLoaded = 1;
-  rvtest::StartLog();
+  rvtest::StartRequestLog();
   RestoreTextMode();
   RestoreTextMode();
-  const auto freed = rvtest::Logged(Request::XmsFreeBlock);
+  const auto freed = rvtest::LoggedOf(Request::XmsFreeBlock);
   ASSERT_EQ(freed.size(), 1u);
   EXPECT_EQ(freed[0].A, allocated.Dx);
   EXPECT_EQ(Library.TableBlockHandle, 0);

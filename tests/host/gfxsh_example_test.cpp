@@ -1,23 +1,18 @@
 // The example of docs/gfxsh.md, run through the built gfxsh: its shot must
 // hold exactly the pixels that each drawing call stands for.
 #include <gtest/gtest.h>
-#include <unistd.h>
-#include <sys/wait.h>
 
 #include <array>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "host/png.h"
 #include "machine/rom_fonts.h"
+#include "tests/support/png_read.h"
+#include "tests/support/subprocess.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int Width = 320;
 constexpr int Height = 200;
@@ -26,7 +21,7 @@ constexpr int Height = 200;
 // shows them (6-bit components widened to 8 bits).
 struct PaletteColour {
   uint8_t Index;
-  std::array<uint8_t, 3> Rgb;
+  rvtest::PixelRgb Rgb;
 };
 constexpr std::array<PaletteColour, 4> UsedColours{{
     {1, {0, 0, 170}},      // blue
@@ -47,7 +42,7 @@ uint8_t At(const Indexed& picture, int x, int y) { return picture[static_cast<si
 std::optional<Indexed> ToIndices(const machine::Picture& shot, std::string& stray) {
   Indexed indices(size_t{Width} * Height);
   for (size_t p = 0; p < indices.size(); ++p) {
-    const std::array<uint8_t, 3> rgb{shot.Rgb[p * 3], shot.Rgb[p * 3 + 1], shot.Rgb[p * 3 + 2]};
+    const rvtest::PixelRgb rgb = rvtest::PixelAt(shot, static_cast<int>(p % Width), static_cast<int>(p / Width));
     bool known = false;
     for (const PaletteColour& colour : UsedColours) {
       if (colour.Rgb == rgb) {
@@ -100,46 +95,23 @@ Indexed ExpectedPicture() {
 
 class GfxshRun : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("rv_gfxsh_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-            std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // Runs gfxsh headless with its shots in the test's folder; returns the
-  // exit status and keeps standard output and standard error.
-  int Run(const std::string& arguments) {
-    const std::string outputFile = (dir_ / "out.txt").string();
-    const std::string errorFile = (dir_ / "err.txt").string();
-    const std::string command = std::string(RV_BIN_DIR) + "/gfxsh --headless --shots " + dir_.string() + " " +
-                                arguments + " >" + outputFile + " 2>" + errorFile;
-    const int wait = std::system(command.c_str());
-    output_ = Contents(outputFile);
-    errors_ = Contents(errorFile);
-    return WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+  // Runs gfxsh headless with its shots in the test's folder.
+  rvtest::Outcome Run(const std::string& arguments) const {
+    return rvtest::RunApp("gfxsh", "--headless --shots " + dir_.Path().string() + " " + arguments);
   }
 
-  static std::string Contents(const std::string& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-
-  fs::path dir_;
-  std::string output_;
-  std::string errors_;
+  rvtest::TempDir dir_{"rv_gfxsh"};
 };
 
 TEST_F(GfxshRun, ExampleShotHoldsExactlyTheDrawnPixels) {
-  ASSERT_EQ(Run(std::string(RV_SOURCE_DIR) + "/tests/fixtures/gfxsh/example.gfx"), 0) << errors_;
-  EXPECT_EQ(output_, "depth -> 8\n");
+  const rvtest::Outcome run = Run(std::string(RV_SOURCE_DIR) + "/tests/fixtures/gfxsh/example.gfx");
+  ASSERT_EQ(run.Status, 0) << run.Errors;
+  EXPECT_EQ(run.Output, "depth -> 8\n");
   machine::Picture shot;
-  std::string error;
-  ASSERT_TRUE(host::ReadPng((dir_ / "example.png").string(), shot, error)) << error;
+  ASSERT_TRUE(rvtest::ReadsPng(dir_.In("example.png"), shot));
   ASSERT_EQ(shot.Width, Width);
   ASSERT_EQ(shot.Height, Height);
+  std::string error;
   const auto indices = ToIndices(shot, error);
   ASSERT_TRUE(indices) << error;
 
@@ -156,8 +128,7 @@ TEST_F(GfxshRun, ExampleShotHoldsExactlyTheDrawnPixels) {
 
   // And the whole file's picture against the one checked by eye.
   machine::Picture golden;
-  ASSERT_TRUE(host::ReadPng(std::string(RV_SOURCE_DIR) + "/tests/fixtures/gfxsh/example.png", golden, error))
-      << error;
+  ASSERT_TRUE(rvtest::ReadsPng(std::string(RV_SOURCE_DIR) + "/tests/fixtures/gfxsh/example.png", golden));
   EXPECT_EQ(golden.Width, shot.Width);
   EXPECT_EQ(golden.Height, shot.Height);
   EXPECT_TRUE(golden.Rgb == shot.Rgb);
@@ -166,11 +137,11 @@ TEST_F(GfxshRun, ExampleShotHoldsExactlyTheDrawnPixels) {
 // A fatal end of the library ends the shell there, with the library's
 // status, not the shell's 2 for bad lines.
 TEST_F(GfxshRun, FatalEndStopsTheRestWithTheLibraryStatus) {
-  const std::string file = (dir_ / "fatal.gfx").string();
-  std::ofstream(file) << "NoSuchCall\nSetGraphicsMode 1400 1050 8\nVesaPresent\n";
-  EXPECT_EQ(Run(file), 1);
-  EXPECT_EQ(errors_, file + ":1: unknown procedure 'NoSuchCall'\n");
-  EXPECT_EQ(output_, "VESA Mode not supported\n") << "nothing runs after the end";
+  const std::string file = dir_.Write("fatal.gfx", "NoSuchCall\nSetGraphicsMode 1400 1050 8\nVesaPresent\n");
+  const rvtest::Outcome run = Run(file);
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Errors, file + ":1: unknown procedure 'NoSuchCall'\n");
+  EXPECT_EQ(run.Output, "VESA Mode not supported\n") << "nothing runs after the end";
 }
 
 }  // namespace

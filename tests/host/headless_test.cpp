@@ -1,42 +1,28 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 
 #include "gfx/mode_select.h"
-#include "host/png.h"
 #include "host/run.h"
 #include "machine/display.h"
 #include "machine/machine.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/timer.h"
+#include "tests/support/png_read.h"
+#include "tests/support/temp_dir.h"
 #include "video/framebuffer.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 class HostRun : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("rv_host_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-            std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     options_.Headless = true;
-    options_.ShotsDir = dir_.string();
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  void WriteScript(const std::string& text) {
-    options_.ScriptFile = (dir_ / "script.txt").string();
-    std::ofstream(options_.ScriptFile) << text;
+    options_.ShotsDir = dir_.Path().string();
   }
 
-  fs::path dir_;
+  void WriteScript(const std::string& text) { options_.ScriptFile = dir_.Write("script.txt", text); }
+
+  rvtest::TempDir dir_{"rv_host"};
   host::HostOptions options_;
 };
 
@@ -55,15 +41,11 @@ TEST_F(HostRun, ShotHoldsThePixelTheProgramDrew) {
   });
   EXPECT_EQ(status, 0);
   machine::Picture shot;
-  std::string error;
-  ASSERT_TRUE(host::ReadPng((dir_ / "dot.png").string(), shot, error)) << error;
+  ASSERT_TRUE(rvtest::ReadsPng(dir_.In("dot.png"), shot));
   ASSERT_EQ(shot.Width, 320);
   ASSERT_EQ(shot.Height, 200);
   // Default palette entry 4 is (2Ah, 0, 0): 2Ah widens to AAh.
-  const size_t at = (size_t{20} * 320 + 10) * 3;
-  EXPECT_EQ(shot.Rgb[at], 0xAA);
-  EXPECT_EQ(shot.Rgb[at + 1], 0);
-  EXPECT_EQ(shot.Rgb[at + 2], 0);
+  EXPECT_EQ(rvtest::PixelAt(shot, 10, 20), (rvtest::PixelRgb{0xAA, 0, 0}));
   EXPECT_EQ(shot.Rgb, machine::CaptureDisplay().Rgb);
 }
 

@@ -1,31 +1,19 @@
 // --record: input delivered at retraces, written as script lines with the
 // waits that put each back at its retrace.
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "host/recorder.h"
 #include "host/script.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(HostRecorder, WritesEachRetracesInputAfterTheWaitThatReachesIt) {
-  const fs::path path = fs::temp_directory_path() / ("rv_record_" + std::to_string(getpid()) + ".txt");
+  const rvtest::TempDir dir("rv_record");
+  const std::string path = dir.In("recording.txt");
   host::InputRecorder recorder;
   std::string error;
-  ASSERT_TRUE(recorder.Start(path.string(), "--time-of-day 3600", error)) << error;
+  ASSERT_TRUE(recorder.Start(path, "--time-of-day 3600", error)) << error;
   recorder.AtRetrace(0);  // input before the first refresh plays at the first
   recorder.Move(10, 20);
   recorder.AtRetrace(1);
@@ -42,7 +30,7 @@ TEST(HostRecorder, WritesEachRetracesInputAfterTheWaitThatReachesIt) {
   recorder.Shot("screenshot-0001");
   recorder.Stop();
 
-  const std::string text = ReadAll(path);
+  const std::string text = rvtest::ReadText(path);
   EXPECT_EQ(text,
             "# recorded input; replay with --headless --script FILE --time-of-day 3600\n"
             "move 10 20\n"
@@ -57,7 +45,6 @@ TEST(HostRecorder, WritesEachRetracesInputAfterTheWaitThatReachesIt) {
             "shot screenshot-0001\n");
   std::vector<host::ScriptLine> lines;
   EXPECT_TRUE(host::ParseScript(text, "recording", lines, error)) << error;
-  fs::remove(path);
 }
 
 TEST(HostRecorder, AnUnwritableFileIsRefusedAndNothingIsRecorded) {

@@ -3,24 +3,18 @@
 #ifdef RV_HAVE_SDL
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
-#include <vector>
 
-#include "host/png.h"
 #include "host/sdl/layout.h"
-
-extern char** environ;
+#include "tests/host/xvfb.h"
+#include "tests/support/png_read.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -112,97 +106,21 @@ TEST(WindowLayout, PrescaleIsTheSmallestWholeEnlargementCoveringThePlacement) {
 // ---------------------------------------------------------------------------
 // The real window under Xvfb.
 
-bool OnPath(const std::string& program) {
-  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// Runs a shell command with a time limit; its standard output, or nothing
-// when it failed.
-std::optional<std::string> Shell(const std::string& command, int seconds = 10) {
-  const std::string limited = "timeout " + std::to_string(seconds) + " " + command;
-  FILE* pipe = popen(limited.c_str(), "r");
-  if (!pipe) return std::nullopt;
-  std::string output;
-  char chunk[256];
-  for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, n);
-  if (pclose(pipe) != 0) return std::nullopt;
-  return output;
-}
-
-pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment) {
-  std::vector<std::string> environment(extraEnvironment);
-  for (char** entry = environ; *entry; ++entry)
-    if (std::string(*entry).rfind("DISPLAY=", 0) != 0) environment.emplace_back(*entry);
-  auto pointers = [](std::vector<std::string>& strings) {
-    std::vector<char*> list;
-    for (std::string& s : strings) list.push_back(s.data());
-    list.push_back(nullptr);
-    return list;
-  };
-  std::vector<std::string> argv(arguments);
-  std::vector<char*> argPointers = pointers(argv);
-  std::vector<char*> envPointers = pointers(environment);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0].c_str(), nullptr, nullptr, argPointers.data(), envPointers.data()) != 0) return -1;
-  return pid;
-}
-
-// The exit status, or -1 when it did not end within `seconds` (it is then killed).
-int WaitForExit(pid_t pid, int seconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 class RealWindow : public testing::Test {
  protected:
   void SetUp() override {
-    if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/setup)";
-    dir_ = fs::temp_directory_path() / ("rv_window_" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    StartServer();
+    if (!rvtest::OnPath("Xvfb") || !rvtest::OnPath("xdotool"))
+      GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/setup)";
+    ASSERT_TRUE(server_.Start(dir_.Path())) << "Xvfb did not start";
   }
+  // The server stops, and the folder goes, with the fixture.
   void TearDown() override {
-    if (app_ > 0) WaitForExit(app_, 0);
-    if (server_ > 0) {
-      kill(server_, SIGTERM);
-      WaitForExit(server_, 5);
-    }
-    if (!dir_.empty()) fs::remove_all(dir_);
+    if (app_ > 0) rvtest::WaitForExit(app_, 0);
   }
 
-  // Xvfb picks a free display and writes its number to the file.
-  void StartServer() {
-    const std::string number = (dir_ / "display").string();
-    server_ = Spawn({"sh", "-c", "exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >" + number +
-                                     " 2>/dev/null"},
-                    {});
-    ASSERT_GT(server_, 0);
-    for (int tries = 0; tries < 250 && display_.empty(); ++tries) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      std::string line;
-      if (std::getline(std::ifstream(number), line) && !line.empty()) display_ = ":" + line;
-    }
-    ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
-  }
-
-  std::optional<std::string> Xdotool(const std::string& arguments) {
-    return Shell("env DISPLAY=" + display_ + " xdotool " + arguments);
-  }
-
-  fs::path dir_;
-  pid_t server_ = -1;
+  rvtest::TempDir dir_{"rv_window"};
+  rvtest::XvfbServer server_;
   pid_t app_ = -1;
-  std::string display_;
 };
 
 // The pixel (px + 10, py + 10) of square (c, r) is the raised tile's face
@@ -212,16 +130,13 @@ constexpr uint8_t kCoveredFace = (24 << 2) | (24 >> 4);  // DAC entry 23
 constexpr uint8_t kFlagBlue = (42 << 2) | (42 >> 4);     // DAC entry 1
 
 bool SquareIsCovered(const machine::Picture& picture, int c, int r) {
-  const size_t x = kSquarePitch * c + 10, y = kSquarePitch * r + 10;
-  return picture.Rgb[(y * picture.Width + x) * 3] == kCoveredFace;
+  return rvtest::PixelAt(picture, kSquarePitch * c + 10, kSquarePitch * r + 10)[0] == kCoveredFace;
 }
 
 bool SquareHasFlag(const machine::Picture& picture, int c, int r) {
   for (int y = kSquarePitch * r; y < kSquarePitch * (r + 1); ++y)
-    for (int x = kSquarePitch * c; x < kSquarePitch * (c + 1); ++x) {
-      const uint8_t* rgb = &picture.Rgb[(static_cast<size_t>(y) * picture.Width + x) * 3];
-      if (rgb[0] == 0 && rgb[1] == 0 && rgb[2] == kFlagBlue) return true;
-    }
+    for (int x = kSquarePitch * c; x < kSquarePitch * (c + 1); ++x)
+      if (rvtest::PixelAt(picture, x, y) == rvtest::PixelRgb{0, 0, kFlagBlue}) return true;
   return false;
 }
 
@@ -230,24 +145,22 @@ bool SquareHasFlag(const machine::Picture& picture, int c, int r) {
 std::optional<machine::Picture> AwaitShot(const fs::path& path) {
   for (int tries = 0; tries < 150; ++tries) {
     machine::Picture picture;
-    std::string error;
-    if (host::ReadPng(path.string(), picture, error) && picture.Width == 320 && picture.Height == 200)
-      return picture;
+    if (rvtest::ReadsPng(path.string(), picture) && picture.Width == 320 && picture.Height == 200) return picture;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return std::nullopt;
 }
 
 TEST_F(RealWindow, MinesIsTypedAtAndClickedAndShotWithF12ThenClosed) {
-  app_ = Spawn({std::string(RV_BIN_DIR) + "/mines", "--scale", "2", "--shots", dir_.string()},
-               {"DISPLAY=" + display_});
+  app_ = rvtest::Spawn({std::string(RV_BIN_DIR) + "/mines", "--scale", "2", "--shots", dir_.Path().string()},
+                       {"DISPLAY=" + server_.Display()});
   ASSERT_GT(app_, 0);
-  const auto found = Xdotool("search --sync --onlyvisible --name '^mines$'");
+  const auto found = server_.Xdotool("search --sync --onlyvisible --name '^mines$'");
   ASSERT_TRUE(found) << "no mines window appeared";
   const std::string window = found->substr(0, found->find('\n'));
 
   // --scale 2 with the 4:3 correction of 320x200.
-  const auto geometry = Xdotool("getwindowgeometry " + window);
+  const auto geometry = server_.Xdotool("getwindowgeometry " + window);
   ASSERT_TRUE(geometry);
   EXPECT_NE(geometry->find("Geometry: 640x480"), std::string::npos) << *geometry;
 
@@ -256,14 +169,14 @@ TEST_F(RealWindow, MinesIsTypedAtAndClickedAndShotWithF12ThenClosed) {
     return "mousemove --window " + window + " " + std::to_string((kSquarePitch * c + 6) * 2) + " " +
            std::to_string(static_cast<int>((kSquarePitch * r + 6) * 2.4)) + " sleep 0.2 ";
   };
-  ASSERT_TRUE(Xdotool("windowfocus --sync " + window));
+  ASSERT_TRUE(server_.Xdotool("windowfocus --sync " + window));
   // "f" over square (7, 2) first, so that the click cannot end the game
   // before it; F12 is the host's and never reaches the game.
-  ASSERT_TRUE(Xdotool(pointAt(7, 2) + "key f sleep 0.2 key F12"));
-  const auto before = AwaitShot(dir_ / "screenshot-0001.png");
+  ASSERT_TRUE(server_.Xdotool(pointAt(7, 2) + "key f sleep 0.2 key F12"));
+  const auto before = AwaitShot(dir_.Path() / "screenshot-0001.png");
   ASSERT_TRUE(before) << "no first screenshot";
-  ASSERT_TRUE(Xdotool(pointAt(3, 4) + "mousedown 1 sleep 0.1 mouseup 1 sleep 0.2 key F12"));
-  const auto after = AwaitShot(dir_ / "screenshot-0002.png");
+  ASSERT_TRUE(server_.Xdotool(pointAt(3, 4) + "mousedown 1 sleep 0.1 mouseup 1 sleep 0.2 key F12"));
+  const auto after = AwaitShot(dir_.Path() / "screenshot-0002.png");
   ASSERT_TRUE(after) << "no second screenshot";
 
   EXPECT_TRUE(SquareHasFlag(*before, 7, 2));
@@ -274,15 +187,15 @@ TEST_F(RealWindow, MinesIsTypedAtAndClickedAndShotWithF12ThenClosed) {
   // Closing the window, Ctrl+C and SIGTERM all reach SDL as its quit event;
   // a signal is what a test can send without a window manager.
   kill(app_, SIGTERM);
-  EXPECT_EQ(WaitForExit(app_, 5), 0);
+  EXPECT_EQ(rvtest::WaitForExit(app_, 5), 0);
   app_ = -1;
 }
 
 // SDL's own choice would fall back to its invisible offscreen driver and
 // the game would run unseen until the time limit.
 TEST(WindowHost, WithoutADisplayOneLineNamesHeadlessAndTheStatusIs2) {
-  const auto output = Shell("env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER " +
-                            std::string(RV_BIN_DIR) + "/mines 2>&1; echo status $?");
+  const auto output = rvtest::RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER " +
+                                         std::string(RV_BIN_DIR) + "/mines 2>&1; echo status $?");
   ASSERT_TRUE(output);
   EXPECT_TRUE(output->ends_with("\nstatus 2\n")) << *output;
   EXPECT_NE(output->find("--headless"), std::string::npos) << *output;

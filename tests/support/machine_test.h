@@ -2,6 +2,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "gfx/library_state.h"
@@ -11,17 +12,31 @@
 
 namespace rvtest {
 
-// Boots the named profile (profiles/<name>.profile) in virtual time.
-inline void BootFresh(const std::string& profile = "default", machine::Frontend* frontend = nullptr) {
+// profiles/<name>.profile (or a profile file's path); the test fails when
+// it does not load.
+inline std::optional<machine::Profile> LoadedProfile(const std::string& name = "default") {
   std::string error;
-  auto loaded = machine::LoadProfile(profile, error);
-  ASSERT_TRUE(loaded) << error;
-  machine::BootOptions options;
-  options.Display = frontend;
-  machine::Boot(*loaded, options);
+  auto profile = machine::LoadProfile(name, error);
+  if (!profile) ADD_FAILURE() << error;
+  return profile;
+}
+
+// Boots `profile` and gives the library the clean records a program
+// starts with.
+inline void BootProfile(const machine::Profile& profile, const machine::BootOptions& options = {}) {
+  machine::Boot(profile, options);
   ResetScreenState();
   ResetMouseState();
   ResetLibraryState();
+}
+
+// Boots the named profile (profiles/<name>.profile) in virtual time.
+inline void BootFresh(const std::string& profile = "default", machine::Frontend* frontend = nullptr) {
+  const auto loaded = LoadedProfile(profile);
+  ASSERT_TRUE(loaded);
+  machine::BootOptions options;
+  options.Display = frontend;
+  BootProfile(*loaded, options);
 }
 
 // Runs `body` as the program; returns the status it ended with, or -1 when

@@ -29,7 +29,7 @@ class VideoModes : public rvtest::MachineTest {
 TEST(VideoModesMode13h, FixedGeometryOnePageAndNoSecondModeSet) {
   rvtest::BootFresh("vga");
   Screen.BankShift = 3;
-  rvtest::StartLog();
+  rvtest::StartRequestLog();
   SetPixelFormat(0);
   SetVideoMode(0x13);
   EXPECT_EQ(Screen.Width, 320);
@@ -51,7 +51,7 @@ TEST(VideoModesMode13h, FixedGeometryOnePageAndNoSecondModeSet) {
 }
 
 TEST_F(VideoModes, VesaModeFillsStateInstallsMouseAndBuildsCursor) {
-  rvtest::StartLog();
+  rvtest::StartRequestLog();
   SetVesaMode(Mode640x480x8);
   EXPECT_EQ(Screen.Width, 640);
   EXPECT_EQ(Screen.Height, 480);
@@ -69,18 +69,18 @@ TEST_F(VideoModes, VesaModeFillsStateInstallsMouseAndBuildsCursor) {
   EXPECT_EQ(Screen.EmsFrameSegment, machine::EmsFrameSegmentValue());
   EXPECT_NE(Screen.EmsFrameSegment, 0);
 
-  const auto biosSets = rvtest::Logged(Request::BiosSetMode);
-  const auto vesaSets = rvtest::Logged(Request::VbeSetMode);
+  const auto biosSets = rvtest::LoggedOf(Request::BiosSetMode);
+  const auto vesaSets = rvtest::LoggedOf(Request::VbeSetMode);
   ASSERT_EQ(biosSets.size(), 1u);
   EXPECT_EQ(biosSets[0].A, 0x12u);
   ASSERT_EQ(vesaSets.size(), 1u);
   EXPECT_EQ(vesaSets[0].A, 0x101u) << "mode number unchanged: memory cleared, windowed";
 
-  const auto handler = rvtest::Logged(Request::MouseSetHandler);
+  const auto handler = rvtest::LoggedOf(Request::MouseSetHandler);
   ASSERT_EQ(handler.size(), 1u);
   EXPECT_EQ(handler[0].A, 0x1Fu);
-  const auto across = rvtest::Logged(Request::MouseHorizontalRange);
-  const auto down = rvtest::Logged(Request::MouseVerticalRange);
+  const auto across = rvtest::LoggedOf(Request::MouseHorizontalRange);
+  const auto down = rvtest::LoggedOf(Request::MouseVerticalRange);
   ASSERT_EQ(across.size(), 1u);
   ASSERT_EQ(down.size(), 1u);
   EXPECT_EQ(across[0].B, 640u);
@@ -94,7 +94,7 @@ TEST_F(VideoModes, VesaModeFillsStateInstallsMouseAndBuildsCursor) {
   EXPECT_EQ(Mouse.CursorImage[2], 15);
 
   SetVideoMode(Mode640x480x8);
-  EXPECT_EQ(rvtest::Logged(Request::VbeSetMode).size(), 1u) << "the mode was current: no second mode set";
+  EXPECT_EQ(rvtest::LoggedOf(Request::VbeSetMode).size(), 1u) << "the mode was current: no second mode set";
 }
 
 TEST_F(VideoModes, ModeSetResetsOffsetsButKeepsPagesLocksKeyAndFont) {
@@ -170,7 +170,7 @@ TEST_F(VideoModes, DrawPageTakesTheLowByteAsSignedAndClamps) {
 
 TEST_F(VideoModes, ViewPageMovesTheDisplayStartOnlyForANewValidPage) {
   SetVesaMode(Mode640x480x8);
-  rvtest::StartLog();
+  rvtest::StartRequestLog();
   SetViewPage(0);
   SetViewPage(static_cast<int16_t>(Screen.MaxPage + 1));
   SetViewPage(-1);
@@ -178,9 +178,9 @@ TEST_F(VideoModes, ViewPageMovesTheDisplayStartOnlyForANewValidPage) {
   EXPECT_EQ(Screen.ViewPage, 0);
 
   SetScrollOffset(3, 4);
-  rvtest::StartLog();
+  rvtest::StartRequestLog();
   SetViewPage(1);
-  const auto starts = rvtest::Logged(Request::VbeSetDisplayStart);
+  const auto starts = rvtest::LoggedOf(Request::VbeSetDisplayStart);
   ASSERT_EQ(starts.size(), 1u);
   EXPECT_EQ(starts[0].A, 3u);
   EXPECT_EQ(starts[0].B, 480u + 4u);
@@ -191,20 +191,20 @@ TEST_F(VideoModes, LockedPageKeepsItsOriginUntilAnUnlockedPageIsShown) {
   SetVesaMode(Mode640x480x8);
   LockPageScroll(1);
   SetViewPage(1);
-  rvtest::StartLog();
+  rvtest::StartRequestLog();
   SetScrollOffset(40, 8);
-  EXPECT_TRUE(rvtest::Logged(Request::VbeSetDisplayStart).empty());
+  EXPECT_TRUE(rvtest::LoggedOf(Request::VbeSetDisplayStart).empty());
   EXPECT_EQ(Screen.ScrollOffsetX, 40);
   EXPECT_EQ(Screen.ScrollOffsetY, 8);
 
   SetViewPage(0);
-  const auto starts = rvtest::Logged(Request::VbeSetDisplayStart);
+  const auto starts = rvtest::LoggedOf(Request::VbeSetDisplayStart);
   ASSERT_EQ(starts.size(), 1u);
   EXPECT_EQ(starts[0].A, 40u);
   EXPECT_EQ(starts[0].B, 8u);
 
   SetViewPage(1);
-  EXPECT_EQ(rvtest::Logged(Request::VbeSetDisplayStart).back().B, 480u) << "locked page at its origin";
+  EXPECT_EQ(rvtest::LoggedOf(Request::VbeSetDisplayStart).back().B, 480u) << "locked page at its origin";
 }
 
 TEST_F(VideoModes, ScrollOffsetsNeverGoNegative) {
@@ -233,7 +233,7 @@ TEST_F(VideoModes, LockBitsArePageModulo32) {
 
 TEST_F(VideoModes, VirtualScreenWidensLinesAndKeepsAtLeastTheModeHeight) {
   SetVesaMode(Mode640x480x8);
-  rvtest::StartLog();
+  rvtest::StartRequestLog();
   SetVirtualScreen(1024, 100);
   uint16_t bytes = 0, pixels = 0, maxLines = 0;
   platform::VbeGetScanLineLength(bytes, pixels, maxLines);
@@ -241,7 +241,7 @@ TEST_F(VideoModes, VirtualScreenWidensLinesAndKeepsAtLeastTheModeHeight) {
   EXPECT_EQ(Screen.BytesPerLine, 1024);
   EXPECT_EQ(Screen.Height, 480);
   EXPECT_EQ(Screen.MaxPage, maxLines / 480 - 1);
-  EXPECT_EQ(rvtest::Logged(Request::MouseHorizontalRange).back().B, 1024u);
+  EXPECT_EQ(rvtest::LoggedOf(Request::MouseHorizontalRange).back().B, 1024u);
 
   SetDrawPage(0);
   EXPECT_EQ(Screen.Width, 1024);
@@ -251,7 +251,7 @@ TEST_F(VideoModes, VirtualScreenWidensLinesAndKeepsAtLeastTheModeHeight) {
   EXPECT_EQ(Screen.Height, maxLines);
   EXPECT_EQ(Screen.MaxPage, 0);
   EXPECT_EQ(Screen.ScreenHeight, maxLines);
-  EXPECT_EQ(rvtest::Logged(Request::VbeSetScanLine).size(), 1u) << "width unchanged: no second set";
+  EXPECT_EQ(rvtest::LoggedOf(Request::VbeSetScanLine).size(), 1u) << "width unchanged: no second set";
 }
 
 TEST(VideoModesDetection, VesaPresenceAndVideoMemory) {
@@ -270,9 +270,9 @@ TEST_F(VideoModes, RomFontsBySizeCode) {
     uint16_t Height;
   };
   for (const Case c : {Case{0, 0x03, 8}, Case{1, 0x06, 16}, Case{2, 0x02, 14}}) {
-    rvtest::StartLog();
+    rvtest::StartRequestLog();
     SelectRomFont(c.Size);
-    const auto asked = rvtest::Logged(Request::BiosFontAddress);
+    const auto asked = rvtest::LoggedOf(Request::BiosFontAddress);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].A, c.Selector);
     EXPECT_EQ(Screen.CurrentFont.FontWidth, 8);
@@ -280,7 +280,7 @@ TEST_F(VideoModes, RomFontsBySizeCode) {
     EXPECT_NE(Screen.CurrentFont.Table.Segment, 0);
   }
   const auto before = Screen.CurrentFont;
-  rvtest::StartLog();
+  rvtest::StartRequestLog();
   for (const int16_t other : {3, -1, 0x100}) SelectRomFont(other);
   EXPECT_TRUE(machine::RequestLog().empty());
   EXPECT_EQ(Screen.CurrentFont.FontHeight, before.FontHeight);

@@ -22,7 +22,7 @@ uint8_t VideoByte(uint32_t linear) { return machine::VideoMemory()[linear]; }
 uint32_t Linear(int x, int y) { return static_cast<uint32_t>(y) * Screen.BytesPerLine + (uint32_t(x) << Screen.PixelShift); }
 
 // Window A and B moves since the log was started.
-size_t WindowCalls() { return rvtest::Logged(Request::VbeSetWindow).size(); }
+size_t WindowCalls() { return rvtest::LoggedOf(Request::VbeSetWindow).size(); }
 
 class Pixels : public rvtest::MachineTest {
  protected:
@@ -59,7 +59,7 @@ TEST_F(Pixels, PageOffsetsShiftTheAddress) {
 }
 
 TEST_F(Pixels, OutsideTheTargetNothingIsWrittenAndReadsGiveMinusOne) {
-  rvtest::StartLog();
+  rvtest::StartRequestLog();
   for (const auto [x, y] : {std::pair<int16_t, int16_t>{-1, 5}, {640, 5}, {5, -1}, {5, 480}}) {
     PutPixel(x, y, 7);
     EXPECT_EQ(GetPixel(x, y), -1) << x << "," << y;
@@ -70,14 +70,14 @@ TEST_F(Pixels, OutsideTheTargetNothingIsWrittenAndReadsGiveMinusOne) {
 
 TEST_F(Pixels, WindowMovesOnlyWhenTheBankChanges) {
   PutPixel(0, 0, 1);
-  rvtest::StartLog();
+  rvtest::StartRequestLog();
   PutPixel(1, 0, 1);
   PutPixel(2, 0, 1);
   EXPECT_EQ(WindowCalls(), 0u) << "window already at bank 0";
 
   PutPixel(0, 200, 1);  // bank 1
   PutPixel(1, 200, 1);
-  const auto moves = rvtest::Logged(Request::VbeSetWindow);
+  const auto moves = rvtest::LoggedOf(Request::VbeSetWindow);
   ASSERT_EQ(moves.size(), 2u);
   EXPECT_EQ(moves[0].A, 0u);
   EXPECT_EQ(moves[1].A, 1u);
@@ -89,9 +89,9 @@ TEST(PixelsGranularity, BankThreeIsWindowPosition48At4Kb) {
   rvtest::BootFresh("gran4k");
   SetPixelFormat(0);
   SetVideoMode(Mode640x480x8);
-  rvtest::StartLog();
+  rvtest::StartRequestLog();
   SelectBank(3);
-  const auto moves = rvtest::Logged(Request::VbeSetWindow);
+  const auto moves = rvtest::LoggedOf(Request::VbeSetWindow);
   ASSERT_EQ(moves.size(), 2u);
   EXPECT_EQ(moves[0].B, 48u);
   EXPECT_EQ(moves[1].B, 48u);
@@ -109,10 +109,10 @@ class PixelsAcrossBanks : public Pixels {
     PutPixel(249, 102, 0xEE);  // canaries on both sides
     PutPixel(261, 102, 0xEE);
     SelectBank(0);
-    rvtest::StartLog();
+    rvtest::StartRequestLog();
   }
   void ExpectOneBankChange() {
-    const auto moves = rvtest::Logged(Request::VbeSetWindow);
+    const auto moves = rvtest::LoggedOf(Request::VbeSetWindow);
     ASSERT_EQ(moves.size(), 2u);
     EXPECT_EQ(moves[0].B, 1u);
     EXPECT_EQ(VideoByte(Linear(249, 102)), 0xEE);
@@ -160,7 +160,7 @@ TEST_F(PixelsAcrossBanks, ReadRunGivesBackWhatWasWritten) {
 TEST_F(Pixels, RunInsideOneBankIsOneHostBlockEvenWhenLong) {
   // The whole of bank 0: 65536 bytes from offset 0, no window move.
   SelectBank(0);
-  rvtest::StartLog();
+  rvtest::StartRequestLog();
   PixelAddress at{0, 0};
   FillRun(at, 0x10000, FillValue(3));
   EXPECT_EQ(WindowCalls(), 0u);
@@ -247,10 +247,10 @@ TEST_F(PixelsOnEms, SurfacePixelsGoThroughTheMappedBank) {
   EXPECT_EQ(at.Bank, 1);
   EXPECT_EQ(at.Offset, 0x0040);
 
-  rvtest::StartLog();
+  rvtest::StartRequestLog();
   PutPixel(0, 205, 77);
   PutPixel(1, 205, 78);
-  const auto maps = rvtest::Logged(Request::EmsMapPage);
+  const auto maps = rvtest::LoggedOf(Request::EmsMapPage);
   // Pages 5..7 lie past the 5-page allocation: each refusal is followed by an unmap.
   const std::vector<uint32_t> expected{0u << 16 | 4,      1u << 16 | 5, 1u << 16 | 0xFFFF, 2u << 16 | 6,
                                        2u << 16 | 0xFFFF, 3u << 16 | 7, 3u << 16 | 0xFFFF};
@@ -259,7 +259,7 @@ TEST_F(PixelsOnEms, SurfacePixelsGoThroughTheMappedBank) {
     EXPECT_EQ(maps[i].A, expected[i]);
     EXPECT_EQ(maps[i].B, handle);
   }
-  EXPECT_TRUE(rvtest::Logged(Request::VbeSetWindow).empty());
+  EXPECT_TRUE(rvtest::LoggedOf(Request::VbeSetWindow).empty());
   EXPECT_EQ(GetPixel(0, 205), 77);
 
   // Logical page 4 holds the surface's bytes 65536..81919.
@@ -270,7 +270,7 @@ TEST_F(PixelsOnEms, SurfacePixelsGoThroughTheMappedBank) {
 }
 
 TEST_F(PixelsOnEms, OutsideTheSurfaceNothingIsDrawnAndDrawPageRestoresTheScreen) {
-  rvtest::StartLog();
+  rvtest::StartRequestLog();
   PutPixel(0, 240, 5);
   PutPixel(320, 0, 5);
   EXPECT_TRUE(machine::RequestLog().empty());
