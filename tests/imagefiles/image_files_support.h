@@ -3,11 +3,9 @@
 // screen and DAC now hold.
 #pragma once
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -21,6 +19,8 @@
 #include "machine/devices.h"
 #include "machine/input.h"
 #include "tests/support/machine_test.h"
+#include "tests/support/subprocess.h"
+#include "tests/support/temp_dir.h"
 #include "video/font.h"
 #include "video/framebuffer.h"
 #include "video/screen_state.h"
@@ -56,8 +56,8 @@ inline Bytes RandomPicture(int width, int height, int colours, unsigned seed) {
 }
 
 inline Bytes ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
+  const std::string text = ReadText(path);
+  return Bytes(text.begin(), text.end());
 }
 
 inline void WriteFile(const fs::path& path, const Bytes& bytes) {
@@ -67,23 +67,14 @@ inline void WriteFile(const fs::path& path, const Bytes& bytes) {
 
 class ImageFileTest : public MachineTest {
  protected:
-  void SetUp() override {
-    MachineTest::SetUp();
-    // No dot in the folder's name, so that name completion sees only the file's.
-    dir_ = fs::temp_directory_path() /
-           ("rv_images_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-            std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  // The folder's name holds no dot, so that name completion sees only the file's.
+  std::string Path(const std::string& name) const { return dir_.In(name); }
 
   // `convert` with the arguments; the test fails when it does.
   void Convert(const std::string& arguments) {
-    const std::string command = "convert " + arguments + " 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string command = "convert " + arguments;
+    const Outcome run = RunCommandLine(command);
+    ASSERT_EQ(run.Status, 0) << command << "\n" << run.Output << run.Errors;
   }
 
   // A picture given as 8-bit RGB made into `target` ("BMP3:pic.bmp", ...)
@@ -202,7 +193,7 @@ class ImageFileTest : public MachineTest {
     return testing::AssertionSuccess();
   }
 
-  fs::path dir_;
+  TempDir dir_{"rv_images"};
 };
 
 }  // namespace rvtest

@@ -1,21 +1,13 @@
 // imgview run as a user runs it, under the headless host.
-#include <sys/wait.h>
-
-#include <cstdio>
-
-#include "host/png.h"
 #include "tests/imagefiles/image_files_support.h"
+#include "tests/support/png_read.h"
 
 namespace rvtest {
 namespace {
 
 class ImgviewTest : public ImageFileTest {
  protected:
-  int Run(const std::string& arguments) {
-    const std::string command = std::string(RV_BIN_DIR) + "/imgview --headless " + arguments + " >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  static int Run(const std::string& arguments) { return RunApp("imgview", "--headless " + arguments).Status; }
   static std::pair<int32_t, int32_t> SavedSize(const std::string& path) {
     const Bytes file = ReadFile(path);
     if (file.size() < 26) return {0, 0};
@@ -68,10 +60,9 @@ TEST_F(ImgviewTest, ModeOptionAndEveryFormatDraw) {
 TEST_F(ImgviewTest, F12KeepsAScreenshotAndAnotherKeyEnds) {
   const std::string file = Make(20, 10, RandomPicture(20, 10, 5, 2), "", "GIF87:shot.gif");
   WriteFile(Path("keys.txt"), {'k', 'e', 'y', ' ', 'f', '1', '2', '\n', 'k', 'e', 'y', ' ', 'q', '\n'});
-  ASSERT_EQ(Run("--script " + Path("keys.txt") + " --shots " + dir_.string() + " " + file), 0);
+  ASSERT_EQ(Run("--script " + Path("keys.txt") + " --shots " + dir_.Path().string() + " " + file), 0);
   machine::Picture png;
-  std::string error;
-  ASSERT_TRUE(host::ReadPng(Path("shot.png"), png, error)) << error;
+  ASSERT_TRUE(ReadsPng(Path("shot.png"), png));
   EXPECT_EQ(png.Width, 320);
   EXPECT_EQ(png.Height, 200);
 }

@@ -14,10 +14,13 @@
 #include "platform/realmode.h"
 #include "platform/video_bios.h"
 #include "tests/support/machine_test.h"
+#include "tests/support/png_read.h"
+#include "tests/support/request_log.h"
 
 namespace {
 
 using machine::Request;
+using rvtest::PixelAt;
 using platform::VbeFailed;
 using platform::VbeSuccess;
 
@@ -38,11 +41,6 @@ Block ModeInfo(uint16_t mode) {
 }
 
 void SetVesaMode(uint16_t mode) { ASSERT_EQ(platform::VbeSetMode(mode), VbeSuccess) << std::hex << mode; }
-
-std::array<uint8_t, 3> PixelAt(const machine::Picture& picture, int x, int y) {
-  const size_t at = (size_t(y) * picture.Width + size_t(x)) * 3;
-  return {picture.Rgb[at], picture.Rgb[at + 1], picture.Rgb[at + 2]};
-}
 
 std::array<uint8_t, 3> DacEntry(int index) {
   const auto& dac = machine::DacEntries();
@@ -469,8 +467,7 @@ TEST_F(AdapterTest, Mode13ShowsTheFirst64000BytesThroughTheDac) {
 // --- Request counting -----------------------------------------------------------
 
 TEST_F(AdapterTest, EveryRequestIsCountedAndLogged) {
-  machine::ClearRequestCounts();
-  machine::EnableRequestLog(true);
+  rvtest::StartRequestLog();
   Block info{};
   platform::VbeGetModeInfo(0x101, info);
   platform::VbeSetMode(0x101);

@@ -17,6 +17,7 @@
 #include "platform/mouse_driver.h"
 #include "platform/timer.h"
 #include "tests/support/machine_test.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -184,9 +185,8 @@ TEST_F(DriverTick, TimeOfDayRunsFromTheBootValueAndWrapsAtMidnight) {
   RunFor(2.0);
   EXPECT_NEAR(platform::TimeOfDay(), 12 * 3600.0 + 2.0, 1e-9);
 
-  std::string error;
-  auto profile = machine::LoadProfile("default", error);
-  ASSERT_TRUE(profile) << error;
+  const auto profile = rvtest::LoadedProfile();
+  ASSERT_TRUE(profile);
   machine::BootOptions options;
   options.TimeOfDaySeconds = 86399.5;
   machine::Boot(*profile, options);
@@ -223,27 +223,21 @@ TEST_F(DriverTick, RandomFractionsRepeatPerSeedAndSpreadOverTheUnitInterval) {
 
 class DriverFiles : public rvtest::MachineTest {
  protected:
-  void SetUp() override {
-    MachineTest::SetUp();
-    directory = std::filesystem::temp_directory_path() / ("rv_files_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(directory);
-    std::filesystem::create_directories(directory);
-  }
+  // The folder goes with the fixture, once the locked file may be removed.
   void TearDown() override {
     machine::ResetFiles();
-    std::filesystem::permissions(directory / "locked", std::filesystem::perms::owner_all,
+    std::error_code ignored;
+    std::filesystem::permissions(directory.Path() / "locked", std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(directory, ignored);
   }
-  std::string PathOf(const char* name) const { return (directory / name).string(); }
-  std::filesystem::path directory;
-  std::error_code ignored;
+  std::string PathOf(const char* name) const { return directory.In(name); }
+  rvtest::TempDir directory{"rv_files"};
 };
 
 TEST_F(DriverFiles, OpenCreatesWritesAtOffsetsAndReadsPastTheEndAsZero) {
   const platform::FileHandle file = platform::FileOpen(PathOf("new.bin"));
   ASSERT_NE(file, platform::NoFile);
-  EXPECT_TRUE(std::filesystem::exists(directory / "new.bin"));
+  EXPECT_TRUE(std::filesystem::exists(directory.Path() / "new.bin"));
   EXPECT_EQ(platform::FileLength(file), 0);
 
   const uint8_t abc[] = {'a', 'b', 'c'};
@@ -281,7 +275,7 @@ TEST_F(DriverFiles, HandlesThatNameNoOpenFileAreRefused) {
     platform::FileClose(handle);
   }
   EXPECT_EQ(platform::FileOpen(""), platform::NoFile);
-  EXPECT_EQ(platform::FileOpen(directory.string()), platform::NoFile);
+  EXPECT_EQ(platform::FileOpen(directory.Path().string()), platform::NoFile);
   EXPECT_EQ(platform::FileOpen(PathOf("missing/dir/file")), platform::NoFile);
 
   const platform::FileHandle open = platform::FileOpen(PathOf("y"));

@@ -77,9 +77,8 @@ TEST_F(DriverMemoryMap, Vector67NamesTheEmsDriverOnlyWhenThereIsOne) {
   EXPECT_EQ(NameAtVector67(), "EMMXXXX0");
   EXPECT_EQ(machine::RequestCount(machine::Request::DosGetVector), 1u);
 
-  std::string error;
-  auto profile = machine::LoadProfile("default", error);
-  ASSERT_TRUE(profile) << error;
+  auto profile = rvtest::LoadedProfile();
+  ASSERT_TRUE(profile);
   profile->EmsKB = 0;
   machine::Boot(*profile, {});
   EXPECT_NE(NameAtVector67(), "EMMXXXX0");

@@ -46,9 +46,8 @@ TEST_F(DriverXms, CallsThatMissTheEntryReachNoDriver) {
   EXPECT_EQ(missed.Ax, 0);
   EXPECT_EQ(missed.Error, XmsError::NotImplemented);
 
-  std::string error;
-  auto profile = machine::LoadProfile("default", error);
-  ASSERT_TRUE(profile) << error;
+  auto profile = rvtest::LoadedProfile();
+  ASSERT_TRUE(profile);
   profile->XmsKB = 0;
   machine::Boot(*profile, {});
   EXPECT_NE(platform::XmsInstallationCheck(), 0x80);
