@@ -62,6 +62,9 @@ void AddLine(PixelRun& pixels, int32_t left, int32_t row, int32_t count, uint8_t
 void DrawPackets(ByteReader& file, const PcxHeader& header, int16_t x, int16_t y, PixelRun& pixels) {
   const int64_t packets = file.Length - kHeaderBytes - kTrailerBytes;
   file.Position = kHeaderBytes;
+  // The target does not change while the packets are drawn.
+  const int32_t screenBytesPerLine = GetBytesPerLine();
+  const int32_t screenHeight = GetScreenHeight();
   int32_t xx = 0;
   int32_t yy = 0;
   for (int64_t n = 0; n < packets; ++n) {
@@ -69,7 +72,7 @@ void DrawPackets(ByteReader& file, const PcxHeader& header, int16_t x, int16_t y
     const int32_t left = x + xx;
     const int32_t row = y + yy;
     // Screen positions beyond 16 bits are off every target: skipped rather than wrapped.
-    const bool drawable = xx < GetBytesPerLine() && std::in_range<int16_t>(left) && std::in_range<int16_t>(row);
+    const bool drawable = xx < screenBytesPerLine && std::in_range<int16_t>(left) && std::in_range<int16_t>(row);
     if (v < kRunFlag) {
       if (drawable) AddPixel(pixels, static_cast<int16_t>(left), static_cast<int16_t>(row), v);
       ++xx;
@@ -84,7 +87,7 @@ void DrawPackets(ByteReader& file, const PcxHeader& header, int16_t x, int16_t y
       xx = 0;
       ++yy;
     }
-    if (yy > GetScreenHeight() || yy >= header.Rows) return;
+    if (yy > screenHeight || yy >= header.Rows) return;
   }
 }
 

@@ -1,20 +1,9 @@
 #include "imagefiles/pixel_run.h"
 
-#include <algorithm>
-
-#include "video/framebuffer.h"
-#include "video/screen_state.h"
-
 namespace {
 
-// A run never spans more than the 16-bit column of one row, plus the tail
-// of its last pixel.
+// A run never spans more than the 16-bit column of one row.
 constexpr size_t RunBufferBytes = 0x10000 + 4;
-
-bool InsideTarget(int16_t x, int16_t y) {
-  // Unsigned comparison: negative coordinates are outside too.
-  return static_cast<uint16_t>(x) < Screen.Width && static_cast<uint16_t>(y) < Screen.Height;
-}
 
 // The depths PutPixel draws in; it stores nothing in any other.
 bool DrawnFormat() {
@@ -31,30 +20,21 @@ int32_t LastContiguousColumn(int16_t x) {
   return column > widest ? x : int32_t{x} + static_cast<int32_t>(widest - column);
 }
 
+}  // namespace
+
+void PreparePacking(PixelRun& run) {
+  run.Drawn = DrawnFormat();
+  for (size_t i = 0; i < run.Packed.size(); ++i) run.Packed[i] = PackColour(static_cast<int32_t>(i));
+  run.Packing = true;
+}
+
 void StartRun(PixelRun& run, int16_t x, int16_t y) {
   FlushPixels(run);
   if (run.Bytes.empty()) run.Bytes.resize(RunBufferBytes);
   run.Y = y;
   run.FirstX = x;
+  run.NextX = x;
   run.LastX = LastContiguousColumn(x);
-}
-
-void Append(PixelRun& run, int16_t x, int16_t y, uint32_t stored) {
-  if (y != run.Y || int32_t{x} != run.FirstX + static_cast<int32_t>(run.Count) || x > run.LastX) StartRun(run, x, y);
-  StorePixel(run.Bytes.data() + (run.Count << Screen.PixelShift), stored);
-  ++run.Count;
-}
-
-}  // namespace
-
-void AddPixel(PixelRun& run, int16_t x, int16_t y, int32_t colour) {
-  if (!InsideTarget(x, y) || !DrawnFormat()) return;
-  Append(run, x, y, PackColour(colour));
-}
-
-void AddPoint(PixelRun& run, int16_t x, int16_t y, uint32_t packed) {
-  if (!InsideTarget(x, y)) return;
-  Append(run, x, y, packed);
 }
 
 void FlushPixels(PixelRun& run) {

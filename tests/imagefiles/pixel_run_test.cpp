@@ -29,9 +29,9 @@ struct Case {
 };
 
 // A row of pixels from x0 to x1, each of its own colour.
-std::vector<Put> Row(int16_t y, int16_t x0, int16_t x1, bool point = false) {
+std::vector<Put> Row(int16_t y, int16_t x0, int16_t x1, bool point = false, int32_t step = 0x10203) {
   std::vector<Put> puts;
-  for (int32_t x = x0; x <= x1; ++x) puts.push_back({point, int16_t(x), y, int32_t(0x10203 * x + 7)});
+  for (int32_t x = x0; x <= x1; ++x) puts.push_back({point, int16_t(x), y, step * x + 7});
   return puts;
 }
 
@@ -75,6 +75,7 @@ TEST(PixelRunTest, StoresWhatSinglePixelsStore) {
       {"columns wrapping in 16 bits", 32, 16380, -1, Row(0, 0, 9)},
       {"a colour key does not apply", 8, 0, 7, Row(3, 0, 20)},
       {"15-bit pixels and points", 15, 0, -1, Joined({Row(200, 10, 20), Row(200, 21, 30, true)})},
+      {"16-bit palette indices and beyond", 16, 0, -1, Row(7, -7, 300, false, 1)},
       {"gaps, row changes, going back", 8, 0, -1,
        Joined({Row(5, 0, 3), Row(5, 6, 8), Row(6, 9, 12, true), Row(5, 13, 14), Row(5, 2, 4), Row(479, 630, 650),
                Row(480, 0, 3), Row(-1, 0, 3)})},
