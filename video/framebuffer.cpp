@@ -34,9 +34,8 @@ constexpr uint8_t WindowB = 1;
 constexpr uint16_t UnmapEmsPage = 0xFFFF;
 // Bounce buffer size for targets that are not one run of host memory.
 constexpr uint32_t BounceBytes = 1024;
-// Largest piece a pattern fill copies at once: big enough to amortise the
-// call, small enough that the source stays in the first-level cache.
-constexpr uint32_t PatternCopyBytes = 4096;
+// A pattern fill stores this many bytes at a time.
+constexpr uint32_t PatternBlockBytes = 64;
 
 // The whole 64 KB at DrawSegment:0 as the selected bank shows it.
 HeldView bankView;
@@ -67,6 +66,13 @@ void WithTargetBytes(uint16_t offset, uint32_t position, uint32_t length, bool l
 // before its piece, and leaves `start` just past the run.
 template <typename Piece>
 void ForEachBankPiece(PixelAddress& start, uint32_t bytes, bool load, bool store, Piece piece) {
+  // Nearly every run lies inside one bank with a host view: one piece.
+  BankCursor cursor;
+  if (uint8_t* view = MoveCursor(cursor, start, bytes)) {
+    piece(view, 0, bytes);
+    AdvanceAddress(start, bytes);
+    return;
+  }
   for (uint32_t done = 0; done < bytes;) {
     SelectBank(start.Bank);
     const uint32_t length = std::min(BankBytes - start.Offset, bytes - done);
@@ -77,26 +83,6 @@ void ForEachBankPiece(PixelAddress& start, uint32_t bytes, bool load, bool store
 }
 
 uint32_t RunBytes(uint32_t count) { return count << Screen.PixelShift; }
-
-// `fill` repeats with a period of 1, 2 or 4 bytes, so byte i of a run is byte
-// (i mod 4) of the value; the pattern is rotated to where a piece starts.
-void FillBytes(uint8_t* bytes, uint32_t position, uint32_t length, uint32_t fill) {
-  const uint32_t phase = (position & 3u) * 8u;
-  const uint32_t rotated = phase == 0 ? fill : (fill >> phase) | (fill << (32u - phase));
-  if ((rotated & 0xFF) * 0x01010101u == rotated) {
-    std::memset(bytes, static_cast<int>(rotated & 0xFF), length);
-    return;
-  }
-  // One period, then copies of the filled prefix: the prefix is always a
-  // whole number of periods, so every copy continues the pattern.
-  const uint32_t seed = std::min(length, 4u);
-  std::memcpy(bytes, &rotated, seed);
-  for (uint32_t filled = seed; filled < length;) {
-    const uint32_t chunk = std::min({filled, length - filled, PatternCopyBytes});
-    std::memcpy(bytes + filled, bytes, chunk);
-    filled += chunk;
-  }
-}
 
 // Every pixel is written, the old one where the source holds the key: the
 // same bytes as skipping those pixels, and a loop the compiler vectorises.
@@ -156,13 +142,6 @@ bool SupportedFormat() {
 
 }  // namespace
 
-PixelAddress AddressOf(int16_t x, int16_t y) {
-  const auto row = static_cast<uint16_t>(y + Screen.PageOffsetY);
-  const auto column = static_cast<uint16_t>(static_cast<uint16_t>(x + Screen.PageOffsetX) << Screen.PixelShift);
-  const uint32_t linear = uint32_t{row} * Screen.BytesPerLine + column;
-  return {static_cast<uint16_t>(linear >> 16), static_cast<uint16_t>(linear & 0xFFFF)};
-}
-
 void SelectBank(uint16_t bank) {
   if (Screen.DrawSegment == ScreenSegment) {
     SetVesaBank(bank);
@@ -213,10 +192,40 @@ uint8_t* TargetBytes(uint16_t offset, uint32_t length) {
   return view.empty() ? nullptr : view.data();
 }
 
-uint8_t* BankRunBytes(const PixelAddress& start, uint32_t bytes) {
-  if (uint32_t{start.Offset} + bytes > BankBytes) return nullptr;
-  SelectBank(start.Bank);
-  return TargetBytes(start.Offset, bytes);
+// `fill` repeats with a period of 1, 2 or 4 bytes; the pattern is rotated
+// to where a piece starts.
+void FillBytes(uint8_t* bytes, uint32_t position, uint32_t length, uint32_t fill) {
+  const uint32_t phase = (position & 3u) * 8u;
+  const uint32_t rotated = phase == 0 ? fill : (fill >> phase) | (fill << (32u - phase));
+  if ((rotated & 0xFF) * 0x01010101u == rotated) {
+    std::memset(bytes, static_cast<int>(rotated & 0xFF), length);
+    return;
+  }
+  // A block of whole periods stored with fixed-size copies, which the
+  // compiler turns into plain vector stores.
+  uint8_t block[PatternBlockBytes];
+  for (uint32_t i = 0; i < PatternBlockBytes; i += 4) std::memcpy(block + i, &rotated, 4);
+  uint32_t i = 0;
+  for (; i + PatternBlockBytes <= length; i += PatternBlockBytes) std::memcpy(bytes + i, block, PatternBlockBytes);
+  std::memcpy(bytes + i, block, length - i);
+}
+
+uint8_t* MoveCursor(BankCursor& cursor, const PixelAddress& at, uint32_t bytes) {
+  cursor.Bytes = nullptr;
+  if (bytes == 0 || uint32_t{at.Offset} + bytes > BankBytes) return nullptr;
+  SelectBank(at.Bank);
+  uint8_t* bank = TargetBytes(0, BankBytes);
+  if (bank == nullptr) return nullptr;
+  cursor = {at.Bank, bank};
+  return bank + at.Offset;
+}
+
+void CopyPixels(uint8_t* to, const uint8_t* from, uint32_t bytes, int32_t key) {
+  if (key < 0) {
+    std::memcpy(to, from, bytes);
+  } else {
+    CopyUnkeyed(to, from, 0, bytes, static_cast<uint32_t>(key));
+  }
 }
 
 uint32_t PackColour(int32_t colour) {
@@ -289,26 +298,23 @@ void AdvanceAddress(PixelAddress& address, uint32_t bytes) {
   address.Offset = static_cast<uint16_t>(sum & 0xFFFF);
 }
 
-void WritePixel(const PixelAddress& at, uint32_t stored) {
-  if (uint8_t* bytes = BankRunBytes(at, Screen.BytesPerPixel)) {
-    StorePixel(bytes, stored);
-    return;
-  }
+void WritePixelByRun(PixelAddress at, uint32_t stored) {
   uint8_t pixel[4];
   StorePixel(pixel, stored);
-  PixelAddress run = at;
-  WriteRun(run, pixel, 1, -1);
+  WriteRun(at, pixel, 1, -1);
 }
 
 void PutPixel(int16_t x, int16_t y, int32_t colour) {
   if (!InsideTarget(x, y) || !SupportedFormat()) return;
-  WritePixel(AddressOf(x, y), PackColour(colour));
+  BankCursor cursor;
+  WritePixel(cursor, AddressOf(x, y), PackColour(colour));
 }
 
 int32_t GetPixel(int16_t x, int16_t y) {
   if (!InsideTarget(x, y) || !SupportedFormat()) return -1;
   const PixelAddress at = AddressOf(x, y);
-  if (const uint8_t* bytes = BankRunBytes(at, Screen.BytesPerPixel)) return UnpackPixel(LoadPixel(bytes));
+  BankCursor cursor;
+  if (const uint8_t* bytes = MoveCursor(cursor, at, Screen.BytesPerPixel)) return UnpackPixel(LoadPixel(bytes));
   uint8_t pixel[4];
   PixelAddress run = at;
   ReadRun(run, pixel, 1);

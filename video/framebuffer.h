@@ -14,7 +14,13 @@ struct PixelAddress {
 
 // (x, y) of the current target, with the page offsets, in 16-bit unsigned
 // arithmetic; the 32-bit product row x BytesPerLine carries into the bank.
-PixelAddress AddressOf(int16_t x, int16_t y);
+// Inline: every point of an outline computes one.
+inline PixelAddress AddressOf(int16_t x, int16_t y) {
+  const auto row = static_cast<uint16_t>(y + Screen.PageOffsetY);
+  const auto column = static_cast<uint16_t>(static_cast<uint16_t>(x + Screen.PageOffsetX) << Screen.PixelShift);
+  const uint32_t linear = uint32_t{row} * Screen.BytesPerLine + column;
+  return {static_cast<uint16_t>(linear >> 16), static_cast<uint16_t>(linear & 0xFFFF)};
+}
 
 // Makes `bank` of the current target reachable: the screen's VESA window
 // (SetVesaBank) or the EMS surface's four pages (MapEmsBank).

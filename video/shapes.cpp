@@ -12,27 +12,20 @@ namespace {
 // Coordinates are 16-bit: sums such as x + radius wrap rather than widen.
 int16_t Wrap16(int32_t value) { return static_cast<int16_t>(value); }
 
-bool InsideTarget(int16_t x, int16_t y) {
-  // Unsigned on purpose: negative coordinates become large and fall outside.
-  return static_cast<uint16_t>(x) < Screen.Width && static_cast<uint16_t>(y) < Screen.Height;
-}
-
 // Pixels left..right of row y, already clipped, left <= right: one address
 // and one run, which selects its bank.
-void FillClippedSpan(uint16_t y, uint16_t left, uint16_t right, uint32_t fill) {
-  PixelAddress at = AddressOf(static_cast<int16_t>(left), static_cast<int16_t>(y));
-  FillRun(at, uint32_t{right} - left + 1u, fill);
+void FillClippedSpan(BankCursor& cursor, uint16_t y, uint16_t left, uint16_t right, uint32_t fill) {
+  FillRun(cursor, AddressOf(static_cast<int16_t>(left), static_cast<int16_t>(y)), uint32_t{right} - left + 1u, fill);
 }
 
-void FillSpan(int16_t y, int16_t xa, int16_t xb, uint32_t fill) {
+void FillSpan(BankCursor& cursor, int16_t y, int16_t xa, int16_t xb, uint32_t fill) {
   int32_t left = std::min(xa, xb);
   int32_t right = std::max(xa, xb);
   const int32_t width = Screen.Width;
   if (right >= width) right = width - 1;
   if (left < 0) left = 0;
   if (right < 0 || left >= width || static_cast<uint16_t>(y) >= Screen.Height) return;
-  FillClippedSpan(static_cast<uint16_t>(y), static_cast<uint16_t>(left),
-                  static_cast<uint16_t>(right), fill);
+  FillClippedSpan(cursor, static_cast<uint16_t>(y), static_cast<uint16_t>(left), static_cast<uint16_t>(right), fill);
 }
 
 // Whether the rows of the page follow each other without a gap, so that the
@@ -88,12 +81,13 @@ uint32_t PackPointColour(int32_t colour) {
 }
 
 void PlotPoint(int16_t x, int16_t y, uint32_t packed) {
-  if (!InsideTarget(x, y)) return;
-  WritePixel(AddressOf(x, y), packed);
+  BankCursor cursor;
+  PlotPoint(cursor, x, y, packed);
 }
 
 void DrawHLine(int16_t y, int16_t xa, int16_t xb, int32_t colour) {
-  FillSpan(y, xa, xb, FillValue(colour));
+  BankCursor cursor;
+  FillSpan(cursor, y, xa, xb, FillValue(colour));
 }
 
 void ClearScreen(int32_t colour) {
@@ -107,7 +101,8 @@ void ClearScreen(int32_t colour) {
     return;
   }
   const auto right = static_cast<uint16_t>(Screen.Width - 1);
-  for (uint16_t y = 0; y < Screen.Height; ++y) FillClippedSpan(y, 0, right, fill);
+  BankCursor cursor;
+  for (uint16_t y = 0; y < Screen.Height; ++y) FillClippedSpan(cursor, y, 0, right, fill);
 }
 
 void FillBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t colour) {
@@ -116,7 +111,8 @@ void FillBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t colour) {
   const int32_t top = std::max<int32_t>(std::min(y1, y2), 0);
   const int32_t bottom = std::min<int32_t>(std::max(y1, y2), int32_t{Screen.Height} - 1);
   const uint32_t fill = FillValue(colour);
-  for (int32_t y = top; y <= bottom; ++y) FillSpan(Wrap16(y), x1, x2, fill);
+  BankCursor cursor;
+  for (int32_t y = top; y <= bottom; ++y) FillSpan(cursor, Wrap16(y), x1, x2, fill);
 }
 
 void DrawBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t colour) {
@@ -125,12 +121,13 @@ void DrawBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t colour) {
   const int32_t top = std::min(y1, y2);
   const int32_t bottom = std::max(y1, y2);
   const uint32_t packed = PackPointColour(colour);
+  BankCursor cursor;
   // Walked in 32 bits so that an edge at 32767 ends the walk instead of
   // wrapping round to -32768.
   int32_t x = left;
   int32_t y = top;
   while (y <= bottom) {
-    PlotPoint(Wrap16(x), Wrap16(y), packed);
+    PlotPoint(cursor, Wrap16(x), Wrap16(y), packed);
     if (y == top || y == bottom) {
       if (++x > right) {
         x = left;
@@ -168,12 +165,13 @@ void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t colour, ui
   int32_t error = 2 * minor - major;
   const uint32_t packed = PackPointColour(colour);
   uint16_t pattern = style;
+  BankCursor cursor;
   int32_t x = x1;
   int32_t y = y1;
   for (int32_t count = major + 1; count > 0; --count) {
     const bool draw = (pattern & 0x8000u) != 0;
     pattern = static_cast<uint16_t>((pattern << 1) | (pattern >> 15));
-    if (draw) PlotPoint(Wrap16(x), Wrap16(y), packed);
+    if (draw) PlotPoint(cursor, Wrap16(x), Wrap16(y), packed);
     if (error < 0) {
       error += straightIncrement;
       x += straightX;
@@ -188,15 +186,17 @@ void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t colour, ui
 
 void DrawCircle(int16_t x, int16_t y, int16_t radius, int32_t colour) {
   const uint32_t packed = PackPointColour(colour);
+  BankCursor cursor;
   RunCirclePasses(x, y, radius, [&](int16_t row, int16_t first, int16_t second) {
-    PlotPoint(first, row, packed);
-    PlotPoint(second, row, packed);
+    PlotPoint(cursor, first, row, packed);
+    PlotPoint(cursor, second, row, packed);
   });
 }
 
 void FillCircle(int16_t x, int16_t y, int16_t radius, int32_t colour) {
   const uint32_t fill = FillValue(colour);
+  BankCursor cursor;
   RunCirclePasses(x, y, radius, [&](int16_t row, int16_t first, int16_t second) {
-    FillSpan(row, first, second, fill);
+    FillSpan(cursor, row, first, second, fill);
   });
 }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "video/framebuffer.h"
+#include "video/internal/direct_access.h"
 #include "video/screen_state.h"
 
 namespace {
@@ -73,10 +74,10 @@ void GetSprite(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::span<uint8_t
   const size_t stride = RowBytes(width);
   const int32_t first = std::max<int32_t>(top, 0);
   const int32_t last = std::min<int32_t>(bottom, int32_t{Screen.Height} - 1);
+  BankCursor cursor;
   for (int32_t y = first; y <= last; ++y) {
     const size_t into = SpriteHeaderBytes + static_cast<size_t>(y - top) * stride + RowBytes(run->Skipped);
-    PixelAddress at = AddressOf(run->Left, static_cast<int16_t>(y));
-    ReadRun(at, buffer.data() + into, run->Count);
+    ReadRun(cursor, AddressOf(run->Left, static_cast<int16_t>(y)), buffer.data() + into, run->Count);
   }
 }
 
@@ -99,13 +100,13 @@ void PutSprite(int16_t x, int16_t y, std::span<const uint8_t> buffer) {
   source += static_cast<size_t>(top - y) * stride;
   const int32_t last = std::min<int32_t>(bottom, int32_t{Screen.Height} - 1);
 
-  // One address for the whole sprite, then line to line.
-  const auto lineStep = static_cast<uint32_t>(Screen.BytesPerLine - RowBytes(run->Count));
+  // One address for the whole sprite, then a pitch from line to line.
   PixelAddress at = AddressOf(run->Left, static_cast<int16_t>(top));
+  BankCursor cursor;
   for (int32_t line = top; line <= last; ++line) {
-    WriteRun(at, buffer.data() + source, run->Count, Screen.ColorKey);
+    WriteRun(cursor, at, buffer.data() + source, run->Count, Screen.ColorKey);
     source += stride;
-    if (line < last) AdvanceAddress(at, lineStep);
+    if (line < last) AdvanceAddress(at, Screen.BytesPerLine);
   }
 }
 

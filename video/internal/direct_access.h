@@ -3,15 +3,41 @@
 // of the library's interface.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "platform/realmode.h"
 #include "video/framebuffer.h"
 
-// Host bytes of the run [start, start + bytes) when it lies inside one bank,
-// with that bank selected; nullptr when the run crosses a bank boundary (no
-// bank is selected then) or when the bank has no host view there. Callers
-// fall back to the run operations, which select the same banks.
-uint8_t* BankRunBytes(const PixelAddress& start, uint32_t bytes);
+// The bank a drawing call reached last, with the host view of the whole
+// bank. Held for one call only: between two steps of a call the only
+// requests made of the machine are its own bank selections, and the cursor
+// takes the view again after each of them.
+struct BankCursor {
+  uint16_t Bank = 0;
+  uint8_t* Bytes = nullptr;  // nullptr: nothing held
+};
+
+// Selects the bank of [at, at + bytes) and returns the host bytes of that
+// run; nullptr when the run is empty or crosses a bank boundary (nothing is
+// selected then) or the bank has no single host view. On nullptr the cursor holds
+// nothing, and the caller takes the run operations, which select the same
+// banks the same way.
+uint8_t* MoveCursor(BankCursor& cursor, const PixelAddress& at, uint32_t bytes);
+
+// MoveCursor, without any call while the run is in the bank already held.
+inline uint8_t* CursorBytes(BankCursor& cursor, const PixelAddress& at, uint32_t bytes) {
+  if (cursor.Bytes != nullptr && at.Bank == cursor.Bank && uint32_t{at.Offset} + bytes <= 0x10000u)
+    return cursor.Bytes + at.Offset;
+  return MoveCursor(cursor, at, bytes);
+}
+
+// Byte i of the target run from `position` on is byte (position + i) mod 4
+// of `fill`.
+void FillBytes(uint8_t* bytes, uint32_t position, uint32_t length, uint32_t fill);
+
+// `bytes` of whole pixels from `from`, leaving the pixels equal to `key` as
+// they were when `key` >= 0: what WriteRun stores inside one bank.
+void CopyPixels(uint8_t* to, const uint8_t* from, uint32_t bytes, int32_t key);
 
 // A real-mode view kept across calls. It is taken again only when the
 // machine has had a request since (every request may move a window or remap
@@ -25,5 +51,51 @@ struct HeldView {
 };
 uint8_t* HoldRealView(HeldView& held, platform::FarAddress at, uint32_t length);
 
+// One stored pixel at `at` through a one-pixel WriteRun: where the cursor
+// has no host bytes for it.
+void WritePixelByRun(PixelAddress at, uint32_t stored);
+
 // One stored pixel at `at`, as a one-pixel WriteRun stores it.
-void WritePixel(const PixelAddress& at, uint32_t stored);
+inline void WritePixel(BankCursor& cursor, const PixelAddress& at, uint32_t stored) {
+  if (uint8_t* bytes = CursorBytes(cursor, at, Screen.BytesPerPixel)) {
+    StorePixel(bytes, stored);
+    return;
+  }
+  WritePixelByRun(at, stored);
+}
+
+// FillRun, WriteRun and ReadRun for the runs of one drawing call, sharing
+// its cursor; `start` is not advanced.
+inline void FillRun(BankCursor& cursor, PixelAddress start, uint32_t count, uint32_t fill) {
+  const uint32_t bytes = count << Screen.PixelShift;
+  if (uint8_t* to = CursorBytes(cursor, start, bytes)) {
+    FillBytes(to, 0, bytes, fill);
+    return;
+  }
+  FillRun(start, count, fill);
+}
+
+inline void WriteRun(BankCursor& cursor, PixelAddress start, const uint8_t* source, uint32_t count, int32_t key) {
+  const uint32_t bytes = count << Screen.PixelShift;
+  if (uint8_t* to = CursorBytes(cursor, start, bytes)) {
+    CopyPixels(to, source, bytes, key);
+    return;
+  }
+  WriteRun(start, source, count, key);
+}
+
+inline void ReadRun(BankCursor& cursor, PixelAddress start, uint8_t* destination, uint32_t count) {
+  const uint32_t bytes = count << Screen.PixelShift;
+  if (const uint8_t* from = CursorBytes(cursor, start, bytes)) {
+    std::memcpy(destination, from, bytes);
+    return;
+  }
+  ReadRun(start, destination, count);
+}
+
+// PlotPoint for the points of one drawing call, sharing its cursor.
+inline void PlotPoint(BankCursor& cursor, int16_t x, int16_t y, uint32_t packed) {
+  // Unsigned: negative coordinates are outside too.
+  if (static_cast<uint16_t>(x) >= Screen.Width || static_cast<uint16_t>(y) >= Screen.Height) return;
+  WritePixel(cursor, AddressOf(x, y), packed);
+}
