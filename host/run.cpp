@@ -2,11 +2,10 @@
 #include "host/run.h"
 
 #include <cstdio>
-#include <ctime>
-#include <exception>
 #include <filesystem>
 #include <memory>
 
+#include "host/boot.h"
 #include "host/headless/headless.h"
 #include "host/recorder.h"
 #include "host/script.h"
@@ -17,20 +16,9 @@ namespace host {
 
 namespace {
 
-constexpr int kUsageStatus = 2;
-constexpr int kInternalErrorStatus = 3;
 // Headless runs start at noon unless told otherwise, so that a script
 // gives the same run every time.
 constexpr double kHeadlessTimeOfDay = 12 * 3600.0;
-
-double LocalTimeOfDay() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
-}
-
-void ReportError(const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
 
 // The window front end when one is wanted and can be made; otherwise null.
 std::unique_ptr<machine::Frontend> WindowFrontend(const HostOptions& options) {
@@ -46,18 +34,6 @@ std::string ReplayOptions(const HostOptions& options, double timeOfDay) {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.17g", timeOfDay);
   return std::string("--time-of-day ") + seconds + " --adapter " + options.Adapter;
-}
-
-int RunBooted(const Program& program) {
-  try {
-    program();
-  } catch (const machine::ProgramEnd& end) {
-    return end.Status;
-  } catch (const std::exception& failure) {
-    ReportError(std::string("internal error: ") + failure.what());
-    return kInternalErrorStatus;
-  }
-  return 0;
 }
 
 }  // namespace
@@ -111,9 +87,7 @@ int RunWithOptions(const HostOptions& options, const Program& program) {
     boot.TimeOfDaySeconds = options.TimeOfDaySeconds.value_or(kHeadlessTimeOfDay);
   }
   boot.Display = frontend.get();
-  machine::Boot(*profile, boot);
-  const int status = RunBooted(program);
-  machine::AttachFrontend(nullptr);
+  const int status = BootAndRun(*profile, boot, program);
   Recorder().Stop();
   return status;
 }

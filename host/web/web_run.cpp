@@ -2,10 +2,9 @@
 #include "host/web/web_run.h"
 
 #include <cstdio>
-#include <ctime>
-#include <exception>
 #include <string>
 
+#include "host/boot.h"
 #include "host/options.h"
 #include "host/web/page.h"
 #include "host/web/web_frontend.h"
@@ -15,32 +14,10 @@ namespace host {
 
 namespace {
 
-constexpr int kUsageStatus = 2;
-constexpr int kInternalErrorStatus = 3;
-
-double LocalTimeOfDay() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
-}
-
 int Refuse(const std::string& reason) {
-  std::fprintf(stderr, "%s\n", reason.c_str());
+  ReportError(reason);
   rv_page_ended(kUsageStatus);
   return kUsageStatus;
-}
-
-int RunBooted(const std::function<void()>& program) {
-  try {
-    program();
-  } catch (const machine::ProgramEnd& end) {
-    return end.Status;
-  } catch (const std::exception& failure) {
-    std::fprintf(stderr, "internal error: %s\n", failure.what());
-    return kInternalErrorStatus;
-  }
-  return 0;
 }
 
 }  // namespace
@@ -59,9 +36,7 @@ int RunInBrowser(int argc, char** argv, const std::function<void()>& program) {
   boot.Time = machine::TimeMode::Virtual;
   boot.TimeOfDaySeconds = options.TimeOfDaySeconds.value_or(LocalTimeOfDay());
   boot.Display = &frontend;
-  machine::Boot(*profile, boot);
-  const int status = RunBooted(program);
-  machine::AttachFrontend(nullptr);
+  const int status = BootAndRun(*profile, boot, program);
   // The program's last words (the text screen after "n", a fatal message)
   // stay on the page.
   frontend.ShowFinalPicture();

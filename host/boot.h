@@ -1,0 +1,27 @@
+// Booting the machine and running a program on it: the part that every
+// host (command line, window, browser) does the same way.
+#pragma once
+#include <functional>
+#include <string>
+
+#include "machine/machine.h"
+
+namespace host {
+
+// The host's own exit statuses, beside those a program ends with.
+inline constexpr int kUsageStatus = 2;          // options, profile or script unusable
+inline constexpr int kInternalErrorStatus = 3;  // the program failed with an exception
+
+// One line on stderr.
+void ReportError(const std::string& message);
+
+// Seconds since local midnight, where a clock on real time starts.
+double LocalTimeOfDay();
+
+// Boots `profile`, runs `program` and detaches the front end. Returns the
+// status the program ended with, 0 when it returned, kInternalErrorStatus
+// (reported) when it threw.
+int BootAndRun(const machine::Profile& profile, const machine::BootOptions& boot,
+               const std::function<void()>& program);
+
+}  // namespace host
