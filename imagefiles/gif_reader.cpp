@@ -1,5 +1,6 @@
 #include "imagefiles/gif_reader.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -23,32 +24,40 @@ void ResetCodeWidth(LzwDecoder& decoder, uint8_t rootSize) {
   decoder.Mask = static_cast<uint16_t>((1u << decoder.CodeSize) - 1);
 }
 
-void Emit(GifOutput& output, uint16_t pixel) {
-  // Pixels left over from a string after the last row may lie further down
-  // than 16 bits reach; those are not drawn.
-  if (output.X < output.MaxX && std::in_range<int16_t>(output.Y))
-    AddPixel(output.Pixels, static_cast<int16_t>(output.X), static_cast<int16_t>(output.Y), pixel);
-  if (++output.X == output.Right) NextGifRow(output);
+// The pixels in output order, a piece of a row at a time.
+void Emit(GifOutput& output, std::span<const uint16_t> pixels) {
+  while (!pixels.empty()) {
+    const auto inRow = std::min<size_t>(pixels.size(), static_cast<size_t>(output.Right - output.X));
+    // Nothing at or right of MaxX; pixels left over from a string after the
+    // last row may lie further down than 16 bits reach, and are not drawn.
+    const auto drawn = static_cast<size_t>(std::clamp<int32_t>(output.MaxX - output.X, 0, static_cast<int32_t>(inRow)));
+    if (std::in_range<int16_t>(output.Y))
+      AddPixels(output.Pixels, static_cast<int16_t>(output.X), static_cast<int16_t>(output.Y), pixels.first(drawn));
+    output.X += static_cast<int32_t>(inRow);
+    pixels = pixels.subspan(inRow);
+    if (output.X == output.Right) NextGifRow(output);
+  }
 }
 
 // The pixels of `code`, first to last. False when its chain would not fit
 // the stack (a table that loops or runs on through stale entries): the
 // image then ends as for a code beyond the table.
 bool EmitString(LzwDecoder& decoder, GifOutput& output, uint16_t code) {
-  size_t depth = 0;
+  // Filled from the top down, so that the string reads forwards from `start`.
+  size_t start = decoder.Stack.size();
   uint16_t cur = code;
   if (code == decoder.NextCode) {
     cur = decoder.OldCode;
-    decoder.Stack[depth++] = decoder.FirstChar;
+    decoder.Stack[--start] = decoder.FirstChar;
   }
   while (cur >= decoder.FirstFree) {
-    if (depth == decoder.Stack.size()) return false;
-    decoder.Stack[depth++] = decoder.Suffix[cur];
+    if (start == 0) return false;
+    decoder.Stack[--start] = decoder.Suffix[cur];
     cur = decoder.Prefix[cur];
   }
   decoder.FirstChar = cur;
-  Emit(output, cur);
-  while (depth > 0) Emit(output, decoder.Stack[--depth]);
+  Emit(output, {&cur, 1});
+  Emit(output, std::span(decoder.Stack).subspan(start));
   return true;
 }
 
@@ -169,7 +178,7 @@ void DecodeCodes(LzwDecoder& decoder, GifOutput& output, ByteReader& file, uint8
       // Drawn as it is, without a range test.
       decoder.OldCode = code;
       decoder.FirstChar = code;
-      Emit(output, code);
+      Emit(output, {&code, 1});
     } else {
       if (code > decoder.NextCode || !EmitString(decoder, output, code)) return;
       AddTableEntry(decoder);

@@ -14,7 +14,7 @@ inline constexpr size_t LzwTableSize = 4096;
 struct LzwDecoder {
   std::array<uint16_t, LzwTableSize> Prefix{};  // string of c = string of Prefix(c), then Suffix(c)
   std::array<uint16_t, LzwTableSize> Suffix{};
-  std::array<uint16_t, LzwTableSize> Stack{};   // a string's pixels, last first
+  std::array<uint16_t, LzwTableSize> Stack{};   // a string's pixels after its first, in order, at the top end
   uint16_t ClearCode = 0, EndCode = 0, FirstFree = 0;
   uint16_t CodeSize = 0, Mask = 0, NextCode = 0;
   uint16_t OldCode = 0, FirstChar = 0;

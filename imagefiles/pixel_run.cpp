@@ -1,5 +1,7 @@
 #include "imagefiles/pixel_run.h"
 
+#include <algorithm>
+
 namespace {
 
 // A run never spans more than the 16-bit column of one row.
@@ -26,6 +28,29 @@ void PreparePacking(PixelRun& run) {
   run.Drawn = DrawnFormat();
   for (size_t i = 0; i < run.Packed.size(); ++i) run.Packed[i] = PackColour(static_cast<int32_t>(i));
   run.Packing = true;
+}
+
+void AddPixels(PixelRun& run, int16_t x, int16_t y, std::span<const uint16_t> colours) {
+  if (!run.Packing) PreparePacking(run);
+  // Unsigned comparison: negative rows are outside too.
+  if (!run.Drawn || static_cast<uint16_t>(y) >= Screen.Height) return;
+  // The colours that land inside the target's columns.
+  const int32_t end = std::min<int32_t>(static_cast<int32_t>(colours.size()), int32_t{Screen.Width} - x);
+  for (int32_t i = std::max<int32_t>(0, -x); i < end;) {
+    const auto column = static_cast<int16_t>(x + i);
+    if (y != run.Y || column != run.NextX || column > run.LastX) StartRun(run, column, y);
+    const int32_t piece = std::min(end - i, run.LastX - column + 1);
+    const size_t step = size_t{1} << Screen.PixelShift;
+    uint8_t* to = run.Bytes.data() + run.Count * step;
+    for (int32_t k = 0; k < piece; ++k, to += step) {
+      const uint16_t colour = colours[static_cast<size_t>(i + k)];
+      const uint32_t packed = colour < run.Packed.size() ? run.Packed[colour] : PackColour(colour);
+      std::memcpy(to, &packed, 4);  // as in AddPoint
+    }
+    run.Count += static_cast<uint32_t>(piece);
+    run.NextX += piece;
+    i += piece;
+  }
 }
 
 void StartRun(PixelRun& run, int16_t x, int16_t y) {

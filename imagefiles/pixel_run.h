@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "video/framebuffer.h"
@@ -58,3 +59,7 @@ inline void AddPixel(PixelRun& run, int16_t x, int16_t y, int32_t colour) {
   const auto index = static_cast<uint32_t>(colour);
   AddPoint(run, x, y, index < run.Packed.size() ? run.Packed[index] : PackColour(colour));
 }
+
+// AddPixel for each colour in turn, from column x to the right; the last
+// column is at most 32767.
+void AddPixels(PixelRun& run, int16_t x, int16_t y, std::span<const uint16_t> colours);
