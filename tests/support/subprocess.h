@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "tests/support/temp_dir.h"
@@ -21,8 +22,8 @@ struct Outcome {
 // Runs `commandLine` through the shell and waits for it to end.
 inline Outcome RunCommandLine(const std::string& commandLine) {
   Outcome outcome;
-  char errorFile[] = "/tmp/rv_stderr_XXXXXX";
-  const int errorFd = mkstemp(errorFile);
+  std::string errorFile = (std::filesystem::temp_directory_path() / "rv_stderr_XXXXXX").string();
+  const int errorFd = mkstemp(errorFile.data());
   if (errorFd < 0) return outcome;
   close(errorFd);
   // Braces, so that the redirection covers every command of the line.
@@ -34,7 +35,7 @@ inline Outcome RunCommandLine(const std::string& commandLine) {
     outcome.Status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
   }
   outcome.Errors = ReadText(errorFile);
-  std::remove(errorFile);
+  std::remove(errorFile.c_str());
   return outcome;
 }
 
