@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "video/framebuffer.h"
+#include "video/internal/direct_access.h"
 #include "video/screen_state.h"
 #include "video/shapes.h"
 
@@ -229,7 +230,52 @@ bool IsKeyedOut(uint32_t texel) {
 
 }  // namespace
 
-void DrawGradientHLine(int16_t y, int16_t xa, int16_t xb, int16_t ca, int16_t cb) {
+namespace {
+
+// The rest of a textured span, from pixel `first` on, straight into the
+// target's bytes: the caller found pixel `first` stored, so the pending
+// path would select this bank now, and all that follows lies in it.
+template <typename Pixel>
+void StoreTexturedPixels(uint8_t* to, uint32_t first, uint32_t count, const Texture& texture, int32_t s, int32_t t,
+                         int32_t ds, int32_t dt) {
+  // TexelAt and IsKeyedOut with what they read held in locals, which the
+  // stores into the target could otherwise alias.
+  const uint8_t* pixels = texture.Pixels.data();
+  const std::size_t size = texture.Pixels.size();
+  const uint16_t width = texture.Width;
+  const uint16_t height = texture.Height;
+  const bool keyed = Screen.ColorKey >= 0;
+  const auto key = static_cast<uint32_t>(Screen.ColorKey);
+  for (uint32_t i = first; i < count; ++i, to += sizeof(Pixel)) {
+    const auto column = static_cast<uint16_t>(FromFixed(s));
+    const auto row = static_cast<uint16_t>(FromFixed(t));
+    s = WrapAdd(s, ds);
+    t = WrapAdd(t, dt);
+    if (column >= width || row >= height) continue;
+    const std::size_t at = (std::size_t{row} * width + column) * sizeof(Pixel);
+    if (at + sizeof(Pixel) > size) continue;
+    Pixel texel;
+    std::memcpy(&texel, pixels + at, sizeof(Pixel));
+    if (keyed && texel == key) continue;
+    std::memcpy(to, &texel, sizeof(Pixel));
+  }
+}
+
+// Whether the remaining pixels [first, count) of a span could be stored
+// directly, doing so when they could.
+bool StoreTexturedDirectly(BankCursor& cursor, PixelAddress at, uint32_t first, uint32_t count, const Texture& texture,
+                           int32_t s, int32_t t, int32_t ds, int32_t dt) {
+  uint8_t* to = CursorBytes(cursor, at, (count - first) << Screen.PixelShift);
+  if (to == nullptr) return false;
+  switch (Screen.BytesPerPixel) {
+    case 1: StoreTexturedPixels<uint8_t>(to, first, count, texture, s, t, ds, dt); return true;
+    case 2: StoreTexturedPixels<uint16_t>(to, first, count, texture, s, t, ds, dt); return true;
+    case 4: StoreTexturedPixels<uint32_t>(to, first, count, texture, s, t, ds, dt); return true;
+    default: return false;
+  }
+}
+
+void DrawGradientSpan(BankCursor& cursor, int16_t y, int16_t xa, int16_t xb, int16_t ca, int16_t cb) {
   if (xa >= xb) {
     std::swap(xa, xb);
     std::swap(ca, cb);
@@ -239,7 +285,16 @@ void DrawGradientHLine(int16_t y, int16_t xa, int16_t xb, int16_t ca, int16_t cb
   // The slope spans the unclipped ends; the skipped pixels are stepped over.
   const int32_t slope = Slope(ca, cb, static_cast<int16_t>(xb - xa));
   int32_t c = WrapAdvance(ToFixed(ca), slope, span->Skip);
-  PendingSpan pending{ByteAddressOf(span->Left, y), 1};
+  const PixelAddress at = ByteAddressOf(span->Left, y);
+  // One byte a pixel makes whole pixels only in 8 bits; there, a span inside
+  // one bank is one run, stored in place.
+  if (Screen.PixelShift == 0) {
+    if (uint8_t* to = CursorBytes(cursor, at, span->Count)) {
+      for (uint32_t i = 0; i < span->Count; ++i, c = WrapAdd(c, slope)) to[i] = static_cast<uint8_t>(c >> 16);
+      return;
+    }
+  }
+  PendingSpan pending{at, 1};
   for (uint32_t i = 0; i < span->Count; ++i) {
     *NextPixel(pending) = static_cast<uint8_t>(c >> 16);
     c = WrapAdd(c, slope);
@@ -247,10 +302,8 @@ void DrawGradientHLine(int16_t y, int16_t xa, int16_t xb, int16_t ca, int16_t cb
   FlushSpan(pending);
 }
 
-void DrawTexturedHLine(int16_t y, int16_t xa, int16_t xb, int16_t sa, int16_t sb, int16_t ta,
-                       int16_t tb, std::span<const uint8_t> buffer) {
-  const auto texture = ReadTexture(buffer);
-  if (!texture) return;
+void DrawTexturedSpan(BankCursor& cursor, int16_t y, int16_t xa, int16_t xb, int16_t sa, int16_t sb, int16_t ta,
+                      int16_t tb, const Texture& texture) {
   if (xa >= xb) {
     std::swap(xa, xb);
     std::swap(sa, sb);
@@ -264,9 +317,13 @@ void DrawTexturedHLine(int16_t y, int16_t xa, int16_t xb, int16_t sa, int16_t sb
   int32_t s = WrapAdvance(ToFixed(sa), ds, span->Skip);
   int32_t t = WrapAdvance(ToFixed(ta), dt, span->Skip);
   PendingSpan pending{AddressOf(span->Left, y), Screen.BytesPerPixel};
+  bool anyStored = false;
   for (uint32_t i = 0; i < span->Count; ++i) {
-    const auto texel = TexelAt(*texture, FromFixed(s), FromFixed(t));
+    const auto texel = TexelAt(texture, FromFixed(s), FromFixed(t));
     if (texel && !IsKeyedOut(*texel)) {
+      // The first stored pixel is where the pending path reaches the bank.
+      if (!anyStored && StoreTexturedDirectly(cursor, pending.At, i, span->Count, texture, s, t, ds, dt)) return;
+      anyStored = true;
       StorePixel(NextPixel(pending), *texel);
     } else {
       SkipPixel(pending);
@@ -275,6 +332,21 @@ void DrawTexturedHLine(int16_t y, int16_t xa, int16_t xb, int16_t sa, int16_t sb
     t = WrapAdd(t, dt);
   }
   FlushSpan(pending);
+}
+
+}  // namespace
+
+void DrawGradientHLine(int16_t y, int16_t xa, int16_t xb, int16_t ca, int16_t cb) {
+  BankCursor cursor;
+  DrawGradientSpan(cursor, y, xa, xb, ca, cb);
+}
+
+void DrawTexturedHLine(int16_t y, int16_t xa, int16_t xb, int16_t sa, int16_t sb, int16_t ta,
+                       int16_t tb, std::span<const uint8_t> buffer) {
+  const auto texture = ReadTexture(buffer);
+  if (!texture) return;
+  BankCursor cursor;
+  DrawTexturedSpan(cursor, y, xa, xb, sa, sb, ta, tb, *texture);
 }
 
 void FillTriangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3,
@@ -287,18 +359,24 @@ void FillTriangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, in
 
 void FillGouraudTriangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3,
                          int16_t c1, int16_t c2, int16_t c3) {
+  BankCursor cursor;
   ScanTriangle<2>({{{y1, {x1, c1}}, {y2, {x2, c2}}, {y3, {x3, c3}}}},
-                  [](int16_t y, const auto& shortEdge, const auto& longEdge) {
-                    DrawGradientHLine(y, shortEdge[0], longEdge[0], shortEdge[1], longEdge[1]);
+                  [&](int16_t y, const auto& shortEdge, const auto& longEdge) {
+                    DrawGradientSpan(cursor, y, shortEdge[0], longEdge[0], shortEdge[1], longEdge[1]);
                   });
 }
 
 void FillTexturedTriangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3,
                           int16_t s1, int16_t t1, int16_t s2, int16_t t2, int16_t s3, int16_t t3,
                           std::span<const uint8_t> texture) {
+  // The texture is read once for the whole triangle; without a header no
+  // span draws anything.
+  const auto picture = ReadTexture(texture);
+  if (!picture) return;
+  BankCursor cursor;
   ScanTriangle<3>({{{y1, {x1, s1, t1}}, {y2, {x2, s2, t2}}, {y3, {x3, s3, t3}}}},
                   [&](int16_t y, const auto& shortEdge, const auto& longEdge) {
-                    DrawTexturedHLine(y, shortEdge[0], longEdge[0], shortEdge[1], longEdge[1],
-                                      shortEdge[2], longEdge[2], texture);
+                    DrawTexturedSpan(cursor, y, shortEdge[0], longEdge[0], shortEdge[1], longEdge[1],
+                                     shortEdge[2], longEdge[2], *picture);
                   });
 }
