@@ -43,7 +43,8 @@ void Emit(GifOutput& output, std::span<const uint16_t> pixels) {
 // the stack (a table that loops or runs on through stale entries): the
 // image then ends as for a code beyond the table.
 bool EmitString(LzwDecoder& decoder, GifOutput& output, uint16_t code) {
-  // Filled from the top down, so that the string reads forwards from `start`.
+  // Filled from the top down, so that the string reads forwards from
+  // `start`; slot 0 is left for the first pixel of the longest chain.
   size_t start = decoder.Stack.size();
   uint16_t cur = code;
   if (code == decoder.NextCode) {
@@ -51,12 +52,12 @@ bool EmitString(LzwDecoder& decoder, GifOutput& output, uint16_t code) {
     decoder.Stack[--start] = decoder.FirstChar;
   }
   while (cur >= decoder.FirstFree) {
-    if (start == 0) return false;
+    if (start == 1) return false;
     decoder.Stack[--start] = decoder.Suffix[cur];
     cur = decoder.Prefix[cur];
   }
   decoder.FirstChar = cur;
-  Emit(output, {&cur, 1});
+  decoder.Stack[--start] = cur;
   Emit(output, std::span(decoder.Stack).subspan(start));
   return true;
 }
@@ -109,20 +110,14 @@ void LoadGlobalTable(const std::vector<uint8_t>& table) {
 
 }  // namespace
 
-uint8_t NextDataByte(LzwDecoder& decoder, ByteReader& file) {
-  if (decoder.DataEnded) return 0;
-  if (decoder.BlockPosition > decoder.BlockLength) {
-    const uint8_t length = NextByte(file);
-    const uint32_t got = length == 0 ? 0 : ReadNext(file, std::span(decoder.Block).first(length));
-    // A sub-block cut by the file's end gives only the bytes it holds.
-    decoder.BlockLength = static_cast<uint16_t>(got);
-    decoder.BlockPosition = 1;
-    if (got == 0) {
-      decoder.DataEnded = true;
-      return 0;
-    }
-  }
-  return decoder.Block[decoder.BlockPosition++ - 1];
+bool NextDataBlock(LzwDecoder& decoder, ByteReader& file) {
+  const uint8_t length = NextByte(file);
+  const uint32_t got = length == 0 ? 0 : ReadNext(file, std::span(decoder.Block).first(length));
+  // A sub-block cut by the file's end gives only the bytes it holds.
+  decoder.BlockLength = static_cast<uint16_t>(got);
+  decoder.BlockPosition = 1;
+  if (got == 0) decoder.DataEnded = true;
+  return got != 0;
 }
 
 uint16_t NextCode(LzwDecoder& decoder, ByteReader& file) {

@@ -14,7 +14,7 @@ inline constexpr size_t LzwTableSize = 4096;
 struct LzwDecoder {
   std::array<uint16_t, LzwTableSize> Prefix{};  // string of c = string of Prefix(c), then Suffix(c)
   std::array<uint16_t, LzwTableSize> Suffix{};
-  std::array<uint16_t, LzwTableSize> Stack{};   // a string's pixels after its first, in order, at the top end
+  std::array<uint16_t, LzwTableSize + 1> Stack{};  // a string's pixels in order, at the top end
   uint16_t ClearCode = 0, EndCode = 0, FirstFree = 0;
   uint16_t CodeSize = 0, Mask = 0, NextCode = 0;
   uint16_t OldCode = 0, FirstChar = 0;
@@ -46,7 +46,18 @@ void LoadGif(std::string& fileName, int16_t maxX, int16_t maxY);
 void DrawGif(ByteReader& file, int16_t maxX, int16_t maxY);
 
 // The steps of the decoder, for tests on hand-made data.
-uint8_t NextDataByte(LzwDecoder& decoder, ByteReader& file);
+//
+// The next sub-block into Block; false, and DataEnded set, where the data
+// ends (a sub-block of length 0 or the end of the file).
+bool NextDataBlock(LzwDecoder& decoder, ByteReader& file);
+// The next byte of the data; 0 once it has ended. Inline: taken for every
+// byte of the image data.
+inline uint8_t NextDataByte(LzwDecoder& decoder, ByteReader& file) {
+  if (decoder.DataEnded) return 0;
+  if (decoder.BlockPosition > decoder.BlockLength && !NextDataBlock(decoder, file)) return 0;
+  return decoder.Block[decoder.BlockPosition++ - 1u];
+}
+// The next code of CodeSize bits.
 uint16_t NextCode(LzwDecoder& decoder, ByteReader& file);
 void NextGifRow(GifOutput& output);
 // Sets up the decoder for a root size m (up to 11; a larger one decodes

@@ -4,8 +4,12 @@
 
 namespace {
 
-// A run never spans more than the 16-bit column of one row.
-constexpr size_t RunBufferBytes = 0x10000 + 4;
+// A run holds at most a row of the target, and no more than the 16-bit
+// column reaches; four bytes more for the store of its last pixel.
+size_t RunBufferBytes() {
+  const size_t pixels = std::min<size_t>(Screen.Width, size_t{0x10000} >> Screen.PixelShift);
+  return (pixels << Screen.PixelShift) + 4;
+}
 
 // The depths PutPixel draws in; it stores nothing in any other.
 bool DrawnFormat() {
@@ -30,7 +34,7 @@ void PreparePacking(PixelRun& run) {
   run.Packing = true;
 }
 
-void AddPixels(PixelRun& run, int16_t x, int16_t y, std::span<const uint16_t> colours) {
+void AddPixelsClipped(PixelRun& run, int16_t x, int16_t y, std::span<const uint16_t> colours) {
   if (!run.Packing) PreparePacking(run);
   // Unsigned comparison: negative rows are outside too.
   if (!run.Drawn || static_cast<uint16_t>(y) >= Screen.Height) return;
@@ -40,22 +44,14 @@ void AddPixels(PixelRun& run, int16_t x, int16_t y, std::span<const uint16_t> co
     const auto column = static_cast<int16_t>(x + i);
     if (y != run.Y || column != run.NextX || column > run.LastX) StartRun(run, column, y);
     const int32_t piece = std::min(end - i, run.LastX - column + 1);
-    const size_t step = size_t{1} << Screen.PixelShift;
-    uint8_t* to = run.Bytes.data() + run.Count * step;
-    for (int32_t k = 0; k < piece; ++k, to += step) {
-      const uint16_t colour = colours[static_cast<size_t>(i + k)];
-      const uint32_t packed = colour < run.Packed.size() ? run.Packed[colour] : PackColour(colour);
-      std::memcpy(to, &packed, 4);  // as in AddPoint
-    }
-    run.Count += static_cast<uint32_t>(piece);
-    run.NextX += piece;
+    AppendPacked(run, colours.subspan(static_cast<size_t>(i), static_cast<size_t>(piece)));
     i += piece;
   }
 }
 
 void StartRun(PixelRun& run, int16_t x, int16_t y) {
   FlushPixels(run);
-  if (run.Bytes.empty()) run.Bytes.resize(RunBufferBytes);
+  if (run.Bytes.empty()) run.Bytes.resize(RunBufferBytes());
   run.Y = y;
   run.FirstX = x;
   run.NextX = x;

@@ -60,6 +60,29 @@ inline void AddPixel(PixelRun& run, int16_t x, int16_t y, int32_t colour) {
   AddPoint(run, x, y, index < run.Packed.size() ? run.Packed[index] : PackColour(colour));
 }
 
+// Packed colours on at the run's end, which they continue.
+inline void AppendPacked(PixelRun& run, std::span<const uint16_t> colours) {
+  const size_t step = size_t{1} << Screen.PixelShift;
+  uint8_t* to = run.Bytes.data() + run.Count * step;
+  for (const uint16_t colour : colours) {
+    const uint32_t packed = colour < run.Packed.size() ? run.Packed[colour] : PackColour(colour);
+    std::memcpy(to, &packed, 4);  // as in AddPoint
+    to += step;
+  }
+  run.Count += static_cast<uint32_t>(colours.size());
+  run.NextX += static_cast<int32_t>(colours.size());
+}
+
+// AddPixels where the colours may start a run or need clipping.
+void AddPixelsClipped(PixelRun& run, int16_t x, int16_t y, std::span<const uint16_t> colours);
+
 // AddPixel for each colour in turn, from column x to the right; the last
 // column is at most 32767.
-void AddPixels(PixelRun& run, int16_t x, int16_t y, std::span<const uint16_t> colours);
+inline void AddPixels(PixelRun& run, int16_t x, int16_t y, std::span<const uint16_t> colours) {
+  const int32_t last = x + static_cast<int32_t>(colours.size()) - 1;
+  // Going on with a run of packed pixels and staying inside the target: no clipping.
+  if (run.Drawn && run.Count > 0 && y == run.Y && x == run.NextX && last <= run.LastX && last < Screen.Width)
+    AppendPacked(run, colours);
+  else
+    AddPixelsClipped(run, x, y, colours);
+}
