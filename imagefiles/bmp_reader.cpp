@@ -1,6 +1,8 @@
 #include "imagefiles/bmp_reader.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -11,6 +13,8 @@
 #include "imagefiles/stop.h"
 #include "video/screen_state.h"
 #include "video/sprites.h"
+
+static_assert(std::endian::native == std::endian::little, "output pixels are stored as little-endian words");
 
 namespace {
 
@@ -24,18 +28,17 @@ uint8_t DacComponent(uint8_t c) { return static_cast<uint8_t>((c & 0xF8) / 4); }
 uint32_t Pack555(Rgb c) { return uint32_t{c.Red / 8u} * 1024 + uint32_t{c.Green / 8u} * 32 + c.Blue / 8u; }
 uint32_t Pack565(Rgb c) { return uint32_t{c.Red / 8u} * 2048 + uint32_t{c.Green / 4u} * 32 + c.Blue / 8u; }
 
-uint32_t PackDirect(Rgb c, int16_t format, uint8_t fourth) {
-  if (format == 1) return Pack555(c);
-  if (format == 2) return Pack565(c);
+uint32_t Pack8888(Rgb c, uint8_t fourth) {
   return c.Blue | uint32_t{c.Green} << 8 | uint32_t{c.Red} << 16 | uint32_t{fourth} << 24;
 }
 
-size_t OutputBytesPerPixel(int16_t format) { return format == 0 ? 1 : format == 3 ? 4 : 2; }
-
-void StoreOutputPixel(std::span<uint8_t> row, size_t k, int16_t format, uint32_t value) {
-  const size_t size = OutputBytesPerPixel(format);
-  for (size_t i = 0; i < size; ++i) row[k * size + i] = static_cast<uint8_t>(value >> (8 * i));
+uint32_t PackDirect(Rgb c, int16_t format, uint8_t fourth) {
+  if (format == 1) return Pack555(c);
+  if (format == 2) return Pack565(c);
+  return Pack8888(c, fourth);
 }
+
+size_t OutputBytesPerPixel(int16_t format) { return format == 0 ? 1 : format == 3 ? 4 : 2; }
 
 // Palette entries are 4 bytes, blue, green, red, reserved.
 void LoadPalette(ByteReader& file, const BmpHeader& header, int16_t format, BmpPalette& palette) {
@@ -81,17 +84,49 @@ std::optional<RowLayout> LayoutRows(const ByteReader& file, const BmpHeader& hea
   return layout;
 }
 
+// `value(k)` for each pixel k of the row, Size bytes each, least
+// significant first.
+template <size_t Size, typename Value>
+void StoreOutputPixels(std::span<uint8_t> row, size_t width, Value value) {
+  for (size_t k = 0; k < width; ++k) {
+    const uint32_t v = value(k);
+    std::memcpy(row.data() + k * Size, &v, Size);
+  }
+}
+
+// One loop per output size, so that each pixel is a fixed-size store. The
+// one- and four-byte sizes belong to one format each (0 and 3), whose
+// packing the loops then take directly.
+template <size_t Size>
+void ConvertRowAs(std::span<const uint8_t> stored, uint16_t bits, int16_t format, const BmpPalette& palette,
+                  std::span<uint8_t> row, size_t width) {
+  const auto indexed = [&](uint8_t index) -> uint32_t {
+    if constexpr (Size == 1) return index;
+    else return palette[index];
+  };
+  const auto direct = [&](Rgb colour) {
+    if constexpr (Size == 4) return Pack8888(colour, 0x20);
+    else return PackDirect(colour, format, 0x20);
+  };
+  if (bits == 24) {
+    StoreOutputPixels<Size>(row, width,
+                            [&](size_t k) { return direct({stored[3 * k + 2], stored[3 * k + 1], stored[3 * k]}); });
+  } else if (bits == 8) {
+    StoreOutputPixels<Size>(row, width, [&](size_t k) { return indexed(stored[k]); });
+  } else {
+    // Four-bit rows hold the left pixel in the high half of each byte.
+    StoreOutputPixels<Size>(row, width, [&](size_t k) {
+      return indexed(static_cast<uint8_t>(k % 2 == 0 ? stored[k / 2] >> 4 : stored[k / 2] & 0x0F));
+    });
+  }
+}
+
 void ConvertRow(std::span<const uint8_t> stored, uint16_t bits, int16_t format, const BmpPalette& palette,
                 std::span<uint8_t> row, size_t width) {
-  for (size_t k = 0; k < width; ++k) {
-    if (bits == 24) {
-      const Rgb colour{stored[3 * k + 2], stored[3 * k + 1], stored[3 * k]};
-      StoreOutputPixel(row, k, format, PackDirect(colour, format, 0x20));
-      continue;
-    }
-    // Four-bit rows hold the left pixel in the high half of each byte.
-    const uint8_t index = bits == 8 ? stored[k] : k % 2 == 0 ? stored[k / 2] >> 4 : stored[k / 2] & 0x0F;
-    StoreOutputPixel(row, k, format, format == 0 ? index : palette[index]);
+  switch (OutputBytesPerPixel(format)) {
+    case 1: ConvertRowAs<1>(stored, bits, format, palette, row, width); return;
+    case 4: ConvertRowAs<4>(stored, bits, format, palette, row, width); return;
+    default: ConvertRowAs<2>(stored, bits, format, palette, row, width); return;
   }
 }
 
