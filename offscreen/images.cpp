@@ -5,7 +5,9 @@
 // (longer than a page too) stay inside the page that is mapped. Each piece
 // is staged in host memory between the frame and PutRow/GetRow, so that the
 // drawing target may itself be an EMS surface (which maps the whole frame
-// for its own banks).
+// for its own banks). With the screen as target, a piece inside one bank is
+// copied straight between the two host views: the same bytes and the same
+// requests in the same order, without the staging copy and the row calls.
 //
 // The EMS engines clip the rectangle to the target before they walk it, so
 // that 16-bit destination columns never wrap and no page is mapped for a row
@@ -23,6 +25,7 @@
 #include "offscreen/xms.h"
 #include "platform/ems_driver.h"
 #include "video/framebuffer.h"
+#include "video/internal/direct_access.h"
 #include "video/screen_state.h"
 #include "video/sprites.h"
 
@@ -156,6 +159,124 @@ void CopyToFrame(uint16_t offset, std::span<const uint8_t> from) {
   }
 }
 
+// Physical page 0 of the frame, held while the machine has had no request.
+HeldView transferPageView;
+
+uint8_t* TransferPageBytes(uint16_t offset) {
+  uint8_t* page = HoldRealView(transferPageView, {Screen.EmsFrameSegment, 0}, PageBytes);
+  return page == nullptr ? nullptr : page + offset;
+}
+
+// Selects the screen bank that holds the whole piece, as PutRow or GetRow
+// would; false (nothing selected) when the target is an EMS surface, which
+// maps its banks over the transfer page, or the piece crosses a bank.
+bool SelectScreenBankOf(const PagePiece& piece, PixelAddress& at) {
+  if (Screen.DrawSegment != ScreenSegment) return false;
+  at = AddressOf(piece.Left, piece.Y);
+  if (uint32_t{at.Offset} + piece.Bytes > BankBytes) return false;
+  SelectBank(at.Bank);
+  return true;
+}
+
+enum class PieceDirection { ToScreen, FromScreen };
+
+// Direct copies of pieces that follow each other in the transfer page and
+// in one screen bank, made as one copy. A piece joins only when its page is
+// the one mapped and its bank the one selected, so that it would make no
+// request (the view generation shows that none was made); the views stay
+// valid until the run is flushed, which happens before the next request.
+struct DirectRun {
+  PieceDirection Direction = PieceDirection::ToScreen;
+  uint8_t* ScreenBytes = nullptr;  // nullptr: no run
+  uint8_t* FrameBytes = nullptr;
+  uint32_t Bytes = 0;
+  uint16_t Page = 0;
+  uint16_t Bank = 0;
+  uint32_t ScreenEnd = 0;  // bank offset just past the run
+  uint32_t PageEnd = 0;    // page offset just past the run
+  uint64_t Generation = 0;
+
+  bool Extend(const PagePiece& piece, const PixelAddress& at) {
+    if (ScreenBytes == nullptr || platform::RealViewGeneration() != Generation) return false;
+    if (piece.Page != Page || piece.Offset != PageEnd) return false;
+    if (at.Bank != Bank || at.Offset != ScreenEnd || ScreenEnd + piece.Bytes > BankBytes) return false;
+    Grow(piece.Bytes);
+    return true;
+  }
+
+  void Start(const PagePiece& piece, const PixelAddress& at, uint8_t* screen, uint8_t* frame) {
+    ScreenBytes = screen;
+    FrameBytes = frame;
+    Bytes = 0;
+    Page = piece.Page;
+    Bank = at.Bank;
+    ScreenEnd = at.Offset;
+    PageEnd = piece.Offset;
+    Generation = platform::RealViewGeneration();
+    Grow(piece.Bytes);
+  }
+
+  // Pieces are whole pixels (pages are), so a keyed copy of the run is the
+  // keyed copies of its pieces.
+  void Flush() {
+    if (ScreenBytes == nullptr) return;
+    if (Direction == PieceDirection::ToScreen) {
+      CopyPixels(ScreenBytes, FrameBytes, Bytes, Screen.ColorKey);
+    } else {
+      std::memcpy(FrameBytes, ScreenBytes, Bytes);
+    }
+    ScreenBytes = nullptr;
+  }
+
+ private:
+  void Grow(uint32_t bytes) {
+    Bytes += bytes;
+    ScreenEnd += bytes;
+    PageEnd += bytes;
+  }
+};
+
+// Starts a run on the piece when the mapped transfer page and the selected
+// screen bank both have host views.
+bool StartDirectRun(DirectRun& run, const PagePiece& piece, const PixelAddress& at) {
+  uint8_t* screen = TargetBytes(at.Offset, piece.Bytes);
+  uint8_t* frame = TransferPageBytes(piece.Offset);
+  if (screen == nullptr || frame == nullptr) return false;
+  run.Start(piece, at, screen, frame);
+  return true;
+}
+
+// Whether the piece joins the run: only with the screen as target, the
+// rectangle being clipped to it, so the piece is what the row call stores.
+bool JoinsRun(DirectRun& run, const PagePiece& piece) {
+  return Screen.DrawSegment == ScreenSegment && run.Extend(piece, AddressOf(piece.Left, piece.Y));
+}
+
+void PutPiece(DirectRun& run, const PagePiece& piece, std::span<uint8_t> staging) {
+  if (JoinsRun(run, piece)) return;
+  run.Flush();
+  if (!MapTransferPage(piece.Page)) return;
+  PixelAddress at;
+  if (SelectScreenBankOf(piece, at) && StartDirectRun(run, piece, at)) return;
+  CopyFromFrame(piece.Offset, staging);
+  PutRow(piece.Y, piece.Left, piece.Right, staging);
+}
+
+void CapturePiece(DirectRun& run, const PagePiece& piece, std::span<uint8_t> staging) {
+  if (JoinsRun(run, piece)) return;
+  run.Flush();
+  PixelAddress at;
+  const bool selected = SelectScreenBankOf(piece, at);
+  // Read before mapping: an EMS target maps its own bank to be read.
+  if (!selected) GetRow(piece.Y, piece.Left, piece.Right, staging);
+  if (!MapTransferPage(piece.Page)) return;
+  if (selected) {
+    if (StartDirectRun(run, piece, at)) return;
+    GetRow(piece.Y, piece.Left, piece.Right, staging);  // its bank is selected: no request
+  }
+  CopyToFrame(piece.Offset, staging);
+}
+
 // Handle 0 owns no pages, and without a frame segment the frame is unknown.
 std::optional<EmsRectangle> PlanEmsTransfer(int16_t x, int16_t y, uint16_t handle, int16_t x1, int16_t y1,
                                             int16_t x2, int16_t y2, int16_t maxX, int16_t maxY) {
@@ -246,12 +367,11 @@ void EmsImageToScreen(int16_t tx, int16_t ty, uint16_t handle, int16_t x1, int16
   if (!rectangle) return;
   StartTransfer(handle);
   std::vector<uint8_t> staging(std::min(PageBytes, PixelBytes(rectangle->Columns)));
+  DirectRun run{PieceDirection::ToScreen};
   ForEachPagePiece(*rectangle, [&](const PagePiece& piece) {
-    if (!MapTransferPage(piece.Page)) return;
-    const std::span<uint8_t> bytes(staging.data(), piece.Bytes);
-    CopyFromFrame(piece.Offset, bytes);
-    PutRow(piece.Y, piece.Left, piece.Right, bytes);
+    PutPiece(run, piece, std::span<uint8_t>(staging.data(), piece.Bytes));
   });
+  run.Flush();
 }
 
 void ScreenToEmsImage(int16_t sx, int16_t sy, uint16_t handle, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
@@ -260,12 +380,11 @@ void ScreenToEmsImage(int16_t sx, int16_t sy, uint16_t handle, int16_t x1, int16
   if (!rectangle) return;
   StartTransfer(handle);
   std::vector<uint8_t> staging(std::min(PageBytes, PixelBytes(rectangle->Columns)));
+  DirectRun run{PieceDirection::FromScreen};
   ForEachPagePiece(*rectangle, [&](const PagePiece& piece) {
-    const std::span<uint8_t> bytes(staging.data(), piece.Bytes);
-    // Read before mapping: an EMS target maps its own bank to be read.
-    GetRow(piece.Y, piece.Left, piece.Right, bytes);
-    if (MapTransferPage(piece.Page)) CopyToFrame(piece.Offset, bytes);
+    CapturePiece(run, piece, std::span<uint8_t>(staging.data(), piece.Bytes));
   });
+  run.Flush();
   Screen.EmsCachedBank = NoEmsBank;
 }
 
