@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "imagefiles/dac.h"
 #include "imagefiles/file_names.h"
@@ -48,18 +49,46 @@ void LoadPalette(ByteReader& file) {
   }
 }
 
-// A run's pixels as a solid line from left to right stores them: outline
-// points, ending at column 32767.
-void AddLine(PixelRun& pixels, int32_t left, int32_t row, int32_t count, uint8_t colour) {
-  const int32_t right = std::min<int32_t>(left + count - 1, INT16_MAX);
-  const uint32_t packed = PackPointColour(colour);
-  for (int32_t column = left; column <= right; ++column)
-    AddPoint(pixels, static_cast<int16_t>(column), static_cast<int16_t>(row), packed);
-}
+// Where the packets' pixels go. In the depths PutPixel draws, a literal
+// pixel and a run's outline points store the same, so a row's pixels are
+// gathered and handed over whole; in any other depth only the runs' points
+// are stored, one by one.
+struct PointByPoint {
+  PixelRun& Pixels;
+  void Literal(int32_t left, int32_t row, uint8_t v) {
+    AddPixel(Pixels, static_cast<int16_t>(left), static_cast<int16_t>(row), v);
+  }
+  // As a solid line from left to right: outline points, ending at column 32767.
+  void Run(int32_t left, int32_t row, int32_t count, uint8_t colour) {
+    const int32_t right = std::min<int32_t>(left + count - 1, INT16_MAX);
+    const uint32_t packed = PackPointColour(colour);
+    for (int32_t column = left; column <= right; ++column)
+      AddPoint(Pixels, static_cast<int16_t>(column), static_cast<int16_t>(row), packed);
+  }
+  void EndRow(int32_t) {}
+};
+
+// The drawn packets of a row run on from its first column without a gap:
+// once one is not drawn, none after it in the row is.
+struct RowByRow {
+  PixelRun& Pixels;
+  int16_t Left;
+  std::vector<uint16_t> Colours;
+  void Literal(int32_t, int32_t, uint8_t v) { Colours.push_back(v); }
+  void Run(int32_t left, int32_t, int32_t count, uint8_t colour) {
+    const int32_t right = std::min<int32_t>(left + count - 1, INT16_MAX);
+    if (right >= left) Colours.insert(Colours.end(), static_cast<size_t>(right - left + 1), colour);
+  }
+  void EndRow(int32_t row) {
+    if (!Colours.empty()) AddPixels(Pixels, Left, static_cast<int16_t>(row), Colours);
+    Colours.clear();
+  }
+};
 
 // The packets. Columns are tested against the screen's bytes per line and
 // rows against its height, both in the picture's own coordinates.
-void DrawPackets(ByteReader& file, const PcxHeader& header, int16_t x, int16_t y, PixelRun& pixels) {
+template <typename Sink>
+void DrawPackets(ByteReader& file, const PcxHeader& header, int16_t x, int16_t y, Sink& sink) {
   const int64_t packets = file.Length - kHeaderBytes - kTrailerBytes;
   file.Position = kHeaderBytes;
   // The target does not change while the packets are drawn.
@@ -74,21 +103,23 @@ void DrawPackets(ByteReader& file, const PcxHeader& header, int16_t x, int16_t y
     // Screen positions beyond 16 bits are off every target: skipped rather than wrapped.
     const bool drawable = xx < screenBytesPerLine && std::in_range<int16_t>(left) && std::in_range<int16_t>(row);
     if (v < kRunFlag) {
-      if (drawable) AddPixel(pixels, static_cast<int16_t>(left), static_cast<int16_t>(row), v);
+      if (drawable) sink.Literal(left, row, v);
       ++xx;
     } else {
       const int32_t count = v - kRunFlag;
       const uint8_t colour = NextByte(file);
-      if (drawable) AddLine(pixels, left, row, count, colour);
+      if (drawable) sink.Run(left, row, count, colour);
       xx += count;
     }
     // A run past the end of a row does not go on to the next one.
     if (xx >= header.BytesPerLine) {
+      sink.EndRow(row);
       xx = 0;
       ++yy;
     }
-    if (yy > screenHeight || yy >= header.Rows) return;
+    if (yy > screenHeight || yy >= header.Rows) break;
   }
+  sink.EndRow(y + yy);  // a row the packets ended in
 }
 
 }  // namespace
@@ -120,6 +151,13 @@ void DrawPcx(ByteReader& file, int16_t x, int16_t y) {
   if (file.Length < kHeaderBytes + kTrailerBytes) return;
   LoadPalette(file);
   PixelRun pixels;
-  DrawPackets(file, header, x, y, pixels);
+  PreparePacking(pixels);
+  if (pixels.Drawn) {
+    RowByRow rows{pixels, x, {}};
+    DrawPackets(file, header, x, y, rows);
+  } else {
+    PointByPoint points{pixels};
+    DrawPackets(file, header, x, y, points);
+  }
   FlushPixels(pixels);
 }
