@@ -1,6 +1,7 @@
 #include "video/sprites.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "video/framebuffer.h"
@@ -45,6 +46,76 @@ std::optional<ClippedRun> ClipRow(int16_t y, int16_t xa, int16_t xb, size_t rowB
   // Unsigned: lines above the target are negative and fail too.
   if (static_cast<uint16_t>(y) >= Screen.Height) return std::nullopt;
   return ClipToWidth(left, right);
+}
+
+// Copies of short rows (a tile is 13 bytes) without a call: two overlapping
+// fixed-size copies cover any length between one size and twice it.
+template <size_t Size>
+void CopyOverlapping(uint8_t* to, const uint8_t* from, uint32_t bytes) {
+  uint8_t head[Size], tail[Size];
+  std::memcpy(head, from, Size);
+  std::memcpy(tail, from + bytes - Size, Size);
+  std::memcpy(to, head, Size);
+  std::memcpy(to + bytes - Size, tail, Size);
+}
+
+void CopyRowBytes(uint8_t* to, const uint8_t* from, uint32_t bytes) {
+  if (bytes > 64) {
+    std::memcpy(to, from, bytes);
+  } else if (bytes >= 32) {
+    CopyOverlapping<32>(to, from, bytes);
+  } else if (bytes >= 16) {
+    CopyOverlapping<16>(to, from, bytes);
+  } else if (bytes >= 8) {
+    CopyOverlapping<8>(to, from, bytes);
+  } else if (bytes >= 4) {
+    CopyOverlapping<4>(to, from, bytes);
+  } else if (bytes >= 2) {
+    CopyOverlapping<2>(to, from, bytes);
+  } else if (bytes == 1) {
+    *to = *from;
+  }
+}
+
+// The rows of one bank: `rows` rows of `rowBytes` from `to`, one pitch apart.
+void StoreSpriteRows(uint8_t* to, const uint8_t* source, size_t stride, uint32_t rowBytes, uint32_t rows) {
+  for (uint32_t row = 0; row < rows; ++row, to += Screen.BytesPerLine, source += stride) {
+    if (Screen.ColorKey < 0) {
+      CopyRowBytes(to, source, rowBytes);
+    } else {
+      CopyPixels(to, source, rowBytes, Screen.ColorKey);
+    }
+  }
+}
+
+// How many rows from `at` on lie wholly in its bank (none when the first
+// one crosses into the next).
+uint32_t RowsInBank(const PixelAddress& at, uint32_t rowBytes, uint32_t rows) {
+  if (uint32_t{at.Offset} + rowBytes > 0x10000u) return 0;
+  const uint32_t more = (0x10000u - at.Offset - rowBytes) / Screen.BytesPerLine;
+  return std::min(rows, more + 1);
+}
+
+// The rows of a clipped sprite, from `at` one pitch apart. The rows that lie
+// in one bank with a host view are stored straight into it after one
+// selection of that bank, which is what their first row's run selects; a
+// row that crosses into the next bank is one run, as before.
+void PutSpriteRows(PixelAddress at, const uint8_t* source, size_t stride, uint32_t count, uint32_t rows) {
+  const uint32_t rowBytes = count << Screen.PixelShift;
+  BankCursor cursor;
+  while (rows > 0) {
+    uint32_t done = RowsInBank(at, rowBytes, rows);
+    const uint32_t span = done == 0 ? 0 : (done - 1) * uint32_t{Screen.BytesPerLine} + rowBytes;
+    if (uint8_t* to = done == 0 ? nullptr : MoveCursor(cursor, at, span)) {
+      StoreSpriteRows(to, source, stride, rowBytes, done);
+    } else {
+      done = 1;
+      WriteRun(cursor, at, source, count, Screen.ColorKey);
+    }
+    rows -= done;
+    source += stride * done;
+    if (rows > 0) AdvanceAddress(at, done * uint32_t{Screen.BytesPerLine});
+  }
 }
 
 }  // namespace
@@ -101,13 +172,8 @@ void PutSprite(int16_t x, int16_t y, std::span<const uint8_t> buffer) {
   const int32_t last = std::min<int32_t>(bottom, int32_t{Screen.Height} - 1);
 
   // One address for the whole sprite, then a pitch from line to line.
-  PixelAddress at = AddressOf(run->Left, static_cast<int16_t>(top));
-  BankCursor cursor;
-  for (int32_t line = top; line <= last; ++line) {
-    WriteRun(cursor, at, buffer.data() + source, run->Count, Screen.ColorKey);
-    source += stride;
-    if (line < last) AdvanceAddress(at, Screen.BytesPerLine);
-  }
+  PutSpriteRows(AddressOf(run->Left, static_cast<int16_t>(top)), buffer.data() + source, stride, run->Count,
+                static_cast<uint32_t>(last - top + 1));
 }
 
 void PutRow(int16_t y, int16_t xa, int16_t xb, std::span<const uint8_t> row) {
