@@ -147,8 +147,9 @@ void DrawPcx(ByteReader& file, int16_t x, int16_t y) {
   if (field != 8) StopWithMessage("Not an 8 bit image.", file);
   const PcxHeader header = ReadHeader(file);
   // Too short to hold the palette after the header: the palette would be
-  // read from before the file's start and no packet is left to draw.
-  if (file.Length < kHeaderBytes + kTrailerBytes) return;
+  // read from inside the header or before the file's start, and no packet
+  // is left to draw. Header and palette alone still load the palette.
+  if (file.Length < kHeaderBytes + kPaletteBytes) return;
   LoadPalette(file);
   PixelRun pixels;
   PreparePacking(pixels);

@@ -139,7 +139,7 @@ TEST_F(PcxReaderTest, ShortFilesAndEmptyLinesEndQuietly) {
   PcxFixture fixture;
   fixture.Palette[1] = {255, 0, 0};
   Bytes shortFile = fixture.File();
-  shortFile.resize(896);
+  shortFile.resize(895);
   WriteFile(Path("short.pcx"), shortFile);
   const Rgb before = DacEntry(1);
   EXPECT_EQ(RunToEnd([&] { Load(Path("short.pcx")); }), -1);
@@ -149,6 +149,21 @@ TEST_F(PcxReaderTest, ShortFilesAndEmptyLinesEndQuietly) {
   fixture.YMax = 199;
   fixture.Packets.assign(1000, 0xC3);
   EXPECT_EQ(RunToEnd([&] { Load(Fixture(fixture)); }), -1);
+}
+
+// Header and palette without a marker or packets: long enough for the
+// palette, so it is loaded, and nothing is drawn.
+TEST_F(PcxReaderTest, HeaderAndPaletteAloneLoadThePalette) {
+  PcxFixture fixture;
+  fixture.Palette[1] = {255, 0, 0};
+  Bytes file = fixture.File();
+  file.erase(file.begin() + 128);  // the marker
+  ASSERT_EQ(file.size(), 896u);
+  WriteFile(Path("bare.pcx"), file);
+  PutPixel(0, 0, 5);
+  EXPECT_EQ(RunToEnd([&] { Load(Path("bare.pcx")); }), -1);
+  EXPECT_EQ(DacEntry(1), (Rgb{62, 0, 0}));
+  EXPECT_EQ(GetPixel(0, 0), 5);
 }
 
 TEST_F(PcxReaderTest, AMissingFileIsCreatedAndNothingHappens) {
