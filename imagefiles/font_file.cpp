@@ -5,9 +5,8 @@
 #include <string>
 
 #include "gfx/library_state.h"
-#include "gfx/mode_select.h"
+#include "imagefiles/stop.h"
 #include "offscreen/table_block.h"
-#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/realmode.h"
 
@@ -16,21 +15,15 @@ namespace {
 // Two bytes more than the area, as the copy in PrintText has.
 constexpr uint32_t FontBufferBytes = UserFontAreaBytes + 2;
 
-// A name the file service can neither open nor create (a folder, a path
-// through a missing folder): the program ends as for any file-system error.
-[[noreturn]] void EndForUnopenableFile(std::string_view fileName) {
-  RestoreTextMode();
-  platform::PrintLine("File error: cannot open " + std::string(fileName));
-  platform::EndProgram(1);
-}
-
 }  // namespace
 
 void LoadFontFile(std::string_view fileName) {
   if (Library.TableBlockHandle == 0) EnsureTableBlock();
   const platform::ConventionalBuffer buffer(FontBufferBytes);  // zero-filled
   const platform::FileHandle file = platform::FileOpen(fileName);
-  if (file == platform::NoFile) EndForUnopenableFile(fileName);
+  // A name the file service can neither open nor create (a folder, a path
+  // through a missing folder) ends the program as any file-system error does.
+  if (file == platform::NoFile) EndForFileError("Cannot open " + std::string(fileName));
   // A short file leaves the rest of the buffer 0; the count read is not needed.
   if (!buffer.Empty()) platform::FileRead(file, 0, buffer.Bytes().first(UserFontAreaBytes));
   // Without a table block (no XMS) PrintText keeps the ROM font.

@@ -116,7 +116,7 @@ TEST_F(FontFileTest, SecondLoadReplacesTheFirstFont) {
 
 TEST_F(FontFileTest, UnopenableNameEndsTheProgram) {
   EXPECT_EQ(rvtest::RunToEnd([&] { LoadFontFile(folder_.string()); }), 1) << "a folder";
-  EXPECT_EQ(rvtest::LastConsoleLine(), "File error: cannot open " + folder_.string());
+  EXPECT_EQ(rvtest::LastConsoleLine(), "Cannot open " + folder_.string());
 }
 
 TEST(FontFileAbsentXms, PrintKeepsTheRomFont) {
