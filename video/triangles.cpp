@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstddef>
 #include <cstring>
@@ -120,14 +121,16 @@ void ScanTriangle(std::array<Corner<N>, 3> c, DrawSpan drawSpan) {
 // ---------------------------------------------------------------------------
 // Span helpers
 
-// The part of a span left to right from xa to xb that lies in the target.
+// The part of a span left to right from xa to xb that lies in the target;
+// Count 0 when none does. (A plain record rather than an optional: it comes
+// back in registers, once per line.)
 struct ClippedSpan {
   int16_t Left;
   uint32_t Count;
   uint32_t Skip;  // pixels cut off at the left, for the interpolation
 };
 
-std::optional<ClippedSpan> ClipSpan(int16_t y, int16_t xa, int16_t xb) {
+inline ClippedSpan ClipSpan(int16_t y, int16_t xa, int16_t xb) {
   const int32_t width = Screen.Width;
   int32_t left = xa;
   int32_t right = std::min<int32_t>(xb, width - 1);
@@ -137,8 +140,8 @@ std::optional<ClippedSpan> ClipSpan(int16_t y, int16_t xa, int16_t xb) {
     left = 0;
   }
   // Unsigned row test: lines above the target are negative and fail it.
-  if (right < 0 || left >= width || static_cast<uint16_t>(y) >= Screen.Height) return std::nullopt;
-  return ClippedSpan{static_cast<int16_t>(left), static_cast<uint32_t>(right - left + 1), skip};
+  if (right < 0 || left >= width || static_cast<uint16_t>(y) >= Screen.Height) return {0, 0, 0};
+  return {static_cast<int16_t>(left), static_cast<uint32_t>(right - left + 1), skip};
 }
 
 // The shaded span counts one byte per pixel whatever the mode, so its
@@ -228,49 +231,230 @@ bool IsKeyedOut(uint32_t texel) {
   return Screen.ColorKey >= 0 && static_cast<uint32_t>(Screen.ColorKey) == texel;
 }
 
-}  // namespace
+// ---------------------------------------------------------------------------
+// Spans stored in place
+//
+// Bank selections follow the bytes that are stored: a bank is selected at
+// the first pixel stored in it, as the run operations would. So a span is
+// stored piece by piece, each piece the rest of the span inside the bank of
+// its first stored pixel; where a bank has no single host view (or a pixel
+// is cut by the bank boundary) the rest of the span takes the pending path.
 
-namespace {
+// Whole pixels from `at` to the end of its bank; 0 when the pixel at `at`
+// is cut by the boundary.
+uint32_t PixelsLeftInBank(const PixelAddress& at) { return (0x10000u - at.Offset) >> Screen.PixelShift; }
 
-// The rest of a textured span, from pixel `first` on, straight into the
-// target's bytes: the caller found pixel `first` stored, so the pending
-// path would select this bank now, and all that follows lies in it.
-template <typename Pixel>
-void StoreTexturedPixels(uint8_t* to, uint32_t first, uint32_t count, const Texture& texture, int32_t s, int32_t t,
-                         int32_t ds, int32_t dt) {
-  // TexelAt and IsKeyedOut with what they read held in locals, which the
-  // stores into the target could otherwise alias.
-  const uint8_t* pixels = texture.Pixels.data();
-  const std::size_t size = texture.Pixels.size();
-  const uint16_t width = texture.Width;
-  const uint16_t height = texture.Height;
-  const bool keyed = Screen.ColorKey >= 0;
-  const auto key = static_cast<uint32_t>(Screen.ColorKey);
-  for (uint32_t i = first; i < count; ++i, to += sizeof(Pixel)) {
-    const auto column = static_cast<uint16_t>(FromFixed(s));
-    const auto row = static_cast<uint16_t>(FromFixed(t));
-    s = WrapAdd(s, ds);
-    t = WrapAdd(t, dt);
-    if (column >= width || row >= height) continue;
-    const std::size_t at = (std::size_t{row} * width + column) * sizeof(Pixel);
-    if (at + sizeof(Pixel) > size) continue;
-    Pixel texel;
-    std::memcpy(&texel, pixels + at, sizeof(Pixel));
-    if (keyed && texel == key) continue;
-    std::memcpy(to, &texel, sizeof(Pixel));
+// The run operations select banks behind the cursor's back; dropping the
+// cursor makes the next piece select (and look up) its bank again.
+void FlushPendingSpan(BankCursor& cursor, PendingSpan& span) {
+  FlushSpan(span);
+  cursor = {};
+}
+
+// Sixteen running shades as four vectors of four 32-bit lanes. Each lane
+// only adds; the shade is byte 2 of a lane, which two shuffles gather (a
+// narrowing conversion would be done lane by lane).
+using ShadeLanes = uint32_t __attribute__((vector_size(16)));
+using ShadeWords = uint16_t __attribute__((vector_size(16)));
+using ShadeBytes = uint8_t __attribute__((vector_size(16)));
+static_assert(std::endian::native == std::endian::little, "shades are picked by byte position");
+
+// Shades of pixels 0-3, 4-7, 8-11 and 12-15 of a run; four named vectors,
+// which stay in registers where an array would not.
+struct ShadeRun {
+  ShadeLanes P0;
+  ShadeLanes P4;
+  ShadeLanes P8;
+  ShadeLanes P12;
+};
+
+constexpr uint32_t RunPixels = 16;
+
+ShadeRun StartShades(int32_t c, int32_t slope) {
+  const auto step = static_cast<uint32_t>(slope);
+  const auto first = static_cast<uint32_t>(c);
+  const ShadeLanes p0 = {first, first + step, first + 2 * step, first + 3 * step};
+  const uint32_t four = 4 * step;
+  return {p0, p0 + four, p0 + 2 * four, p0 + 3 * four};
+}
+
+void StoreShadeRun(uint8_t* to, const ShadeRun& run) {
+  const ShadeWords low = __builtin_shufflevector((ShadeWords)run.P0, (ShadeWords)run.P4, 1, 3, 5, 7, 9, 11, 13, 15);
+  const ShadeWords high = __builtin_shufflevector((ShadeWords)run.P8, (ShadeWords)run.P12, 1, 3, 5, 7, 9, 11, 13, 15);
+  const ShadeBytes shades = __builtin_shufflevector((ShadeBytes)low, (ShadeBytes)high, 0, 2, 4, 6, 8, 10, 12, 14, 16,
+                                                    18, 20, 22, 24, 26, 28, 30);
+  std::memcpy(to, &shades, sizeof(shades));
+}
+
+// `count` shades from c on, the low byte of c >> 16 each.
+void StoreShades(uint8_t* to, uint32_t count, int32_t c, int32_t slope) {
+  if (count < RunPixels) {
+    for (uint32_t i = 0; i < count; ++i, c = WrapAdd(c, slope)) to[i] = static_cast<uint8_t>(c >> 16);
+    return;
+  }
+  ShadeRun run = StartShades(c, slope);
+  const uint32_t stride = static_cast<uint32_t>(slope) * RunPixels;  // wraps like 16 additions
+  uint32_t i = 0;
+  for (; i + RunPixels <= count; i += RunPixels) {
+    StoreShadeRun(to + i, run);
+    run = {run.P0 + stride, run.P4 + stride, run.P8 + stride, run.P12 + stride};
+  }
+  // The rest as the span's last sixteen, storing again the same shades
+  // where they overlap the run before.
+  if (i < count) {
+    const uint32_t last = count - RunPixels;
+    StoreShadeRun(to + last, StartShades(WrapAdvance(c, slope, last), slope));
   }
 }
 
-// Whether the remaining pixels [first, count) of a span could be stored
-// directly, doing so when they could.
-bool StoreTexturedDirectly(BankCursor& cursor, PixelAddress at, uint32_t first, uint32_t count, const Texture& texture,
-                           int32_t s, int32_t t, int32_t ds, int32_t dt) {
-  uint8_t* to = CursorBytes(cursor, at, (count - first) << Screen.PixelShift);
-  if (to == nullptr) return false;
+// s and t of the pixel a textured span has reached, and their steps.
+struct TexelWalk {
+  int32_t S;
+  int32_t T;
+  int32_t Ds;
+  int32_t Dt;
+};
+
+void Advance(TexelWalk& walk, uint32_t pixels) {
+  walk.S = WrapAdvance(walk.S, walk.Ds, pixels);
+  walk.T = WrapAdvance(walk.T, walk.Dt, pixels);
+}
+
+void StepBack(TexelWalk& walk) {
+  walk.S = static_cast<int32_t>(static_cast<uint32_t>(walk.S) - static_cast<uint32_t>(walk.Ds));
+  walk.T = static_cast<int32_t>(static_cast<uint32_t>(walk.T) - static_cast<uint32_t>(walk.Dt));
+}
+
+// The texel the walk points at, unless it is outside or keyed out.
+std::optional<uint32_t> StoredTexel(const Texture& texture, const TexelWalk& walk) {
+  const auto texel = TexelAt(texture, FromFixed(walk.S), FromFixed(walk.T));
+  if (!texel || IsKeyedOut(*texel)) return std::nullopt;
+  return texel;
+}
+
+// Whether `steps` additions of `step` to `value` never wrap, so that the
+// values on the way move in one direction.
+bool StepsWithoutWrap(int32_t value, int32_t step, uint32_t steps) {
+  const int64_t last = int64_t{value} + int64_t{step} * int64_t{steps};
+  return last >= INT32_MIN && last <= INT32_MAX;
+}
+
+bool InsideTexture(const Texture& texture, const TexelWalk& walk) {
+  return static_cast<uint16_t>(FromFixed(walk.S)) < texture.Width &&
+         static_cast<uint16_t>(FromFixed(walk.T)) < texture.Height;
+}
+
+// What the per-pixel loops read, held in locals which the stores into the
+// target could otherwise alias.
+template <typename Pixel>
+struct TexelSource {
+  const uint8_t* Pixels;
+  std::size_t Size;
+  uint16_t Width;
+  uint16_t Height;
+  bool Keyed;  // false too when the key is wider than a pixel: it never matches
+  Pixel Key;
+};
+
+template <typename Pixel>
+TexelSource<Pixel> SourceOf(const Texture& texture) {
+  constexpr auto widest = static_cast<uint32_t>(Pixel(~Pixel{0}));
+  const bool keyed = Screen.ColorKey >= 0 && static_cast<uint32_t>(Screen.ColorKey) <= widest;
+  return {texture.Pixels.data(), texture.Pixels.size(), texture.Width, texture.Height, keyed,
+          static_cast<Pixel>(keyed ? Screen.ColorKey : 0)};
+}
+
+template <typename Pixel, bool Keyed>
+void StorePixelUnlessKey(uint8_t* to, const TexelSource<Pixel>& source, std::size_t index) {
+  Pixel texel;
+  std::memcpy(&texel, source.Pixels + index * sizeof(Pixel), sizeof(Pixel));
+  if (!Keyed || texel != source.Key) std::memcpy(to, &texel, sizeof(Pixel));
+}
+
+// Every texel checked against the texture and the buffer's end.
+template <typename Pixel, bool Keyed>
+void StoreCheckedTexels(uint8_t* to, uint32_t count, const TexelSource<Pixel>& source, TexelWalk walk) {
+  for (uint32_t i = 0; i < count; ++i, to += sizeof(Pixel)) {
+    const auto column = static_cast<uint16_t>(FromFixed(walk.S));
+    const auto row = static_cast<uint16_t>(FromFixed(walk.T));
+    walk.S = WrapAdd(walk.S, walk.Ds);
+    walk.T = WrapAdd(walk.T, walk.Dt);
+    if (column >= source.Width || row >= source.Height) continue;
+    const std::size_t index = std::size_t{row} * source.Width + column;
+    if ((index + 1) * sizeof(Pixel) > source.Size) continue;
+    StorePixelUnlessKey<Pixel, Keyed>(to, source, index);
+  }
+}
+
+// Every texel known to lie inside the texture and the buffer: s and t are
+// not negative, so the shift alone gives column and row.
+template <typename Pixel, bool Keyed>
+void StoreInsideTexels(uint8_t* to, uint32_t count, const TexelSource<Pixel>& source, TexelWalk walk) {
+  const std::size_t width = source.Width;
+  for (uint32_t i = 0; i < count; ++i, to += sizeof(Pixel)) {
+    const std::size_t index = std::size_t{static_cast<uint32_t>(walk.T) >> 16} * width + (static_cast<uint32_t>(walk.S) >> 16);
+    walk.S = WrapAdd(walk.S, walk.Ds);
+    walk.T = WrapAdd(walk.T, walk.Dt);
+    StorePixelUnlessKey<Pixel, Keyed>(to, source, index);
+  }
+}
+
+// Whether every texel of a walk from `first` to `last`, s and t moving one
+// way, lies inside the buffer: the largest row and column bound them all.
+template <typename Pixel>
+bool WithinBuffer(const TexelSource<Pixel>& source, const TexelWalk& first, const TexelWalk& last) {
+  const std::size_t row = static_cast<uint32_t>(std::max(first.T, last.T)) >> 16;
+  const std::size_t column = static_cast<uint32_t>(std::max(first.S, last.S)) >> 16;
+  return (row * source.Width + column + 1) * sizeof(Pixel) <= source.Size;
+}
+
+// `count` pixels from the walk on. When s and t move one way without
+// wrapping across a texture of at most 32768 texels a side (where the
+// unsigned test is the signed range [0, size)), the pixels whose texel is
+// inside form one run: the ends outside are trimmed and the run needs no
+// checks. Anything else takes the checked loop.
+template <typename Pixel, bool Keyed>
+void StoreTexels(uint8_t* to, uint32_t count, const TexelSource<Pixel>& source, const Texture& texture,
+                 TexelWalk walk) {
+  const uint32_t steps = count - 1;
+  const bool oneWay = source.Width <= 0x8000 && source.Height <= 0x8000 && StepsWithoutWrap(walk.S, walk.Ds, steps) &&
+                      StepsWithoutWrap(walk.T, walk.Dt, steps);
+  if (!oneWay) {
+    StoreCheckedTexels<Pixel, Keyed>(to, count, source, walk);
+    return;
+  }
+  TexelWalk last = walk;
+  Advance(last, steps);
+  uint32_t end = count;
+  for (; end > 0 && !InsideTexture(texture, last); --end) StepBack(last);
+  uint32_t begin = 0;
+  for (; begin < end && !InsideTexture(texture, walk); ++begin) Advance(walk, 1);
+  if (begin == end) return;
+  to += std::size_t{begin} * sizeof(Pixel);
+  if (WithinBuffer(source, walk, last)) {
+    StoreInsideTexels<Pixel, Keyed>(to, end - begin, source, walk);
+  } else {
+    StoreCheckedTexels<Pixel, Keyed>(to, end - begin, source, walk);
+  }
+}
+
+template <typename Pixel>
+void StoreTexelsOfSize(uint8_t* to, uint32_t count, const Texture& texture, const TexelWalk& walk) {
+  const auto source = SourceOf<Pixel>(texture);
+  if (source.Keyed) {
+    StoreTexels<Pixel, true>(to, count, source, texture, walk);
+  } else {
+    StoreTexels<Pixel, false>(to, count, source, texture, walk);
+  }
+}
+
+// Stores `count` pixels of a textured span into `to`; false for a pixel size
+// without a loop of its own.
+bool StoreTexelsInPlace(uint8_t* to, uint32_t count, const Texture& texture, const TexelWalk& walk) {
   switch (Screen.BytesPerPixel) {
-    case 1: StoreTexturedPixels<uint8_t>(to, first, count, texture, s, t, ds, dt); return true;
-    case 2: StoreTexturedPixels<uint16_t>(to, first, count, texture, s, t, ds, dt); return true;
-    case 4: StoreTexturedPixels<uint32_t>(to, first, count, texture, s, t, ds, dt); return true;
+    case 1: StoreTexelsOfSize<uint8_t>(to, count, texture, walk); return true;
+    case 2: StoreTexelsOfSize<uint16_t>(to, count, texture, walk); return true;
+    case 4: StoreTexelsOfSize<uint32_t>(to, count, texture, walk); return true;
     default: return false;
   }
 }
@@ -280,26 +464,44 @@ void DrawGradientSpan(BankCursor& cursor, int16_t y, int16_t xa, int16_t xb, int
     std::swap(xa, xb);
     std::swap(ca, cb);
   }
-  const auto span = ClipSpan(y, xa, xb);
-  if (!span) return;
+  const ClippedSpan span = ClipSpan(y, xa, xb);
+  if (span.Count == 0) return;
   // The slope spans the unclipped ends; the skipped pixels are stepped over.
   const int32_t slope = Slope(ca, cb, static_cast<int16_t>(xb - xa));
-  int32_t c = WrapAdvance(ToFixed(ca), slope, span->Skip);
-  const PixelAddress at = ByteAddressOf(span->Left, y);
-  // One byte a pixel makes whole pixels only in 8 bits; there, a span inside
-  // one bank is one run, stored in place.
+  int32_t c = WrapAdvance(ToFixed(ca), slope, span.Skip);
+  PixelAddress at = ByteAddressOf(span.Left, y);
+  uint32_t done = 0;
+  // One byte a pixel makes whole pixels only in 8 bits; there every pixel is
+  // stored, so each bank's piece goes in place.
   if (Screen.PixelShift == 0) {
-    if (uint8_t* to = CursorBytes(cursor, at, span->Count)) {
-      for (uint32_t i = 0; i < span->Count; ++i, c = WrapAdd(c, slope)) to[i] = static_cast<uint8_t>(c >> 16);
-      return;
+    while (done < span.Count) {
+      const uint32_t piece = std::min(span.Count - done, PixelsLeftInBank(at));
+      uint8_t* to = CursorBytes(cursor, at, piece);
+      if (to == nullptr) break;
+      StoreShades(to, piece, c, slope);
+      c = WrapAdvance(c, slope, piece);
+      done += piece;
+      AdvanceAddress(at, piece);
     }
+    if (done == span.Count) return;
   }
   PendingSpan pending{at, 1};
-  for (uint32_t i = 0; i < span->Count; ++i) {
-    *NextPixel(pending) = static_cast<uint8_t>(c >> 16);
-    c = WrapAdd(c, slope);
+  for (; done < span.Count; ++done, c = WrapAdd(c, slope)) *NextPixel(pending) = static_cast<uint8_t>(c >> 16);
+  FlushPendingSpan(cursor, pending);
+}
+
+// Pixels [i, count) of a textured span through the run operations.
+void DrawPendingTexels(BankCursor& cursor, PixelAddress at, uint32_t i, uint32_t count, const Texture& texture,
+                       TexelWalk walk) {
+  PendingSpan pending{at, Screen.BytesPerPixel};
+  for (; i < count; ++i, Advance(walk, 1)) {
+    if (const auto texel = StoredTexel(texture, walk)) {
+      StorePixel(NextPixel(pending), *texel);
+    } else {
+      SkipPixel(pending);
+    }
   }
-  FlushSpan(pending);
+  FlushPendingSpan(cursor, pending);
 }
 
 void DrawTexturedSpan(BankCursor& cursor, int16_t y, int16_t xa, int16_t xb, int16_t sa, int16_t sb, int16_t ta,
@@ -309,29 +511,30 @@ void DrawTexturedSpan(BankCursor& cursor, int16_t y, int16_t xa, int16_t xb, int
     std::swap(sa, sb);
     std::swap(ta, tb);
   }
-  const auto span = ClipSpan(y, xa, xb);
-  if (!span) return;
+  const ClippedSpan span = ClipSpan(y, xa, xb);
+  if (span.Count == 0) return;
   const auto steps = static_cast<int16_t>(xb - xa);
-  const int32_t ds = Slope(sa, sb, steps);
-  const int32_t dt = Slope(ta, tb, steps);
-  int32_t s = WrapAdvance(ToFixed(sa), ds, span->Skip);
-  int32_t t = WrapAdvance(ToFixed(ta), dt, span->Skip);
-  PendingSpan pending{AddressOf(span->Left, y), Screen.BytesPerPixel};
-  bool anyStored = false;
-  for (uint32_t i = 0; i < span->Count; ++i) {
-    const auto texel = TexelAt(texture, FromFixed(s), FromFixed(t));
-    if (texel && !IsKeyedOut(*texel)) {
-      // The first stored pixel is where the pending path reaches the bank.
-      if (!anyStored && StoreTexturedDirectly(cursor, pending.At, i, span->Count, texture, s, t, ds, dt)) return;
-      anyStored = true;
-      StorePixel(NextPixel(pending), *texel);
-    } else {
-      SkipPixel(pending);
+  TexelWalk walk{ToFixed(sa), ToFixed(ta), Slope(sa, sb, steps), Slope(ta, tb, steps)};
+  Advance(walk, span.Skip);
+  PixelAddress at = AddressOf(span.Left, y);
+  const uint32_t count = span.Count;
+  for (uint32_t i = 0; i < count;) {
+    // Pixels left unchanged before the piece's first stored one select nothing.
+    for (; i < count && !StoredTexel(texture, walk); ++i) {
+      Advance(walk, 1);
+      AdvanceAddress(at, Screen.BytesPerPixel);
     }
-    s = WrapAdd(s, ds);
-    t = WrapAdd(t, dt);
+    if (i == count) return;
+    const uint32_t piece = std::min(count - i, PixelsLeftInBank(at));
+    uint8_t* to = piece == 0 ? nullptr : CursorBytes(cursor, at, piece << Screen.PixelShift);
+    if (to == nullptr || !StoreTexelsInPlace(to, piece, texture, walk)) {
+      DrawPendingTexels(cursor, at, i, count, texture, walk);
+      return;
+    }
+    i += piece;
+    Advance(walk, piece);
+    AdvanceAddress(at, piece << Screen.PixelShift);
   }
-  FlushSpan(pending);
 }
 
 }  // namespace
