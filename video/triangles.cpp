@@ -217,7 +217,7 @@ std::optional<Texture> ReadTexture(std::span<const uint8_t> buffer) {
 // The stored texel, or nothing when (column, row) is outside the texture or
 // past the end of a buffer shorter than its header claims. The unsigned
 // compare makes negative coordinates outside.
-std::optional<uint32_t> TexelAt(const Texture& texture, int16_t column, int16_t row) {
+inline std::optional<uint32_t> TexelAt(const Texture& texture, int16_t column, int16_t row) {
   const auto s = static_cast<uint16_t>(column);
   const auto t = static_cast<uint16_t>(row);
   if (s >= texture.Width || t >= texture.Height) return std::nullopt;
@@ -326,7 +326,7 @@ void StepBack(TexelWalk& walk) {
 }
 
 // The texel the walk points at, unless it is outside or keyed out.
-std::optional<uint32_t> StoredTexel(const Texture& texture, const TexelWalk& walk) {
+inline std::optional<uint32_t> StoredTexel(const Texture& texture, const TexelWalk& walk) {
   const auto texel = TexelAt(texture, FromFixed(walk.S), FromFixed(walk.T));
   if (!texel || IsKeyedOut(*texel)) return std::nullopt;
   return texel;
@@ -344,8 +344,8 @@ bool InsideTexture(const Texture& texture, const TexelWalk& walk) {
          static_cast<uint16_t>(FromFixed(walk.T)) < texture.Height;
 }
 
-// What the per-pixel loops read, held in locals which the stores into the
-// target could otherwise alias.
+// What the per-pixel loops read. The loops take it by value: a copy of
+// their own, which the stores into the target cannot alias.
 template <typename Pixel>
 struct TexelSource {
   const uint8_t* Pixels;
@@ -373,7 +373,7 @@ void StorePixelUnlessKey(uint8_t* to, const TexelSource<Pixel>& source, std::siz
 
 // Every texel checked against the texture and the buffer's end.
 template <typename Pixel, bool Keyed>
-void StoreCheckedTexels(uint8_t* to, uint32_t count, const TexelSource<Pixel>& source, TexelWalk walk) {
+void StoreCheckedTexels(uint8_t* to, uint32_t count, const TexelSource<Pixel> source, TexelWalk walk) {
   for (uint32_t i = 0; i < count; ++i, to += sizeof(Pixel)) {
     const auto column = static_cast<uint16_t>(FromFixed(walk.S));
     const auto row = static_cast<uint16_t>(FromFixed(walk.T));
@@ -389,8 +389,9 @@ void StoreCheckedTexels(uint8_t* to, uint32_t count, const TexelSource<Pixel>& s
 // Every texel known to lie inside the texture and the buffer: s and t are
 // not negative, so the shift alone gives column and row.
 template <typename Pixel, bool Keyed>
-void StoreInsideTexels(uint8_t* to, uint32_t count, const TexelSource<Pixel>& source, TexelWalk walk) {
+[[gnu::noinline]] void StoreInsideTexels(uint8_t* to, uint32_t count, const TexelSource<Pixel> source, TexelWalk walk) {
   const std::size_t width = source.Width;
+#pragma GCC unroll 4
   for (uint32_t i = 0; i < count; ++i, to += sizeof(Pixel)) {
     const std::size_t index = std::size_t{static_cast<uint32_t>(walk.T) >> 16} * width + (static_cast<uint32_t>(walk.S) >> 16);
     walk.S = WrapAdd(walk.S, walk.Ds);
@@ -532,6 +533,7 @@ void DrawTexturedSpan(BankCursor& cursor, int16_t y, int16_t xa, int16_t xb, int
       return;
     }
     i += piece;
+    if (i == count) return;
     Advance(walk, piece);
     AdvanceAddress(at, piece << Screen.PixelShift);
   }
