@@ -57,37 +57,51 @@ struct Region {
   bool writable = true;
 };
 
-std::array<Region, 5> MappedRegions() {
+Region ConventionalRegion() { return {Area::Host, 0, kConventionalBytes, memory.conventional, true}; }
+
+Region WindowRegion() {
+  const std::span<uint8_t> window = WindowView();
+  return {Area::Host, kWindowStart, static_cast<uint32_t>(window.size()), window, true};
+}
+
+Region RomRegion() {
   const std::span<const uint8_t> rom = VideoRom();
   // The ROM is shown through the same mutable view type as RAM; writing
   // through a view of it is the caller's fault, WriteLinear never does.
-  const std::span<uint8_t> romBytes{const_cast<uint8_t*>(rom.data()), rom.size()};
+  const std::span<uint8_t> bytes{const_cast<uint8_t*>(rom.data()), rom.size()};
+  return {Area::Host, kRomStart, static_cast<uint32_t>(rom.size()), bytes, false};
+}
+
+std::array<Region, 5> MappedRegions() {
   const uint16_t frame = EmsFrameSegmentValue();
-  const std::span<uint8_t> window = WindowView();
   const std::span<uint8_t> text = TextBuffer();
   return {{
-      {Area::Host, 0, kConventionalBytes, memory.conventional, true},
-      {Area::Host, kWindowStart, static_cast<uint32_t>(window.size()), window, true},
+      ConventionalRegion(),
+      WindowRegion(),
       {Area::Host, kTextStart, static_cast<uint32_t>(text.size()), text, true},
-      {Area::Host, kRomStart, static_cast<uint32_t>(rom.size()), romBytes, false},
+      RomRegion(),
       {frame ? Area::EmsFrame : Area::Unmapped, uint32_t{frame} << 4, frame ? kFrameBytes : 0, {}, true},
   }};
 }
 
+bool Holds(const Region& region, uint32_t linear) {
+  // Unsigned: addresses below the region wrap high.
+  return linear - region.start < region.size;
+}
+
 // The region holding `linear`; an unmapped gap reaches up to the next region.
 Region RegionAt(uint32_t linear) {
-  // Nearly every request is for the bank window, where drawing goes: find it
-  // without building the whole map (unsigned: addresses below it wrap high).
-  if (linear - kWindowStart < kFrameBytes) {
-    const std::span<uint8_t> window = WindowView();
-    if (linear - kWindowStart < window.size()) {
-      return {Area::Host, kWindowStart, static_cast<uint32_t>(window.size()), window, true};
-    }
-  }
+  // Nearly every lookup is for the bank window, where drawing goes, the ROM
+  // fonts text is drawn from, or conventional memory: found without
+  // building the whole map. Each overlaps no other region and comes before
+  // the EMS frame in the map's order.
+  if (linear < kConventionalBytes) return ConventionalRegion();
+  if (const Region window = WindowRegion(); Holds(window, linear)) return window;
+  if (const Region rom = RomRegion(); Holds(rom, linear)) return rom;
   uint32_t gapEnd = UINT32_MAX;
   for (const Region& region : MappedRegions()) {
     if (region.area == Area::Unmapped || region.size == 0) continue;
-    if (linear >= region.start && linear - region.start < region.size) return region;
+    if (Holds(region, linear)) return region;
     if (region.start > linear) gapEnd = std::min(gapEnd, region.start);
   }
   return {Area::Unmapped, linear, gapEnd - linear, {}, false};

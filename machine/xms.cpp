@@ -14,7 +14,10 @@
 // largest free block is all the free memory.
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
+#include <functional>
+#include <type_traits>
 #include <vector>
 
 #include "machine/devices.h"
@@ -42,10 +45,25 @@ struct Block {
   std::vector<uint8_t> bytes;
 };
 
+// The host view of the 64 KB of real-mode memory around a move's real-mode
+// end, kept from one move to the next. Only a request can change what the
+// real-mode addresses show, and a move changes nothing of it, so the view is
+// still the one a lookup would give while the machine has had no request
+// since the last move but this one.
+struct HeldSegment {
+  uint64_t generation = UINT64_MAX;  // after the move that took it; never real
+  uint32_t base = 0;
+  uint8_t* bytes = nullptr;  // nullptr: no single view of those 64 KB
+};
+
+constexpr uint32_t kSegmentBytes = 0x10000;
+
 struct Xms {
   bool present = false;
   uint32_t freeKB = 0;
   std::array<Block, kHandleSlots> blocks{};
+  HeldSegment heldSource;
+  HeldSegment heldTarget;
 };
 
 Xms xms;
@@ -67,6 +85,18 @@ bool ReachesDriver(FarAddress entry) {
 
 XmsResult Failure(XmsError error) { return {0, error, 0}; }
 XmsResult Success(uint16_t ax = 1, uint16_t dx = 0) { return {ax, XmsError::None, dx}; }
+
+// AX from the error alone, AX and BL stored as one word (DX is 0): built
+// field by field, the result went through the stack in pieces and its
+// reload as a whole stalled every move.
+XmsResult Outcome(XmsError error) {
+  static_assert(std::is_trivially_copyable_v<XmsResult>);
+  static_assert(offsetof(XmsResult, Ax) == 0 && offsetof(XmsResult, Error) == 2);
+  const uint32_t axAndBl = (error == XmsError::None ? 1u : 0u) | uint32_t{static_cast<uint8_t>(error)} << 16;
+  XmsResult result;
+  std::memcpy(static_cast<void*>(&result), &axAndBl, sizeof axAndBl);
+  return result;
+}
 
 uint16_t ClampKB(uint32_t kilobytes) { return static_cast<uint16_t>(std::min<uint32_t>(kilobytes, 0xFFFF)); }
 
@@ -91,10 +121,49 @@ XmsError ResolveEnd(uint16_t handle, uint32_t offset, uint32_t length, XmsError 
   return XmsError::None;
 }
 
+// Host bytes of a real-mode end when it is one run of memory that takes the
+// move as it stands, else nullptr: split runs, gaps, the EMS frame's
+// scattered pages and the ROM as a target go through the memory map.
+uint8_t* RealBytes(uint32_t linear, uint32_t length, bool target) {
+  const std::span<uint8_t> view = LinearView(linear, length);
+  if (view.empty()) return nullptr;
+  if (target) {
+    // Writes to the ROM are ignored; its view must not take them.
+    const std::span<const uint8_t> rom = VideoRom();
+    const std::less<const uint8_t*> before;
+    if (before(view.data(), rom.data() + rom.size()) && before(rom.data(), view.data() + view.size())) return nullptr;
+  }
+  return view.data();
+}
+
+// RealBytes through the held view of the end's 64 KB, taken again when a
+// request other than the current move came between or the end moved on.
+uint8_t* HeldRealBytes(HeldSegment& held, uint32_t linear, uint32_t length, bool target) {
+  const uint32_t base = linear & ~(kSegmentBytes - 1);
+  // Unsigned: a move past the held 64 KB cannot wrap into them.
+  if (uint64_t{linear - base} + length > kSegmentBytes) return RealBytes(linear, length, target);
+  const uint64_t generation = MapGeneration();
+  if (held.generation + 1 != generation || held.base != base) {
+    held.base = base;
+    held.bytes = RealBytes(base, kSegmentBytes, target);
+  }
+  held.generation = generation;
+  return held.bytes ? held.bytes + (linear - base) : RealBytes(linear, length, target);
+}
+
+uint8_t* HostBytes(const MoveEnd& end, uint32_t length, bool target) {
+  if (end.block) return end.block->bytes.data() + end.offset;
+  return HeldRealBytes(target ? xms.heldTarget : xms.heldSource, end.offset, length, target);
+}
+
 // Overlapping ranges move as if through a buffer, whichever ends they are.
+// Nearly every move has host bytes at both ends: one memmove, whatever they are.
 void MoveBytes(const MoveEnd& from, const MoveEnd& to, uint32_t length) {
-  if (from.block && to.block) {
-    std::memmove(to.block->bytes.data() + to.offset, from.block->bytes.data() + from.offset, length);
+  if (length == 0) return;
+  const uint8_t* source = HostBytes(from, length, false);
+  uint8_t* target = HostBytes(to, length, true);
+  if (source && target) {
+    std::memmove(target, source, length);
   } else if (from.block) {
     WriteLinear(to.offset, std::span(from.block->bytes).subspan(from.offset, length));
   } else if (to.block) {
@@ -106,16 +175,15 @@ void MoveBytes(const MoveEnd& from, const MoveEnd& to, uint32_t length) {
   }
 }
 
-XmsResult Move(const platform::XmsMoveRecord& record) {
+XmsError Move(const platform::XmsMoveRecord& record) {
   MoveEnd from, to;
   XmsError error = ResolveEnd(record.SourceHandle, record.SourceOffset, record.Length,
                               XmsError::InvalidSourceHandle, XmsError::InvalidSourceOffset, from);
   if (error == XmsError::None)
     error = ResolveEnd(record.DestHandle, record.DestOffset, record.Length, XmsError::InvalidDestHandle,
                        XmsError::InvalidDestOffset, to);
-  if (error != XmsError::None) return Failure(error);
-  MoveBytes(from, to, record.Length);
-  return Success();
+  if (error == XmsError::None) MoveBytes(from, to, record.Length);
+  return error;
 }
 
 XmsResult Allocate(uint32_t kilobytes) {
@@ -186,8 +254,7 @@ XmsResult XmsFreeBlock(FarAddress entry, uint16_t handle) {
 
 XmsResult XmsMove(FarAddress entry, const XmsMoveRecord& record) {
   machine::LogRequest(Request::XmsMove, record.Length, uint32_t{record.SourceHandle} << 16 | record.DestHandle);
-  if (!machine::ReachesDriver(entry)) return machine::Failure(XmsError::NotImplemented);
-  return machine::Move(record);
+  return machine::Outcome(machine::ReachesDriver(entry) ? machine::Move(record) : XmsError::NotImplemented);
 }
 
 XmsResult XmsAllocateAny(FarAddress entry, uint32_t kilobytes) {
