@@ -265,15 +265,18 @@ void PutPiece(DirectRun& run, const PagePiece& piece, std::span<uint8_t> staging
 void CapturePiece(DirectRun& run, const PagePiece& piece, std::span<uint8_t> staging) {
   if (JoinsRun(run, piece)) return;
   run.Flush();
-  PixelAddress at;
-  const bool selected = SelectScreenBankOf(piece, at);
-  // Read before mapping: an EMS target maps its own bank to be read.
-  if (!selected) GetRow(piece.Y, piece.Left, piece.Right, staging);
-  if (!MapTransferPage(piece.Page)) return;
-  if (selected) {
-    if (StartDirectRun(run, piece, at)) return;
-    GetRow(piece.Y, piece.Left, piece.Right, staging);  // its bank is selected: no request
+  if (Screen.DrawSegment != ScreenSegment) {
+    // An EMS surface maps its own bank over the frame to be read: read it
+    // before the image page takes physical page 0.
+    GetRow(piece.Y, piece.Left, piece.Right, staging);
+    if (MapTransferPage(piece.Page)) CopyToFrame(piece.Offset, staging);
+    return;
   }
+  // The screen: the image page is mapped first, then the row is read.
+  if (!MapTransferPage(piece.Page)) return;
+  PixelAddress at;
+  if (SelectScreenBankOf(piece, at) && StartDirectRun(run, piece, at)) return;
+  GetRow(piece.Y, piece.Left, piece.Right, staging);  // a selected bank costs no request again
   CopyToFrame(piece.Offset, staging);
 }
 
