@@ -1,6 +1,7 @@
 #include "video/text.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <span>
@@ -108,15 +109,20 @@ uint16_t PeriodWindow(uint16_t period, uint32_t begin, uint32_t count) {
 
 constexpr uint32_t PeriodColumns = 16;
 
-// The first column of [begin, end) that stores a pixel, or end.
+// The first column of [begin, end) that stores a pixel, or end: with one
+// colour transparent, the first column of the other one.
 uint32_t FirstDrawnColumn(const CellRow& row, uint32_t begin, uint32_t end) {
-  if (row.Background.Drawn) return begin;
-  if (!row.Foreground.Drawn) return end;
-  if (end - begin <= PeriodColumns) {
-    const uint16_t window = PeriodWindow(row.Period, begin, end - begin);
-    return window == 0 ? end : begin + static_cast<uint32_t>(std::countl_zero(window));
+  const bool foreground = row.Foreground.Drawn;
+  const bool background = row.Background.Drawn;
+  if (foreground && background) return begin;
+  if (!foreground && !background) return end;
+  const uint32_t count = end - begin;
+  if (count <= PeriodColumns) {
+    const uint16_t set = PeriodWindow(row.Period, begin, count);
+    const auto drawn = static_cast<uint16_t>(foreground ? set : ~set & (0xFFFFu << (PeriodColumns - count)));
+    return drawn == 0 ? end : begin + static_cast<uint32_t>(std::countl_zero(drawn));
   }
-  while (begin < end && !CellBit(row.Period, begin)) ++begin;
+  while (begin < end && !ColourAt(row, begin).Drawn) ++begin;
   return begin;
 }
 
@@ -187,8 +193,132 @@ struct ColumnRange {
   uint32_t End = 0;
 };
 
+// Whether all of [start, start + count) lands on [0, limit).
+bool WhollyOn(int16_t start, uint32_t count, uint16_t limit) {
+  const auto first = static_cast<uint16_t>(start);
+  return first < limit && uint32_t{first} + count <= limit;
+}
+
+// Whether the first `width` columns of a cell row store any pixel.
+bool RowDrawsAny(const CellRow& row, uint32_t width) {
+  const auto columns = static_cast<uint16_t>(0xFFFFu << (PeriodColumns - width));
+  if (row.Foreground.Drawn && row.Background.Drawn) return true;
+  if (row.Foreground.Drawn) return (row.Period & columns) != 0;
+  if (row.Background.Drawn) return (~row.Period & columns) != 0;
+  return false;
+}
+
+// For eight-column cells, the usual font width, a cell row is stored as
+// 64-bit words: each word holds 8 / sizeof(Pixel) pixels, and masks[bits]
+// has all ones in the pixels whose glyph bit is set, the word's first
+// pixel taking the highest of its bits.
+template <typename Pixel>
+constexpr uint32_t PixelsPerWord = 8 / sizeof(Pixel);
+
+template <typename Pixel>
+constexpr std::array<uint64_t, 1u << PixelsPerWord<Pixel>> WordMasks() {
+  constexpr uint32_t pixels = PixelsPerWord<Pixel>;
+  std::array<uint64_t, 1u << pixels> masks{};
+  for (uint32_t bits = 0; bits < masks.size(); ++bits)
+    for (uint32_t pixel = 0; pixel < pixels; ++pixel)
+      if (((bits >> (pixels - 1 - pixel)) & 1u) != 0) masks[bits] |= uint64_t{Pixel(~Pixel{0})} << (pixel * 8 * sizeof(Pixel));
+  return masks;
+}
+
+template <typename Pixel>
+uint64_t RepeatInWord(Pixel value) {
+  uint64_t word = 0;
+  for (uint32_t pixel = 0; pixel < PixelsPerWord<Pixel>; ++pixel) word |= uint64_t{value} << (pixel * 8 * sizeof(Pixel));
+  return word;
+}
+
+// The colours of an eight-column row as words; pixels of a transparent
+// colour keep what is there, the same bytes as leaving them.
+struct EightColumnColours {
+  uint64_t Foreground = 0;
+  uint64_t Background = 0;
+  uint64_t ForegroundKept = 0;  // all ones: the foreground is drawn
+  uint64_t BackgroundKept = 0;
+};
+
+template <typename Pixel>
+EightColumnColours WordColours(const TextColour& foreground, const TextColour& background) {
+  return {RepeatInWord(static_cast<Pixel>(foreground.Packed)), RepeatInWord(static_cast<Pixel>(background.Packed)),
+          foreground.Drawn ? ~uint64_t{0} : 0, background.Drawn ? ~uint64_t{0} : 0};
+}
+
+template <typename Pixel>
+void StoreEightColumns(uint8_t* to, uint8_t glyphRow, const EightColumnColours& colours) {
+  static constexpr auto masks = WordMasks<Pixel>();
+  constexpr uint32_t pixels = PixelsPerWord<Pixel>;
+  for (uint32_t word = 0; word < sizeof(Pixel); ++word, to += 8) {
+    const uint64_t set = masks[(glyphRow >> (8 - pixels * (word + 1))) & ((1u << pixels) - 1)];
+    const uint64_t drawn = (set & colours.ForegroundKept) | (~set & colours.BackgroundKept);
+    uint64_t value;
+    std::memcpy(&value, to, 8);
+    value = (((colours.Foreground & set) | (colours.Background & ~set)) & drawn) | (value & ~drawn);
+    std::memcpy(to, &value, 8);
+  }
+}
+
+// The rows of a cell that lands wholly on the target with its columns side
+// by side, from its first row's address. A row inside one bank is stored
+// into it after selecting that bank, which is the bank point by point
+// selects at the row's first drawn pixel; a row that crosses into the next
+// bank, or a bank without a view, goes point by point.
+template <typename Pixel>
+void DrawCellRows(BankCursor& cursor, CellRow row, const uint8_t* glyph, uint32_t rows, uint32_t width,
+                  uint32_t linear) {
+  const uint32_t rowBytes = width * sizeof(Pixel);
+  const EightColumnColours colours = WordColours<Pixel>(row.Foreground, row.Background);
+  for (uint32_t i = 0; i < rows; ++i, linear += Screen.BytesPerLine, ++row.Y) {
+    row.Period = static_cast<uint16_t>(glyph[i] << 8);
+    if (!RowDrawsAny(row, width)) continue;
+    const PixelAddress at{static_cast<uint16_t>(linear >> 16), static_cast<uint16_t>(linear & 0xFFFF)};
+    uint8_t* to = CursorBytes(cursor, at, rowBytes);
+    if (to == nullptr) {
+      DrawCellColumns(cursor, row, 0, width);
+    } else if (width == 8) {
+      StoreEightColumns<Pixel>(to, glyph[i], colours);
+    } else {
+      StoreCellColumns<Pixel>(to, row, 0, width);
+    }
+  }
+}
+
+// The usual cell: wholly on the target, at most one glyph period wide and
+// of one glyph read's rows, in a pixel size with its own stores. False, with
+// nothing drawn, for any other cell.
+bool DrawWholeCell(BankCursor& cursor, int16_t left, int16_t top, uint8_t code, TextColour foreground,
+                   TextColour background) {
+  const CurrentFont& font = Screen.CurrentFont;
+  const uint32_t width = font.FontWidth;
+  const uint32_t rows = font.FontHeight;
+  const uint32_t size = Screen.BytesPerPixel;
+  if (width == 0 || width > PeriodColumns || rows == 0 || rows > GlyphRowChunk || (size != 1 && size != 2 && size != 4))
+    return false;
+  if (!WhollyOn(left, width, Screen.Width) || !WhollyOn(top, rows, Screen.Height) || !ColumnsSideBySide(left, width))
+    return false;
+  // The rows' 16-bit numbers must not wrap inside the cell, so that each
+  // row is one pitch past the one before.
+  if (uint32_t{static_cast<uint16_t>(top + Screen.PageOffsetY)} + rows > 0x10000u) return false;
+  const PixelAddress at = AddressOf(left, top);
+  const uint32_t linear = uint32_t{at.Bank} << 16 | at.Offset;
+
+  uint8_t glyph[GlyphRowChunk];
+  ReadGlyphRows(code, 0, rows, glyph);
+  const CellRow first{left, top, 0, foreground, background};
+  switch (size) {
+    case 1: DrawCellRows<uint8_t>(cursor, first, glyph, rows, width, linear); break;
+    case 2: DrawCellRows<uint16_t>(cursor, first, glyph, rows, width, linear); break;
+    default: DrawCellRows<uint32_t>(cursor, first, glyph, rows, width, linear);
+  }
+  return true;
+}
+
 void DrawCell(BankCursor& cursor, int16_t left, int16_t top, uint8_t code, TextColour foreground,
               TextColour background) {
+  if (DrawWholeCell(cursor, left, top, code, foreground, background)) return;
   const CurrentFont& font = Screen.CurrentFont;
   // The columns that land are the same on every row of the cell.
   ColumnRange columns[2];
