@@ -401,61 +401,68 @@ template <typename Pixel, bool Keyed>
 }
 
 // Whether every texel of a walk from `first` to `last`, s and t moving one
-// way, lies inside the buffer: the largest row and column bound them all.
-template <typename Pixel>
-bool WithinBuffer(const TexelSource<Pixel>& source, const TexelWalk& first, const TexelWalk& last) {
+// way inside the texture, lies inside the buffer: the largest row and
+// column bound them all.
+bool WithinBuffer(const Texture& texture, const TexelWalk& first, const TexelWalk& last) {
   const std::size_t row = static_cast<uint32_t>(std::max(first.T, last.T)) >> 16;
   const std::size_t column = static_cast<uint32_t>(std::max(first.S, last.S)) >> 16;
-  return (row * source.Width + column + 1) * sizeof(Pixel) <= source.Size;
+  return (row * texture.Width + column + 1) * Screen.BytesPerPixel <= texture.Pixels.size();
 }
 
-// `count` pixels from the walk on. When s and t move one way without
-// wrapping across a texture of at most 32768 texels a side (where the
-// unsigned test is the signed range [0, size)), the pixels whose texel is
-// inside form one run: the ends outside are trimmed and the run needs no
-// checks. Anything else takes the checked loop.
-template <typename Pixel, bool Keyed>
-void StoreTexels(uint8_t* to, uint32_t count, const TexelSource<Pixel>& source, const Texture& texture,
-                 TexelWalk walk) {
+// The pixels of a span whose texels may lie inside the texture, and
+// whether every one of them does (so that none needs a check).
+struct TexelRun {
+  uint32_t Begin;
+  uint32_t End;
+  bool Unchecked;
+};
+
+// When s and t move one way without wrapping across a texture of at most
+// 32768 texels a side (where the unsigned test is the signed range
+// [0, size)), the pixels whose texel is inside form one run: the ends
+// outside are trimmed, and the run needs no checks if its texels lie in the
+// buffer. Anything else is checked pixel by pixel.
+TexelRun InsideRun(const Texture& texture, TexelWalk walk, uint32_t count) {
   const uint32_t steps = count - 1;
-  const bool oneWay = source.Width <= 0x8000 && source.Height <= 0x8000 && StepsWithoutWrap(walk.S, walk.Ds, steps) &&
+  const bool oneWay = texture.Width <= 0x8000 && texture.Height <= 0x8000 && StepsWithoutWrap(walk.S, walk.Ds, steps) &&
                       StepsWithoutWrap(walk.T, walk.Dt, steps);
-  if (!oneWay) {
-    StoreCheckedTexels<Pixel, Keyed>(to, count, source, walk);
-    return;
-  }
+  if (!oneWay) return {0, count, false};
   TexelWalk last = walk;
   Advance(last, steps);
   uint32_t end = count;
   for (; end > 0 && !InsideTexture(texture, last); --end) StepBack(last);
   uint32_t begin = 0;
   for (; begin < end && !InsideTexture(texture, walk); ++begin) Advance(walk, 1);
-  if (begin == end) return;
-  to += std::size_t{begin} * sizeof(Pixel);
-  if (WithinBuffer(source, walk, last)) {
-    StoreInsideTexels<Pixel, Keyed>(to, end - begin, source, walk);
+  return {begin, end, begin < end && WithinBuffer(texture, walk, last)};
+}
+
+template <typename Pixel, bool Keyed>
+void StoreTexels(uint8_t* to, uint32_t count, const TexelSource<Pixel>& source, const TexelWalk& walk,
+                 bool unchecked) {
+  if (unchecked) {
+    StoreInsideTexels<Pixel, Keyed>(to, count, source, walk);
   } else {
-    StoreCheckedTexels<Pixel, Keyed>(to, end - begin, source, walk);
+    StoreCheckedTexels<Pixel, Keyed>(to, count, source, walk);
   }
 }
 
 template <typename Pixel>
-void StoreTexelsOfSize(uint8_t* to, uint32_t count, const Texture& texture, const TexelWalk& walk) {
+void StoreTexelsOfSize(uint8_t* to, uint32_t count, const Texture& texture, const TexelWalk& walk, bool unchecked) {
   const auto source = SourceOf<Pixel>(texture);
   if (source.Keyed) {
-    StoreTexels<Pixel, true>(to, count, source, texture, walk);
+    StoreTexels<Pixel, true>(to, count, source, walk, unchecked);
   } else {
-    StoreTexels<Pixel, false>(to, count, source, texture, walk);
+    StoreTexels<Pixel, false>(to, count, source, walk, unchecked);
   }
 }
 
 // Stores `count` pixels of a textured span into `to`; false for a pixel size
 // without a loop of its own.
-bool StoreTexelsInPlace(uint8_t* to, uint32_t count, const Texture& texture, const TexelWalk& walk) {
+bool StoreTexelsInPlace(uint8_t* to, uint32_t count, const Texture& texture, const TexelWalk& walk, bool unchecked) {
   switch (Screen.BytesPerPixel) {
-    case 1: StoreTexelsOfSize<uint8_t>(to, count, texture, walk); return true;
-    case 2: StoreTexelsOfSize<uint16_t>(to, count, texture, walk); return true;
-    case 4: StoreTexelsOfSize<uint32_t>(to, count, texture, walk); return true;
+    case 1: StoreTexelsOfSize<uint8_t>(to, count, texture, walk, unchecked); return true;
+    case 2: StoreTexelsOfSize<uint16_t>(to, count, texture, walk, unchecked); return true;
+    case 4: StoreTexelsOfSize<uint32_t>(to, count, texture, walk, unchecked); return true;
     default: return false;
   }
 }
@@ -517,18 +524,25 @@ void DrawTexturedSpan(BankCursor& cursor, int16_t y, int16_t xa, int16_t xb, int
   const auto steps = static_cast<int16_t>(xb - xa);
   TexelWalk walk{ToFixed(sa), ToFixed(ta), Slope(sa, sb, steps), Slope(ta, tb, steps)};
   Advance(walk, span.Skip);
+  // Pixels outside the run are left unchanged, as they would be one by one.
+  const TexelRun run = InsideRun(texture, walk, span.Count);
+  if (run.Begin == run.End) return;
+  Advance(walk, run.Begin);
   PixelAddress at = AddressOf(span.Left, y);
-  const uint32_t count = span.Count;
+  AdvanceAddress(at, run.Begin << Screen.PixelShift);
+  const uint32_t count = run.End - run.Begin;
+  // Without a key every pixel of an unchecked run is stored.
+  const bool everyStored = run.Unchecked && Screen.ColorKey < 0;
   for (uint32_t i = 0; i < count;) {
     // Pixels left unchanged before the piece's first stored one select nothing.
-    for (; i < count && !StoredTexel(texture, walk); ++i) {
+    for (; !everyStored && i < count && !StoredTexel(texture, walk); ++i) {
       Advance(walk, 1);
       AdvanceAddress(at, Screen.BytesPerPixel);
     }
     if (i == count) return;
     const uint32_t piece = std::min(count - i, PixelsLeftInBank(at));
     uint8_t* to = piece == 0 ? nullptr : CursorBytes(cursor, at, piece << Screen.PixelShift);
-    if (to == nullptr || !StoreTexelsInPlace(to, piece, texture, walk)) {
+    if (to == nullptr || !StoreTexelsInPlace(to, piece, texture, walk, run.Unchecked)) {
       DrawPendingTexels(cursor, at, i, count, texture, walk);
       return;
     }
