@@ -210,11 +210,18 @@ void FillBytes(uint8_t* bytes, uint32_t position, uint32_t length, uint32_t fill
   std::memcpy(bytes + i, block, length - i);
 }
 
+// The held view of the selected bank while it stands, else a fresh one.
+uint8_t* SelectedBankBytes() {
+  const bool held = bankView.Generation == platform::RealViewGeneration() && bankView.Bytes != nullptr &&
+                    bankView.At.Segment == Screen.DrawSegment && bankView.At.Offset == 0;
+  return held ? bankView.Bytes : TargetBytes(0, BankBytes);
+}
+
 uint8_t* MoveCursor(BankCursor& cursor, const PixelAddress& at, uint32_t bytes) {
   cursor.Bytes = nullptr;
   if (bytes == 0 || uint32_t{at.Offset} + bytes > BankBytes) return nullptr;
   SelectBank(at.Bank);
-  uint8_t* bank = TargetBytes(0, BankBytes);
+  uint8_t* bank = SelectedBankBytes();
   if (bank == nullptr) return nullptr;
   cursor = {at.Bank, bank};
   return bank + at.Offset;
