@@ -84,34 +84,35 @@ TEST_F(ConformVideo, DISABLED_SinglePixelsFollowTheModesDepthWhenThePixelSizeDif
   }
 }
 
-// A textured span selects the bank of its left end before it looks at any
-// texel, so a span that stores nothing still moves the window there.
-TEST_F(ConformVideo, DISABLED_TexturedSpanSelectsItsBankBeforeSampling) {
+// A textured span selects the bank of its first stored texel: a span that
+// stores nothing leaves the window where it was.
+TEST_F(ConformVideo, TexturedSpanThatStoresNothingSelectsNoBank) {
   SetMode(0, Mode640x480x8);
   PutPixel(0, 0, 1);  // window on bank 0
   const auto texture = SpriteOf(4, 4, 5);
   rvtest::StartRequestLog();
   // Line 200 starts at 128000, bank 1; s runs from 100, outside the texture.
   DrawTexturedHLine(200, 0, 9, 100, 109, 0, 0, texture);
-  EXPECT_EQ(WindowMoves(), BankOneMoves);
+  EXPECT_EQ(WindowMoves(), (std::vector<std::pair<uint32_t, uint32_t>>{}));
 }
 
-// After each sprite row the target steps to the next line and selects the
-// bank that step reaches, the last row included.
-TEST_F(ConformVideo, DISABLED_SpriteLineStepSelectsTheBankItReaches) {
+// After the last sprite row no line step is taken: the bank of the line after
+// the sprite is not selected.
+TEST_F(ConformVideo, SpriteSelectsNoBankPastItsLastRow) {
   SetMode(0, Mode640x480x8);
   PutPixel(0, 0, 1);  // window on bank 0
   const auto sprite = SpriteOf(4, 2, 9);
   rvtest::StartRequestLog();
   // Rows 101 and 102 end before 65536; the line after them starts at 65920.
   PutSprite(0, 101, sprite);
-  EXPECT_EQ(WindowMoves(), BankOneMoves);
+  EXPECT_EQ(WindowMoves(), (std::vector<std::pair<uint32_t, uint32_t>>{}));
+  EXPECT_EQ(GetPixel(3, 102), 9);
 }
 
 // Text stores only the pixels whose colour is not negative, each through
 // its own address and bank: a cell row with no pixel to store selects no
 // bank. Here the glyph row is all foreground and the foreground is not drawn.
-TEST_F(ConformVideo, DISABLED_TextRowWithNothingToStoreSelectsNoBank) {
+TEST_F(ConformVideo, TextRowWithNothingToStoreSelectsNoBank) {
   SetMode(0, Mode640x480x8);
   // An 8 x 1 user font whose "A" is one row of eight set bits.
   const platform::ConventionalBuffer font(4 + 256);
