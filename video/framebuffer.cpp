@@ -311,15 +311,53 @@ void WritePixelByRun(PixelAddress at, uint32_t stored) {
   WriteRun(at, pixel, 1, -1);
 }
 
+namespace {
+
+// The bytes a single pixel is stored in, by the mode's depth. The pixel size
+// of SetPixelFormat only places it; the two differ only when a caller set a
+// format that does not match the mode.
+uint32_t DepthBytes() {
+  switch (Screen.BitsPerPixel) {
+    case 8: return 1;
+    case 32: return 4;
+    default: return 2;
+  }
+}
+
+bool DepthMatchesPixelSize() { return DepthBytes() == Screen.BytesPerPixel; }
+
+// Byte by byte, stepping the bank as a run does: the rare mismatched case.
+template <typename Step>
+void ForEachDepthByte(PixelAddress at, Step step) {
+  for (uint32_t i = 0; i < DepthBytes(); ++i) {
+    SelectBank(at.Bank);
+    if (uint8_t* byte = TargetBytes(at.Offset, 1)) step(*byte, i);
+    AdvanceAddress(at, 1);
+  }
+}
+
+}  // namespace
+
 void PutPixel(int16_t x, int16_t y, int32_t colour) {
   if (!InsideTarget(x, y) || !SupportedFormat()) return;
+  const PixelAddress at = AddressOf(x, y);
+  const uint32_t stored = PackColour(colour);
+  if (!DepthMatchesPixelSize()) {
+    ForEachDepthByte(at, [stored](uint8_t& byte, uint32_t i) { byte = static_cast<uint8_t>(stored >> (8 * i)); });
+    return;
+  }
   BankCursor cursor;
-  WritePixel(cursor, AddressOf(x, y), PackColour(colour));
+  WritePixel(cursor, at, stored);
 }
 
 int32_t GetPixel(int16_t x, int16_t y) {
   if (!InsideTarget(x, y) || !SupportedFormat()) return -1;
   const PixelAddress at = AddressOf(x, y);
+  if (!DepthMatchesPixelSize()) {
+    uint32_t stored = 0;
+    ForEachDepthByte(at, [&stored](uint8_t& byte, uint32_t i) { stored |= uint32_t{byte} << (8 * i); });
+    return UnpackPixel(stored);
+  }
   BankCursor cursor;
   if (const uint8_t* bytes = MoveCursor(cursor, at, Screen.BytesPerPixel)) return UnpackPixel(LoadPixel(bytes));
   uint8_t pixel[4];

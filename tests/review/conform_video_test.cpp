@@ -58,7 +58,7 @@ class ConformVideo : public rvtest::MachineTest {
 // A single pixel is stored and read back by the mode's depth, not by the
 // pixel size set with SetPixelFormat: one byte in an 8-bit mode, four in a
 // 32-bit mode, at the address the pixel size gives.
-TEST_F(ConformVideo, DISABLED_SinglePixelsFollowTheModesDepthWhenThePixelSizeDiffers) {
+TEST_F(ConformVideo, SinglePixelsFollowTheModesDepthWhenThePixelSizeDiffers) {
   struct Case {
     int16_t Format, Mode;
     int16_t X;
