@@ -9,6 +9,7 @@
 #include "platform/video_bios.h"
 #include "platform/xms_driver.h"
 #include "tests/support/machine_test.h"
+#include "tests/support/xms_move.h"
 
 namespace {
 
@@ -25,13 +26,7 @@ class XmsMoveSequence : public rvtest::MachineTest {
     ASSERT_EQ(Move(16, 0, pattern.Address().Packed(), block, 0).Ax, 1);
   }
   platform::XmsResult Move(uint32_t length, uint16_t from, uint32_t fromOffset, uint16_t to, uint32_t toOffset) {
-    platform::XmsMoveRecord record;
-    record.Length = length;
-    record.SourceHandle = from;
-    record.SourceOffset = fromOffset;
-    record.DestHandle = to;
-    record.DestOffset = toOffset;
-    return platform::XmsMove(entry, record);
+    return rvtest::XmsMoveRequest(entry, length, from, fromOffset, to, toOffset);
   }
   platform::XmsResult ToReal(FarAddress at) { return Move(4, block, 0, 0, at.Packed()); }
   FarAddress entry;

@@ -9,6 +9,7 @@
 #include "platform/realmode.h"
 #include "platform/xms_driver.h"
 #include "tests/support/machine_test.h"
+#include "tests/support/xms_move.h"
 
 namespace {
 
@@ -29,13 +30,7 @@ class DriverXms : public rvtest::MachineTest {
     return result.Dx;
   }
   platform::XmsResult Move(uint32_t length, uint16_t from, uint32_t fromOffset, uint16_t to, uint32_t toOffset) {
-    XmsMoveRecord record;
-    record.Length = length;
-    record.SourceHandle = from;
-    record.SourceOffset = fromOffset;
-    record.DestHandle = to;
-    record.DestOffset = toOffset;
-    return platform::XmsMove(entry, record);
+    return rvtest::XmsMoveRequest(entry, length, from, fromOffset, to, toOffset);
   }
   FarAddress entry;
 };

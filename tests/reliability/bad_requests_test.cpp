@@ -17,6 +17,7 @@
 #include "tests/support/machine_test.h"
 #include "video/screen_state.h"
 #include "video/sprites.h"
+#include "tests/support/xms_move.h"
 
 namespace {
 
@@ -62,13 +63,7 @@ class BadRequests : public rvtest::MachineTest {
   uint16_t XmsAllocate(uint32_t kilobytes) { return platform::XmsAllocateAny(entry, kilobytes).Dx; }
 
   platform::XmsResult XmsMove(uint32_t length, uint16_t from, uint32_t fromOffset, uint16_t to, uint32_t toOffset) {
-    platform::XmsMoveRecord record;
-    record.Length = length;
-    record.SourceHandle = from;
-    record.SourceOffset = fromOffset;
-    record.DestHandle = to;
-    record.DestOffset = toOffset;
-    return platform::XmsMove(entry, record);
+    return rvtest::XmsMoveRequest(entry, length, from, fromOffset, to, toOffset);
   }
 
   // The packed real address of the byte of the conventional buffer where a
