@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <cwchar>
 
 #include "platform/ems_driver.h"
 #include "platform/realmode.h"
@@ -34,8 +35,6 @@ constexpr uint8_t WindowB = 1;
 constexpr uint16_t UnmapEmsPage = 0xFFFF;
 // Bounce buffer size for targets that are not one run of host memory.
 constexpr uint32_t BounceBytes = 1024;
-// A pattern fill stores this many bytes at a time.
-constexpr uint32_t PatternBlockBytes = 64;
 
 // The whole 64 KB at DrawSegment:0 as the selected bank shows it.
 HeldView bankView;
@@ -192,22 +191,36 @@ uint8_t* TargetBytes(uint16_t offset, uint32_t length) {
   return view.empty() ? nullptr : view.data();
 }
 
+namespace {
+
+// `fill` turned so that its first byte is byte `bytes` of the period.
+uint32_t RotatePattern(uint32_t fill, uint32_t bytes) {
+  const uint32_t phase = (bytes & 3u) * 8u;
+  return phase == 0 ? fill : (fill >> phase) | (fill << (32u - phase));
+}
+
+}  // namespace
+
 // `fill` repeats with a period of 1, 2 or 4 bytes; the pattern is rotated
 // to where a piece starts.
 void FillBytes(uint8_t* bytes, uint32_t position, uint32_t length, uint32_t fill) {
-  const uint32_t phase = (position & 3u) * 8u;
-  const uint32_t rotated = phase == 0 ? fill : (fill >> phase) | (fill << (32u - phase));
-  if ((rotated & 0xFF) * 0x01010101u == rotated) {
+  uint32_t rotated = RotatePattern(fill, position);
+  if (IsBytePattern(rotated)) {
     std::memset(bytes, static_cast<int>(rotated & 0xFF), length);
     return;
   }
-  // A block of whole periods stored with fixed-size copies, which the
-  // compiler turns into plain vector stores.
-  uint8_t block[PatternBlockBytes];
-  for (uint32_t i = 0; i < PatternBlockBytes; i += 4) std::memcpy(block + i, &rotated, 4);
-  uint32_t i = 0;
-  for (; i + PatternBlockBytes <= length; i += PatternBlockBytes) std::memcpy(bytes + i, block, PatternBlockBytes);
-  std::memcpy(bytes + i, block, length - i);
+  // The C library's wide fill uses the same wide stores (and string
+  // instructions on long runs) as memset; it needs whole aligned words, so
+  // the bytes before the first aligned word and after the last are stored
+  // from the pattern.
+  static_assert(sizeof(wchar_t) == 4, "32-bit patterns are stored as wide characters");
+  const auto lead = std::min<uint32_t>(static_cast<uint32_t>(-reinterpret_cast<uintptr_t>(bytes) & 3u), length);
+  std::memcpy(bytes, &rotated, lead);
+  rotated = RotatePattern(rotated, lead);
+  const uint32_t words = (length - lead) / 4;
+  uint8_t* aligned = bytes + lead;
+  std::wmemset(reinterpret_cast<wchar_t*>(aligned), static_cast<wchar_t>(rotated), words);
+  std::memcpy(aligned + 4 * words, &rotated, (length - lead) & 3u);
 }
 
 // The held view of the selected bank while it stands, else a fresh one.
@@ -217,10 +230,22 @@ uint8_t* SelectedBankBytes() {
   return held ? bankView.Bytes : TargetBytes(0, BankBytes);
 }
 
+namespace {
+
+// Whether selecting `bank` would make no request: the window or the EMS
+// pages show it already.
+bool BankSelected(uint16_t bank) {
+  if (Screen.DrawSegment == ScreenSegment) return static_cast<uint16_t>(bank << Screen.BankShift) == Screen.CurrentWindow;
+  return bank == Screen.EmsCachedBank;
+}
+
+}  // namespace
+
 uint8_t* MoveCursor(BankCursor& cursor, const PixelAddress& at, uint32_t bytes) {
   cursor.Bytes = nullptr;
   if (bytes == 0 || uint32_t{at.Offset} + bytes > BankBytes) return nullptr;
-  SelectBank(at.Bank);
+  // Most first runs of a call land in the bank the last call left selected.
+  if (!BankSelected(at.Bank)) SelectBank(at.Bank);
   uint8_t* bank = SelectedBankBytes();
   if (bank == nullptr) return nullptr;
   cursor = {at.Bank, bank};

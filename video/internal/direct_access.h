@@ -35,6 +35,19 @@ inline uint8_t* CursorBytes(BankCursor& cursor, const PixelAddress& at, uint32_t
 // of `fill`.
 void FillBytes(uint8_t* bytes, uint32_t position, uint32_t length, uint32_t fill);
 
+// Whether all four bytes of a fill pattern are the same.
+inline bool IsBytePattern(uint32_t fill) { return (fill & 0xFF) * 0x01010101u == fill; }
+
+// FillBytes from the pattern's first byte; a one-byte pattern (every 8-bit
+// fill) goes to memset without a call between.
+inline void FillPieceBytes(uint8_t* bytes, uint32_t length, uint32_t fill) {
+  if (IsBytePattern(fill)) {
+    std::memset(bytes, static_cast<int>(fill & 0xFF), length);
+    return;
+  }
+  FillBytes(bytes, 0, length, fill);
+}
+
 // `bytes` of whole pixels from `from`, leaving the pixels equal to `key` as
 // they were when `key` >= 0: what WriteRun stores inside one bank.
 void CopyPixels(uint8_t* to, const uint8_t* from, uint32_t bytes, int32_t key);
@@ -69,7 +82,7 @@ inline void WritePixel(BankCursor& cursor, const PixelAddress& at, uint32_t stor
 inline void FillRun(BankCursor& cursor, PixelAddress start, uint32_t count, uint32_t fill) {
   const uint32_t bytes = count << Screen.PixelShift;
   if (uint8_t* to = CursorBytes(cursor, start, bytes)) {
-    FillBytes(to, 0, bytes, fill);
+    FillPieceBytes(to, bytes, fill);
     return;
   }
   FillRun(start, count, fill);
