@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <random>
 #include <sstream>
 #include <string>
@@ -49,6 +49,17 @@ uint64_t Fnv(const void* data, size_t size, uint64_t hash = FnvBasis) {
     hash ^= bytes[i];
     hash *= 1099511628211ull;
   }
+  return hash;
+}
+
+// Words go in byte by byte, low byte first, so the hashes do not depend on
+// the host's byte order.
+uint64_t FnvWords(std::initializer_list<uint32_t> words, uint64_t hash) {
+  for (const uint32_t word : words)
+    for (int shift = 0; shift < 32; shift += 8) {
+      const uint8_t byte = static_cast<uint8_t>(word >> shift);
+      hash = Fnv(&byte, 1, hash);
+    }
   return hash;
 }
 
@@ -117,10 +128,7 @@ void Report() {
   video = Fnv(machine::DacEntries().data(), 768, video);
   const auto& log = machine::RequestLog();
   uint64_t requests = FnvBasis;
-  for (const auto& entry : log) {
-    const uint32_t fields[3] = {static_cast<uint32_t>(entry.What), entry.A, entry.B};
-    requests = Fnv(fields, sizeof fields, requests);
-  }
+  for (const auto& entry : log) requests = FnvWords({static_cast<uint32_t>(entry.What), entry.A, entry.B}, requests);
   const size_t count = log.size();
   // Read after the log is hashed: these reads make requests of their own.
   const uint64_t offscreen = OffscreenHash();
@@ -168,7 +176,8 @@ std::vector<uint8_t> RandomSprite(int width, int height, int32_t key) {
     const uint32_t packed = PackColour(key);
     for (int k = 0; k < width * height / 3; ++k) {
       const size_t pixel = static_cast<size_t>(Roll(0, width * height - 1));
-      std::memcpy(&sprite[4 + pixel * Screen.BytesPerPixel], &packed, Screen.BytesPerPixel);
+      for (size_t byte = 0; byte < Screen.BytesPerPixel; ++byte)
+        sprite[4 + pixel * Screen.BytesPerPixel + byte] = static_cast<uint8_t>(packed >> (8 * byte));
     }
   }
   return sprite;
@@ -506,8 +515,7 @@ void RawXms() {
     if (OneIn(8)) move.SourceHandle = move.DestHandle = 0;
     if (OneIn(6)) SetVesaBank(static_cast<uint16_t>(Roll(0, 4)));
     const auto result = platform::XmsMove(entry, move);
-    const uint32_t fields[2] = {result.Ax, static_cast<uint32_t>(result.Error)};
-    results = Fnv(fields, sizeof fields, results);
+    results = FnvWords({result.Ax, static_cast<uint32_t>(result.Error)}, results);
   }
   run.Add("moves " + Hex(results));
   run.Xms = {{a, 200704}, {b, 70656}};
