@@ -223,14 +223,14 @@ void FillBytes(uint8_t* bytes, uint32_t position, uint32_t length, uint32_t fill
   std::memcpy(aligned + 4 * words, &rotated, (length - lead) & 3u);
 }
 
+namespace {
+
 // The held view of the selected bank while it stands, else a fresh one.
 uint8_t* SelectedBankBytes() {
   const bool held = bankView.Generation == platform::RealViewGeneration() && bankView.Bytes != nullptr &&
                     bankView.At.Segment == Screen.DrawSegment && bankView.At.Offset == 0;
   return held ? bankView.Bytes : TargetBytes(0, BankBytes);
 }
-
-namespace {
 
 // Whether selecting `bank` would make no request: the window or the EMS
 // pages show it already.

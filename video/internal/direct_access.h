@@ -38,14 +38,46 @@ void FillBytes(uint8_t* bytes, uint32_t position, uint32_t length, uint32_t fill
 // Whether all four bytes of a fill pattern are the same.
 inline bool IsBytePattern(uint32_t fill) { return (fill & 0xFF) * 0x01010101u == fill; }
 
-// FillBytes from the pattern's first byte; a one-byte pattern (every 8-bit
-// fill) goes to memset without a call between.
-inline void FillPieceBytes(uint8_t* bytes, uint32_t length, uint32_t fill) {
-  if (IsBytePattern(fill)) {
-    std::memset(bytes, static_cast<int>(fill & 0xFF), length);
-    return;
+// Fills up to this long are stored inline: below it the call to memset and
+// its size dispatch cost more than the stores.
+inline constexpr uint32_t InlineFillBytes = 256;
+
+template <size_t Size>
+inline void StoreOverlapping(uint8_t* to, uint32_t length, const uint8_t* block) {
+  std::memcpy(to, block, Size);
+  std::memcpy(to + length - Size, block, Size);
+}
+
+// 4..InlineFillBytes bytes of the pattern with fixed-size stores; the last
+// store overlaps the one before it, so the pattern must come out the same
+// when started `length` bytes on (true of every run of whole pixels).
+inline void FillShortBytes(uint8_t* to, uint32_t length, uint32_t fill) {
+  uint8_t block[16];
+  for (uint32_t i = 0; i < sizeof block; i += 4) std::memcpy(block + i, &fill, 4);
+  if (length >= 16) {
+    for (uint32_t i = 0; i + 16 < length; i += 16) std::memcpy(to + i, block, 16);
+    std::memcpy(to + length - 16, block, 16);
+  } else if (length >= 8) {
+    StoreOverlapping<8>(to, length, block);
+  } else {
+    StoreOverlapping<4>(to, length, block);
   }
-  FillBytes(bytes, 0, length, fill);
+}
+
+// FillBytes from the pattern's first byte, without a call for short runs
+// or for a one-byte pattern (every 8-bit fill).
+inline void FillPieceBytes(uint8_t* bytes, uint32_t length, uint32_t fill) {
+  // The pattern started `length` bytes on: a period of 1, 2 or 4 bytes
+  // gives the same pattern whenever length is a whole number of periods.
+  const uint32_t phase = (length & 3u) * 8u;
+  const bool samePhase = phase == 0 || ((fill >> phase) | (fill << (32u - phase))) == fill;
+  if (length >= 4 && length <= InlineFillBytes && samePhase) {
+    FillShortBytes(bytes, length, fill);
+  } else if (IsBytePattern(fill)) {
+    std::memset(bytes, static_cast<int>(fill & 0xFF), length);
+  } else {
+    FillBytes(bytes, 0, length, fill);
+  }
 }
 
 // `bytes` of whole pixels from `from`, leaving the pixels equal to `key` as
