@@ -290,10 +290,12 @@ TEST_F(BmpReaderTest, RefusedFilesStopWithTheirMessage) {
       {Path("rle.bmp"), "Unknown type."},
       {Fixture(oneBit, "one.bmp"), "Bit type not supported"},
   };
-  for (const auto& [file, message] : cases) {
-    SCOPED_TRACE(file);
+  for (const auto& [name, message] : cases) {
+    SCOPED_TRACE(name);
     int16_t depth = 8;
     SetMode320x200(depth);
+    // A plain copy for the lambda: capturing a structured binding needs a newer compiler than clang 14.
+    const std::string file = name;
     EXPECT_TRUE(StopsWith([&] { Load(file); }, message));
   }
   EXPECT_TRUE(fs::exists(Path("missing.bmp")));  // the open made it, and it stays
