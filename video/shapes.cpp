@@ -18,14 +18,29 @@ void FillClippedSpan(BankCursor& cursor, uint16_t y, uint16_t left, uint16_t rig
   FillRun(cursor, AddressOf(static_cast<int16_t>(left), static_cast<int16_t>(y)), uint32_t{right} - left + 1u, fill);
 }
 
-void FillSpan(BankCursor& cursor, int16_t y, int16_t xa, int16_t xb, uint32_t fill) {
-  int32_t left = std::min(xa, xb);
-  int32_t right = std::max(xa, xb);
+// The columns of xa..xb (either order) inside the target; Left > Right when
+// there are none. Plain 32-bit fields: returned in one register.
+struct Columns {
+  int32_t Left;
+  int32_t Right;
+  bool Empty() const { return Left > Right; }
+};
+
+inline Columns ClipColumns(int16_t xa, int16_t xb) {
   const int32_t width = Screen.Width;
-  if (right >= width) right = width - 1;
-  if (left < 0) left = 0;
-  if (right < 0 || left >= width || static_cast<uint16_t>(y) >= Screen.Height) return;
-  FillClippedSpan(cursor, static_cast<uint16_t>(y), static_cast<uint16_t>(left), static_cast<uint16_t>(right), fill);
+  return {std::max<int32_t>(std::min(xa, xb), 0), std::min<int32_t>(std::max(xa, xb), width - 1)};
+}
+
+// With `coveredByNext` (the caller's next span stores over every pixel of
+// this one), the span is left out when storing it would select no bank:
+// nothing but time changes.
+inline void FillSpan(BankCursor& cursor, int16_t y, int16_t xa, int16_t xb, uint32_t fill, bool coveredByNext = false) {
+  const Columns columns = ClipColumns(xa, xb);
+  if (columns.Empty() || static_cast<uint16_t>(y) >= Screen.Height) return;
+  const PixelAddress at = AddressOf(static_cast<int16_t>(columns.Left), y);
+  const auto count = static_cast<uint32_t>(columns.Right - columns.Left + 1);
+  if (coveredByNext && CursorHolds(cursor, at, count << Screen.PixelShift)) return;
+  FillRun(cursor, at, count, fill);
 }
 
 // Whether the rows of the page follow each other without a gap, so that the
@@ -39,9 +54,12 @@ bool PageRowsContiguous() {
          rowsEnd * rowBytes < 0x100000000u;
 }
 
+bool Fits16(int32_t value) { return value == Wrap16(value); }
+
 // The midpoint decision sequence: pairs (i, j) of one octant, i rising from 0
 // while i <= j. The decision value is 16-bit like the coordinates; i and j
 // are kept wider so that i + 1 cannot wrap for the largest radius.
+// `keepsJ` tells that the next pair has the same j.
 template <typename Visit>
 void ForEachCirclePair(int16_t radius, Visit visit) {
   if (radius < 0) return;
@@ -49,7 +67,8 @@ void ForEachCirclePair(int16_t radius, Visit visit) {
   int32_t i = 0;
   int32_t j = radius;
   while (i <= j) {
-    visit(i, j);
+    const int32_t visitedI = i;
+    const int32_t visitedJ = j;
     ++i;
     if (decision <= 0) {
       decision = Wrap16(decision + 4 * i);
@@ -57,20 +76,25 @@ void ForEachCirclePair(int16_t radius, Visit visit) {
       decision = Wrap16(decision + 4 * (i - j) + 10);
       --j;
     }
+    visit(visitedI, visitedJ, i <= j && j == visitedJ);
   }
 }
 
 // The four passes shared by outline and disc; each pass runs the whole
-// sequence and hands over one row with its two end points, in drawing order.
+// sequence and hands over one row with its two end points, in drawing order,
+// and whether the next row handed over is the same row with each end one
+// further out (the top and bottom caps widen on one row while j holds).
 template <typename Emit>
 void RunCirclePasses(int16_t x, int16_t y, int16_t radius, Emit emit) {
-  auto row = [&](int32_t rowY, int32_t first, int32_t second) {
-    emit(Wrap16(rowY), Wrap16(first), Wrap16(second));
+  auto row = [&](int32_t rowY, int32_t first, int32_t second, bool widensNext) {
+    emit(Wrap16(rowY), Wrap16(first), Wrap16(second), widensNext);
   };
-  ForEachCirclePair(radius, [&](int32_t i, int32_t j) { row(y - j, x - i, x + i); });
-  ForEachCirclePair(radius, [&](int32_t i, int32_t j) { row(y - i, x - j, x + j); });
-  ForEachCirclePair(radius, [&](int32_t i, int32_t j) { row(y + i, x + j, x - j); });
-  ForEachCirclePair(radius, [&](int32_t i, int32_t j) { row(y + j, x + i, x - i); });
+  // Ends that wrap at 16 bits are not further out.
+  auto widens = [&](int32_t i, bool keepsJ) { return keepsJ && Fits16(x - i - 1) && Fits16(x + i + 1); };
+  ForEachCirclePair(radius, [&](int32_t i, int32_t j, bool keepsJ) { row(y - j, x - i, x + i, widens(i, keepsJ)); });
+  ForEachCirclePair(radius, [&](int32_t i, int32_t j, bool) { row(y - i, x - j, x + j, false); });
+  ForEachCirclePair(radius, [&](int32_t i, int32_t j, bool) { row(y + i, x + j, x - j, false); });
+  ForEachCirclePair(radius, [&](int32_t i, int32_t j, bool keepsJ) { row(y + j, x + i, x - i, widens(i, keepsJ)); });
 }
 
 }  // namespace
@@ -110,9 +134,14 @@ void FillBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t colour) {
   // visited; the loop is 32-bit so a bottom of 32767 still ends.
   const int32_t top = std::max<int32_t>(std::min(y1, y2), 0);
   const int32_t bottom = std::min<int32_t>(std::max(y1, y2), int32_t{Screen.Height} - 1);
+  // The same columns on every row: clipped once.
+  const Columns columns = ClipColumns(x1, x2);
+  if (columns.Empty()) return;
+  const auto left = static_cast<uint16_t>(columns.Left);
+  const auto right = static_cast<uint16_t>(columns.Right);
   const uint32_t fill = FillValue(colour);
   BankCursor cursor;
-  for (int32_t y = top; y <= bottom; ++y) FillSpan(cursor, Wrap16(y), x1, x2, fill);
+  for (int32_t y = top; y <= bottom; ++y) FillClippedSpan(cursor, static_cast<uint16_t>(y), left, right, fill);
 }
 
 void DrawBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t colour) {
@@ -187,7 +216,7 @@ void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t colour, ui
 void DrawCircle(int16_t x, int16_t y, int16_t radius, int32_t colour) {
   const uint32_t packed = PackPointColour(colour);
   BankCursor cursor;
-  RunCirclePasses(x, y, radius, [&](int16_t row, int16_t first, int16_t second) {
+  RunCirclePasses(x, y, radius, [&](int16_t row, int16_t first, int16_t second, bool) {
     PlotPoint(cursor, first, row, packed);
     PlotPoint(cursor, second, row, packed);
   });
@@ -196,7 +225,7 @@ void DrawCircle(int16_t x, int16_t y, int16_t radius, int32_t colour) {
 void FillCircle(int16_t x, int16_t y, int16_t radius, int32_t colour) {
   const uint32_t fill = FillValue(colour);
   BankCursor cursor;
-  RunCirclePasses(x, y, radius, [&](int16_t row, int16_t first, int16_t second) {
-    FillSpan(cursor, row, first, second, fill);
+  RunCirclePasses(x, y, radius, [&](int16_t row, int16_t first, int16_t second, bool widensNext) {
+    FillSpan(cursor, row, first, second, fill, widensNext);
   });
 }

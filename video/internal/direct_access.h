@@ -24,10 +24,15 @@ struct BankCursor {
 // banks the same way.
 uint8_t* MoveCursor(BankCursor& cursor, const PixelAddress& at, uint32_t bytes);
 
+// Whether the run lies in the bank the cursor holds: storing it makes no
+// request of the machine.
+inline bool CursorHolds(const BankCursor& cursor, const PixelAddress& at, uint32_t bytes) {
+  return cursor.Bytes != nullptr && at.Bank == cursor.Bank && uint32_t{at.Offset} + bytes <= 0x10000u;
+}
+
 // MoveCursor, without any call while the run is in the bank already held.
 inline uint8_t* CursorBytes(BankCursor& cursor, const PixelAddress& at, uint32_t bytes) {
-  if (cursor.Bytes != nullptr && at.Bank == cursor.Bank && uint32_t{at.Offset} + bytes <= 0x10000u)
-    return cursor.Bytes + at.Offset;
+  if (CursorHolds(cursor, at, bytes)) return cursor.Bytes + at.Offset;
   return MoveCursor(cursor, at, bytes);
 }
 
@@ -40,7 +45,7 @@ inline bool IsBytePattern(uint32_t fill) { return (fill & 0xFF) * 0x01010101u ==
 
 // Fills up to this long are stored inline: below it the call to memset and
 // its size dispatch cost more than the stores.
-inline constexpr uint32_t InlineFillBytes = 256;
+inline constexpr uint32_t InlineFillBytes = 64;
 
 template <size_t Size>
 inline void StoreOverlapping(uint8_t* to, uint32_t length, const uint8_t* block) {
