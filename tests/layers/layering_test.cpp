@@ -29,6 +29,7 @@ const std::vector<Rule> kRules = {
     {"imagefiles", {"machine/", "host/", "SDL", "png.h", "apps/", "game/"}},
     {"game", {"machine/", "host/", "SDL", "png.h", "apps/"}},
     {"machine", {"host/", "SDL", "apps/", "game/", "imagefiles/", "gfx/", "offscreen/", "video/"}},
+    {"host", {"game/", "apps/"}},
 };
 
 // The video core's own loops and views: no folder but video/ reaches them.
