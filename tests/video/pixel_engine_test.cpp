@@ -17,7 +17,6 @@
 #include "tests/support/machine_test.h"
 #include "tests/support/request_log.h"
 #include "video/framebuffer.h"
-#include "video/internal/pixel_loops.h"
 #include "video/pixel_engine.h"
 #include "video/screen_state.h"
 

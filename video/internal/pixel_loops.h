@@ -2,27 +2,13 @@
 // plain and keyed copies, shades, texels and glyph rows, per pixel size.
 // Only video/pixel_engine.cpp (and the engine's tests) include this.
 //
-// The loops that gain from wide stores come in paths chosen once at start-up
-// by what the processor offers; every path stores the same bytes.
+// The loops that gain from wide stores come in the paths of LoopPath;
+// every path stores the same bytes.
 #pragma once
 #include <cstdint>
 #include <cstring>
 
 #include "video/pixel_engine.h"
-
-enum class LoopPath : uint8_t {
-  Portable,  // plain C++: the web build, and any processor
-  Baseline,  // x86-64 with its 16-byte vectors
-  Avx2,      // 32-byte vectors
-};
-
-// The widest path this processor runs.
-LoopPath BestLoopPath();
-// The path in use; starts as BestLoopPath().
-LoopPath CurrentLoopPath();
-// Uses `path` from now on; false (nothing changed) when the processor lacks
-// it. For the engine's tests, which run every path.
-bool UseLoopPath(LoopPath path);
 
 // Byte i of [bytes, bytes + length) is byte (position + i) mod 4 of `fill`,
 // a pattern of period 1, 2 or 4.
