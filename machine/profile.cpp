@@ -241,8 +241,8 @@ std::optional<Profile> ParseProfile(std::string_view text, std::string_view orig
     }
   }
   // Memory and the version may be given after the keys that depend on
-  // them, so those are checked at the end.
-  // The linear-buffer attribute and its address field came with VESA 2.0.
+  // them, so those are checked at the end. The linear-buffer attribute
+  // came with VESA 2.0.
   if (profile.LinearBuffer && (!profile.HasVesa || profile.VbeVersion < 0x0200))
     return fail(linearLine, "a linear buffer needs VESA 2.0 or later");
   for (size_t i = 0; i < profile.Modes.size(); ++i)
