@@ -61,7 +61,8 @@ void ForEachBankPiece(PixelAddress start, uint32_t bytes, bool load, bool store,
   for (uint32_t done = 0; done < bytes;) {
     SelectBank(start.Bank);
     const uint32_t length = std::min(BytesLeftInBank(start), bytes - done);
-    WithTargetBytes(start.Offset, done, length, load, store, piece);
+    // A bank without memory drops its piece at no cost.
+    if (TargetBankHasMemory(start.Bank)) WithTargetBytes(start.Offset, done, length, load, store, piece);
     done += length;
     AdvanceAddress(start, length);
   }
@@ -101,6 +102,7 @@ void FillMismatchedRun(BankCursor& cursor, PixelAddress start, uint32_t bytes, u
       return;
     }
     SelectBank(start.Bank);
+    if (!TargetBankHasMemory(start.Bank)) return;
     // Bounce chunks are whole 4-byte units, so the tail is the run's.
     WithTargetBytes(start.Offset, 0, bytes, false, true,
                     [fill](uint8_t* to, uint32_t, uint32_t length) { FillBlockBytes(to, length, fill); });
@@ -271,6 +273,7 @@ uint8_t* MoveCursor(BankCursor& cursor, const PixelAddress& at, uint32_t bytes) 
   if (bytes == 0 || uint32_t{at.Offset} + bytes > BankBytes) return nullptr;
   // Most first runs of a call land in the bank the last call left selected.
   if (!BankSelected(at.Bank)) SelectBank(at.Bank);
+  if (!TargetBankHasMemory(at.Bank)) return nullptr;
   uint8_t* bank = SelectedBankBytes();
   if (bank == nullptr) return nullptr;
   cursor = {at.Bank, bank};
@@ -363,8 +366,9 @@ void StoreShadedRun(BankCursor& cursor, PixelAddress start, uint32_t count, int3
     while (done < count) {
       const uint32_t piece = std::min(count - done, BytesLeftInBank(start));
       uint8_t* to = CursorBytes(cursor, start, piece);
-      if (to == nullptr) break;
-      StoreShades(to, piece, c, slope);
+      // Nothing is stored in a bank without memory.
+      if (to == nullptr && TargetBankHasMemory(start.Bank)) break;
+      if (to != nullptr) StoreShades(to, piece, c, slope);
       c = WrapAdvance(c, slope, piece);
       done += piece;
       AdvanceAddress(start, piece);
@@ -401,7 +405,9 @@ void StoreTexturedRun(BankCursor& cursor, PixelAddress start, uint32_t count, co
     if (i == pixels) return;
     const uint32_t piece = std::min(pixels - i, PixelsLeftInBank(at));
     uint8_t* to = piece == 0 ? nullptr : CursorBytes(cursor, at, piece << Screen.PixelShift);
-    if (to == nullptr || !StoreTexels(to, piece, texture, walk, run.Unchecked)) {
+    // A piece in a bank without memory is dropped.
+    const bool dropped = piece > 0 && to == nullptr && !TargetBankHasMemory(at.Bank);
+    if (!dropped && (to == nullptr || !StoreTexels(to, piece, texture, walk, run.Unchecked))) {
       GatherTexels(cursor, at, i, pixels, texture, walk);
       return;
     }

@@ -52,6 +52,14 @@ void ForgetEmsBank();
 // Whether an EMS surface's bank is mapped over the frame now.
 bool EmsBankMapped();
 
+// Whether an EMS surface's bank may have memory: false once the driver has
+// refused the pages up to it, and then selecting it makes no request and
+// its bytes are dropped.
+inline bool EmsBankHasMemory(uint16_t bank) { return 4u * bank < Screen.EmsTargetPages; }
+inline bool TargetBankHasMemory(uint16_t bank) {
+  return Screen.DrawSegment == ScreenSegment || EmsBankHasMemory(bank);
+}
+
 // ---- Held views ----------------------------------------------------------------
 
 // A real-mode view kept across calls. It is taken again only when the
