@@ -78,14 +78,14 @@ install(FILES host/run.h host/options.h host/usage.h DESTINATION ${CMAKE_INSTALL
 install(DIRECTORY profiles/ DESTINATION ${CMAKE_INSTALL_DATADIR}/retrovga/profiles
   FILES_MATCHING PATTERN "*.profile")
 
-# The package config re-finds what the host links (libpng, SDL2) before it
+# The package config re-finds what the host links (libpng, giflib, SDL2) before it
 # loads the targets.
 if(TARGET PkgConfig::SDL2 AND sdl_sources)
   set(RV_PACKAGE_WITH_SDL ON)
-  set(RV_PC_REQUIRES "libpng sdl2")
+  set(RV_PC_REQUIRES "libpng libgif sdl2")
 else()
   set(RV_PACKAGE_WITH_SDL OFF)
-  set(RV_PC_REQUIRES "libpng")
+  set(RV_PC_REQUIRES "libpng libgif")
 endif()
 configure_package_config_file(cmake/retrovgaConfig.cmake.in
   ${CMAKE_BINARY_DIR}/package/retrovgaConfig.cmake INSTALL_DESTINATION ${RV_PACKAGE_DIR})

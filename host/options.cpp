@@ -41,6 +41,8 @@ bool ApplyValue(std::string_view name, std::string_view value, HostOptions& opti
     options.Adapter = value;
   } else if (name == "--record") {
     options.RecordFile = value;
+  } else if (name == "--movie") {
+    options.MovieFile = value;
   } else if (name == "--time-of-day") {
     return ParseTimeOfDay(value, options.TimeOfDaySeconds);
   } else {
@@ -56,7 +58,7 @@ struct OptionInfo {
   std::string_view Help;
 };
 
-constexpr std::array<OptionInfo, 11> kOptions = {{
+constexpr std::array<OptionInfo, 12> kOptions = {{
     {"--headless", "", "no window: input from --script, output to --shots"},
     {"--script", "FILE", "input timeline: wait, move, press, release, key, shot"},
     {"--shots", "DIR", "where 'shot NAME' writes NAME.png (default: .)"},
@@ -66,6 +68,7 @@ constexpr std::array<OptionInfo, 11> kOptions = {{
     {"--fullscreen", "", "window only: the whole screen"},
     {"--no-aspect", "", "window only: no 4:3 correction of 200- and 400-line modes"},
     {"--record", "FILE", "window only: write the session's input as a script"},
+    {"--movie", "FILE", "write the run as an animated GIF (frames at retraces)"},
     {"--help", "", "show this help and exit"},
     {"--version", "", "show the version and exit"},
 }};
