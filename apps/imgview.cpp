@@ -240,7 +240,7 @@ bool TakeOwnOptions(std::vector<const char*>& arguments, Request& request, std::
     }
     if (save) request.SaveAs = value;
     if (mode && !(request.Mode = ParseMode(value))) {
-      error = "bad value '" + value + "' for option --mode (expected WxHxD, such as 640x480x8)";
+      error = "option --mode takes WxHxD, such as 640x480x8, not '" + value + "'";
       return false;
     }
   }

@@ -82,6 +82,6 @@ configure_file(cmake/retrovga.pc.in ${CMAKE_BINARY_DIR}/package/retrovga.pc @ONL
 install(FILES ${CMAKE_BINARY_DIR}/package/retrovga.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 install(FILES man/gfxsh.1 man/imgview.1 man/vesamodes.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES man/mines.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES man/mines.6 man/spindemo.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
 add_subdirectory(desktop)

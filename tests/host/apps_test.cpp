@@ -140,6 +140,13 @@ TEST_F(HostApps, GfxshSuggestsTheNearestNamesForAMisspelling) {
   }
 }
 
+TEST_F(HostApps, MinesHelpListsTheWindowKeys) {
+  const Outcome run = RunApp("mines", "--help");
+  EXPECT_EQ(run.Status, 0);
+  for (const char* key : {"F12", "Alt+Enter", "closing the window"})
+    EXPECT_NE(run.Output.find(key), std::string::npos) << key;
+}
+
 // A buffer made for a 1x1 capture grows when a later call needs 3x3.
 TEST_F(HostApps, GfxshBuffersGrowForTheCall) {
   const std::string file = dir_.Write("buffer.gfx",

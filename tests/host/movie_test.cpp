@@ -164,5 +164,18 @@ TEST_F(MovieTest, AHeadlessRunFilmsItsRetraces) {
   EXPECT_EQ(RunApp("mines", "--headless --movie " + dir_.In("no/such/folder/m.gif")).Status, 2);
 }
 
+// The README's pictures come out of the script kept beside them.
+TEST_F(MovieTest, TheReadmePicturesAreMadeByTheirScript) {
+  const std::string docs = std::string(RV_SOURCE_DIR) + "/docs/";
+  const Outcome run = RunApp("mines", "--headless --time-of-day 3600 --script " + docs + "mines-demo.script --shots " +
+                                          dir_.Path().string() + " --movie " + dir_.In("mines.gif"));
+  ASSERT_EQ(run.Status, 0) << run.Errors;
+  EXPECT_EQ(ReadText(dir_.In("mines.gif")), ReadText(docs + "mines.gif"));
+  machine::Picture made, kept;
+  ASSERT_TRUE(ReadsPng(dir_.In("mines.png"), made));
+  ASSERT_TRUE(ReadsPng(docs + "mines.png", kept));
+  EXPECT_EQ(made.Rgb, kept.Rgb);
+}
+
 }  // namespace
 }  // namespace rvtest
