@@ -1,7 +1,10 @@
 # What `cmake --install` puts under the prefix: headers under
 # include/retrovga, each layer's static and shared library, the apps, the
 # adapter profiles, manual pages, the desktop entry and icon, a CMake
-# package (find_package(retrovga)) and a pkg-config file.
+# package (find_package(retrovga)) and a pkg-config file. The browser
+# build installs the headers, the static layers with the browser host, the
+# profiles, what a page needs (share/retrovga/web/) and a CMake package for
+# emscripten builds.
 include(CMakePackageConfigHelpers)
 
 set(RV_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/retrovga)
@@ -37,7 +40,7 @@ install(EXPORT retrovgaTargets NAMESPACE retrovga:: DESTINATION ${RV_PACKAGE_DIR
 # build); each has a manual page or is a demo.
 set(RV_USER_APPS mines gfxsh imgview vesamodes spindemo)
 foreach(app ${RV_USER_APPS})
-  if(TARGET ${app})
+  if(TARGET ${app} AND NOT EMSCRIPTEN)
     install(TARGETS ${app} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endforeach()
@@ -50,8 +53,18 @@ foreach(dir video gfx offscreen imagefiles platform)
 endforeach()
 install(FILES host/run.h host/options.h host/usage.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/retrovga/host)
 
-install(DIRECTORY profiles/ DESTINATION ${CMAKE_INSTALL_DATADIR}/retrovga/profiles
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/profiles/ DESTINATION ${CMAKE_INSTALL_DATADIR}/retrovga/profiles
   FILES_MATCHING PATTERN "*.profile")
+
+if(EMSCRIPTEN)
+  set(RV_PACKAGE_FOR_WEB ON)
+  install(FILES ${CMAKE_SOURCE_DIR}/web/page.html.in ${CMAKE_SOURCE_DIR}/host/web/library_page.js
+                ${CMAKE_SOURCE_DIR}/host/web/libcxx_compat.h
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/retrovga/web)
+  install(FILES ${CMAKE_SOURCE_DIR}/cmake/retrovgaWeb.cmake DESTINATION ${RV_PACKAGE_DIR})
+else()
+  set(RV_PACKAGE_FOR_WEB OFF)
+endif()
 
 # The package config re-finds what the host links (libpng, giflib, SDL2) before it
 # loads the targets.
@@ -69,6 +82,12 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/retrovgaConfigVersi
 install(FILES ${CMAKE_BINARY_DIR}/package/retrovgaConfig.cmake
               ${CMAKE_BINARY_DIR}/package/retrovgaConfigVersion.cmake
   DESTINATION ${RV_PACKAGE_DIR})
+
+# The pkg-config file, the manual pages and the desktop entry are the
+# native build's.
+if(EMSCRIPTEN)
+  return()
+endif()
 
 # The prefix is found from the file's own place, so an installed tree can
 # be moved (and tested under a temporary prefix).
