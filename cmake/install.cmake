@@ -66,14 +66,14 @@ else()
   set(RV_PACKAGE_FOR_WEB OFF)
 endif()
 
-# The package config re-finds what the host links (libpng, SDL2) before it
+# The package config re-finds what the host links (libpng, giflib, SDL2) before it
 # loads the targets.
 if(TARGET PkgConfig::SDL2 AND sdl_sources)
   set(RV_PACKAGE_WITH_SDL ON)
-  set(RV_PC_REQUIRES "libpng sdl2")
+  set(RV_PC_REQUIRES "libpng libgif sdl2")
 else()
   set(RV_PACKAGE_WITH_SDL OFF)
-  set(RV_PC_REQUIRES "libpng")
+  set(RV_PC_REQUIRES "libpng libgif")
 endif()
 configure_package_config_file(cmake/retrovgaConfig.cmake.in
   ${CMAKE_BINARY_DIR}/package/retrovgaConfig.cmake INSTALL_DESTINATION ${RV_PACKAGE_DIR})
@@ -101,6 +101,6 @@ configure_file(cmake/retrovga.pc.in ${CMAKE_BINARY_DIR}/package/retrovga.pc @ONL
 install(FILES ${CMAKE_BINARY_DIR}/package/retrovga.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 install(FILES man/gfxsh.1 man/imgview.1 man/vesamodes.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES man/mines.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES man/mines.6 man/spindemo.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
 add_subdirectory(desktop)
