@@ -505,13 +505,7 @@ void CopyKeyedRows(BankCursor& cursor, PixelAddress start, const uint8_t* source
 
 // ---- Gathering -----------------------------------------------------------------------
 
-bool RunGatherer::Continues(const PixelAddress& at) const {
-  // Linear target addresses, wrapping at 32 bits as the bank number does at 16.
-  const uint32_t end = (uint32_t{start_.Bank} << 16 | start_.Offset) + used_;
-  return end == (uint32_t{at.Bank} << 16 | at.Offset);
-}
-
-uint8_t* RunGatherer::Next(const PixelAddress& at, uint32_t bytes) {
+uint8_t* RunGatherer::StartNext(const PixelAddress& at, uint32_t bytes) {
   if (used_ != 0 && (host_ != buffer_ || !Continues(at) || used_ + bytes > BufferBytes)) Flush();
   if (used_ == 0) {
     start_ = at;
