@@ -219,11 +219,11 @@ constexpr std::array<uint64_t, 1u << PixelsPerWord<Pixel>> WordMasks() {
   return masks;
 }
 
+// The pixel in every pixel of a word: one multiply by 0101..01h in units of
+// the pixel.
 template <typename Pixel>
 inline uint64_t RepeatInWord(Pixel value) {
-  uint64_t word = 0;
-  for (uint32_t pixel = 0; pixel < PixelsPerWord<Pixel>; ++pixel) word |= uint64_t{value} << (pixel * 8 * sizeof(Pixel));
-  return word;
+  return uint64_t{value} * (~uint64_t{0} / Pixel(~Pixel{0}));
 }
 
 // The colours of a cell's eight-column rows as words, made once per cell;
