@@ -56,7 +56,7 @@ struct OptionInfo {
   std::string_view Help;
 };
 
-constexpr std::array<OptionInfo, 11> kOptions = {{
+constexpr std::array<OptionInfo, 12> kOptions = {{
     {"--headless", "", "no window: input from --script, output to --shots"},
     {"--script", "FILE", "input timeline: wait, move, press, release, key, shot"},
     {"--shots", "DIR", "where 'shot NAME' writes NAME.png (default: .)"},
@@ -66,6 +66,7 @@ constexpr std::array<OptionInfo, 11> kOptions = {{
     {"--fullscreen", "", "window only: the whole screen"},
     {"--no-aspect", "", "window only: no 4:3 correction of 200- and 400-line modes"},
     {"--record", "FILE", "window only: write the session's input as a script"},
+    {"--stats", "", "window only: print retraces and presented frames per second on exit"},
     {"--help", "", "show this help and exit"},
     {"--version", "", "show the version and exit"},
 }};
@@ -90,6 +91,7 @@ void ApplyFlag(std::string_view name, HostOptions& options) {
   if (name == "--headless") options.Headless = true;
   if (name == "--fullscreen") options.Fullscreen = true;
   if (name == "--no-aspect") options.KeepAspect = false;
+  if (name == "--stats") options.Stats = true;
   if (name == "--help") options.Help = true;
   if (name == "--version") options.Version = true;
 }
