@@ -7,6 +7,7 @@
 #include "gfx/mode_select.h"
 #include "machine/devices.h"
 #include "machine/machine.h"
+#include "offscreen/offscreen_state.h"
 #include "video/mouse.h"
 #include "video/screen_state.h"
 #include "video/shapes.h"
@@ -64,6 +65,7 @@ void BootProject(uint16_t width, uint16_t height, int16_t depth, ModeSetter setM
   ResetScreenState();
   ResetMouseState();
   ResetLibraryState();
+  ResetOffscreenState();
   int16_t setDepth = depth;
   try {
     if (setMode) {

@@ -1,58 +1,33 @@
 # What `cmake --install` puts under the prefix: headers under
-# include/retrovga, static and shared libraries, the apps, the adapter
-# profiles, manual pages, the desktop entry and icon, a CMake package
-# (find_package(retrovga)) and a pkg-config file.
+# include/retrovga, each layer's static and shared library, the apps, the
+# adapter profiles, manual pages, the desktop entry and icon, a CMake
+# package (find_package(retrovga)) and a pkg-config file.
 include(CMakePackageConfigHelpers)
 
 set(RV_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/retrovga)
-set(RV_LIBRARIES retrovga_machine retrovga retrovga_host)
 
-# The shared twin of a static library: the same sources and settings, its
-# project dependencies swapped for their twins, and the same file name, so
-# that -lretrovga finds libretrovga.so beside libretrovga.a.
-function(rv_shared_twin name)
-  set(twin ${name}_shared)
-  get_target_property(sources ${name} SOURCES)
-  add_library(${twin} SHARED ${sources})
-  foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS INCLUDE_DIRECTORIES
-                   INTERFACE_COMPILE_DEFINITIONS INTERFACE_INCLUDE_DIRECTORIES)
-    get_target_property(value ${name} ${property})
-    if(value)
-      set_target_properties(${twin} PROPERTIES ${property} "${value}")
-    endif()
-  endforeach()
-  get_target_property(deps ${name} INTERFACE_LINK_LIBRARIES)
-  if(deps)
-    foreach(library ${RV_LIBRARIES})
-      list(TRANSFORM deps REPLACE "^${library}$" "${library}_shared")
-    endforeach()
-    target_link_libraries(${twin} PUBLIC ${deps})
+# The installed layers, top first (the order a linker takes them in); the
+# game is not part of the package.
+set(RV_INSTALLED_LAYERS host imagefiles gfx offscreen video machine)
+
+# Imported names: retrovga::retrovga (the umbrella), retrovga::<layer>, and
+# the same with _shared for the shared libraries.
+set(installed_targets retrovga)
+set_target_properties(retrovga PROPERTIES EXPORT_NAME retrovga)
+if(RV_SHARED_LIBS)
+  list(APPEND installed_targets retrovga_shared)
+endif()
+set(RV_PC_LIBS "")
+foreach(layer ${RV_INSTALLED_LAYERS})
+  set_target_properties(retrovga_${layer} PROPERTIES EXPORT_NAME ${layer})
+  list(APPEND installed_targets retrovga_${layer})
+  if(RV_SHARED_LIBS)
+    set_target_properties(retrovga_${layer}_shared PROPERTIES EXPORT_NAME ${layer}_shared)
+    list(APPEND installed_targets retrovga_${layer}_shared)
   endif()
-  get_target_property(order_deps ${name} MANUALLY_ADDED_DEPENDENCIES)
-  if(order_deps)
-    add_dependencies(${twin} ${order_deps})
-  endif()
-  set_target_properties(${twin} PROPERTIES OUTPUT_NAME ${name}
-    VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
-endfunction()
-
-foreach(library ${RV_LIBRARIES})
-  rv_shared_twin(${library})
+  string(APPEND RV_PC_LIBS " -lretrovga_${layer}")
 endforeach()
-
-# Imported names: retrovga::retrovga, retrovga::machine, retrovga::host and
-# their _shared twins.
-set_target_properties(retrovga_machine PROPERTIES EXPORT_NAME machine)
-set_target_properties(retrovga_host PROPERTIES EXPORT_NAME host)
-set_target_properties(retrovga_shared PROPERTIES EXPORT_NAME retrovga_shared)
-set_target_properties(retrovga_machine_shared PROPERTIES EXPORT_NAME machine_shared)
-set_target_properties(retrovga_host_shared PROPERTIES EXPORT_NAME host_shared)
-
-set(installed_libraries)
-foreach(library ${RV_LIBRARIES})
-  list(APPEND installed_libraries ${library} ${library}_shared)
-endforeach()
-install(TARGETS ${installed_libraries} EXPORT retrovgaTargets
+install(TARGETS ${installed_targets} EXPORT retrovgaTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

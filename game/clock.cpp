@@ -5,8 +5,7 @@
 #include "game/game_state.h"
 #include "game/mines.h"
 #include "gfx/library_procs.h"
-#include "gfx/mode_select.h"
-#include "platform/console.h"
+#include "offscreen/program_end.h"
 #include "platform/keyboard.h"
 
 namespace {
@@ -41,9 +40,6 @@ void AskPlayAgain() {
     } while (Game.Reply.empty());
     // Exact: "Y", "N" and extended keys ask again.
     if (Game.Reply == "y") return;
-    if (Game.Reply == "n") {
-      RestoreTextMode();
-      platform::EndProgram(0);
-    }
+    if (Game.Reply == "n") EndOnTextScreen(0);
   }
 }

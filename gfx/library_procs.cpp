@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "gfx/library_state.h"
+#include "offscreen/offscreen_state.h"
 #include "offscreen/table_block.h"
 #include "platform/mouse_driver.h"
 #include "platform/realmode.h"
@@ -30,7 +31,7 @@ constexpr uint32_t UserFontCopyBytes = UserFontAreaBytes + 2;
 // back, so no later text reads the released copy.
 void DrawInPrintFont(int16_t x, int16_t y, std::string_view zeroTerminated, int32_t foreground,
                      int32_t background) {
-  if (Library.UserFontLoaded == 0) {
+  if (Offscreen.UserFontLoaded == 0) {
     DrawText(x, y, zeroTerminated, foreground, background);
     return;
   }

@@ -6,8 +6,6 @@ struct LibraryState {
   int16_t GraphicsWidth = 0;
   int16_t GraphicsHeight = 0;
   int16_t PixelFormatCode = 0;     // 0 8-bit, 1 15-bit, 2 16-bit, 3 32-bit
-  uint16_t TableBlockHandle = 0;   // XmsHandle of the table block; 0 = none yet
-  uint16_t UserFontLoaded = 0;
 };
 
 extern LibraryState Library;

@@ -5,10 +5,7 @@
 
 #include "gfx/library_state.h"
 #include "gfx/mode_list.h"
-#include "offscreen/xms.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/mouse_driver.h"
+#include "offscreen/program_end.h"
 #include "video/font.h"
 #include "video/screen_state.h"
 
@@ -46,12 +43,8 @@ bool Matches(const ModeInfoBuffer& info, int16_t width, int16_t height, int16_t 
                     info[vbe::BlueMaskSize] == masks->Blue);
 }
 
-[[noreturn]] void EndWithMessage(const char* message, bool waitForKey) {
-  RestoreTextMode();
-  platform::PrintLine(message);
-  if (waitForKey) platform::WaitKey();
-  platform::EndProgram(1);
-}
+// Exit status of a program that found no display mode to run in.
+constexpr int NoModeStatus = 1;
 
 void SetModeWithFont(int16_t width, int16_t height, int16_t& depth, std::optional<int16_t> font) {
   SetGraphicsMode(width, height, depth);
@@ -60,7 +53,7 @@ void SetModeWithFont(int16_t width, int16_t height, int16_t& depth, std::optiona
 
 }  // namespace
 
-void EndForMissingVesa() { EndWithMessage("VESA not supported", true); }
+void EndForMissingVesa() { EndWithMessage("VESA not supported", true, NoModeStatus); }
 
 void SetGraphicsMode(int16_t width, int16_t height, int16_t& depth) {
   if (VesaPresent() == 0) EndForMissingVesa();
@@ -81,7 +74,7 @@ void SetGraphicsMode(int16_t width, int16_t height, int16_t& depth) {
     Library.GraphicsWidth = 320;
     Library.GraphicsHeight = 200;
   } else {
-    EndWithMessage("VESA Mode not supported", false);
+    EndWithMessage("VESA Mode not supported", false, NoModeStatus);
   }
   SetVideoMode(mode);
   SelectRomFont(RomFont8x16);
@@ -110,20 +103,4 @@ void SelectColourDepth(int16_t depth) {
     default: Library.PixelFormatCode = 0; break;
   }
   SetPixelFormat(Library.PixelFormatCode);
-}
-
-void RemoveMouseHandler() { platform::MouseSetEventHandler(0, nullptr); }
-
-void RestoreTextMode() {
-  RemoveMouseHandler();
-  platform::SelectTextScreen();
-  platform::SetTextSize(40, 25);
-  platform::SetTextSize(80, 25);
-  if (Library.TableBlockHandle != 0) {
-    XmsFree(Library.TableBlockHandle);
-    // Freed handles may be handed out again: forget the block (and the font
-    // kept in it) so that a second call frees nothing.
-    Library.TableBlockHandle = 0;
-    Library.UserFontLoaded = 0;
-  }
 }

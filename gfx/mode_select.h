@@ -3,6 +3,10 @@
 #pragma once
 #include <cstdint>
 
+// RestoreTextMode and RemoveMouseHandler, which programs call beside the
+// mode selection.
+#include "offscreen/program_end.h"
+
 // Sets the first VESA mode (100h..400h) of width x height in `depth` bits
 // (8, 15, 16 or 32; any other depth becomes 8 in the caller's variable), or
 // mode 13h for 320x200 at 8 bits when no VESA mode has it; then the 8x16 ROM
@@ -28,11 +32,6 @@ void SetMode1600x1200(int16_t& depth);
 // Pixel format for a depth in bits: 15 -> 1, 16 -> 2, 32 -> 3, else 0; kept
 // in Library.PixelFormatCode and given to the video core.
 void SelectColourDepth(int16_t depth);
-
-// Detaches the mouse handler, returns to the 80x25 text screen and frees the
-// library's extended-memory table block.
-void RestoreTextMode();
-void RemoveMouseHandler();
 
 // The end of the program when no VESA BIOS answers: text screen, message,
 // key wait, status 1.

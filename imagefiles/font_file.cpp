@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "gfx/library_state.h"
 #include "imagefiles/stop.h"
+#include "offscreen/offscreen_state.h"
 #include "offscreen/table_block.h"
 #include "platform/files.h"
 #include "platform/realmode.h"
@@ -18,7 +18,7 @@ constexpr uint32_t FontBufferBytes = UserFontAreaBytes + 2;
 }  // namespace
 
 void LoadFontFile(std::string_view fileName) {
-  if (Library.TableBlockHandle == 0) EnsureTableBlock();
+  if (Offscreen.TableBlockHandle == 0) EnsureTableBlock();
   const platform::ConventionalBuffer buffer(FontBufferBytes);  // zero-filled
   const platform::FileHandle file = platform::FileOpen(fileName);
   // A name the file service can neither open nor create (a folder, a path
@@ -27,6 +27,6 @@ void LoadFontFile(std::string_view fileName) {
   // A short file leaves the rest of the buffer 0; the count read is not needed.
   if (!buffer.Empty()) platform::FileRead(file, 0, buffer.Bytes().first(UserFontAreaBytes));
   // Without a table block (no XMS) PrintText keeps the ROM font.
-  if (!buffer.Empty() && StoreUserFont(buffer.Address())) Library.UserFontLoaded = 1;
+  if (!buffer.Empty() && StoreUserFont(buffer.Address())) Offscreen.UserFontLoaded = 1;
   platform::FileClose(file);
 }

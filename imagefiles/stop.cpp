@@ -1,7 +1,7 @@
 #include "imagefiles/stop.h"
 
 #include "gfx/library_procs.h"
-#include "gfx/mode_select.h"
+#include "offscreen/program_end.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 
@@ -9,8 +9,7 @@ void StopWithMessage(const std::string& message, ByteReader& file) {
   PrintText(0, 0, message, 15, 0);
   CloseReader(file);
   platform::WaitKey();
-  RestoreTextMode();
-  platform::EndProgram(ImageFileErrorStatus);
+  EndOnTextScreen(ImageFileErrorStatus);
 }
 
 void StopWithoutWait(const std::string& message, ByteReader& file) {
@@ -19,8 +18,4 @@ void StopWithoutWait(const std::string& message, ByteReader& file) {
   platform::EndProgram(ImageFileErrorStatus);
 }
 
-void EndForFileError(const std::string& message) {
-  RestoreTextMode();
-  platform::PrintLine(message);
-  platform::EndProgram(ImageFileErrorStatus);
-}
+void EndForFileError(const std::string& message) { EndWithMessage(message, false, ImageFileErrorStatus); }

@@ -3,9 +3,8 @@
 
 #include <algorithm>
 
-#include "gfx/mode_select.h"
 #include "offscreen/offscreen_state.h"
-#include "platform/console.h"
+#include "offscreen/program_end.h"
 #include "platform/ems_driver.h"
 #include "platform/realmode.h"
 #include "video/screen_state.h"
@@ -20,11 +19,10 @@ constexpr char DeviceName[] = "EMMXXXX0";
 constexpr size_t DeviceNameBytes = 8;
 constexpr uint32_t MappableEntryBytes = 4;
 
-[[noreturn]] void EndWithEmsMessage(const char* message) {
-  RestoreTextMode();
-  platform::PrintLine(message);
-  platform::EndProgram(1);
-}
+// Exit status of every failed expanded-memory request.
+constexpr int EmsErrorStatus = 1;
+
+[[noreturn]] void EndWithEmsMessage(const char* message) { EndWithMessage(message, false, EmsErrorStatus); }
 
 void Check(EmsStatus status) {
   if (status != EmsStatus::Ok) EndWithEmsMessage("EMM:Critical Error");

@@ -25,7 +25,6 @@
 #include "offscreen/xms.h"
 #include "platform/ems_driver.h"
 #include "video/framebuffer.h"
-#include "video/internal/direct_access.h"
 #include "video/screen_state.h"
 #include "video/sprites.h"
 

@@ -14,6 +14,8 @@ struct OffscreenState {
   platform::XmsMoveRecord MoveRecord{};    // the one request record of every move
   uint16_t EmsTransferHandle = 0;          // image last moved through physical page 0
   uint16_t EmsTransferPage = 0;            // its logical page mapped there
+  uint16_t TableBlockHandle = 0;           // XmsHandle of the table block; 0 = none yet
+  uint16_t UserFontLoaded = 0;             // 1 once a font file is kept in the block
 };
 
 extern OffscreenState Offscreen;

@@ -6,14 +6,14 @@
 #include <array>
 #include <span>
 
-#include "gfx/library_state.h"
+#include "offscreen/offscreen_state.h"
 #include "offscreen/xms.h"
 
 namespace {
 
 uint32_t LowByteIndex(uint16_t handle) { return handle & 0xFFu; }
 
-bool TableBlockExists() { return Library.TableBlockHandle != 0; }
+bool TableBlockExists() { return Offscreen.TableBlockHandle != 0; }
 
 bool StoreTableBytes(uint32_t offset, std::span<const uint8_t> bytes) {
   if (!TableBlockExists()) return false;
@@ -21,7 +21,7 @@ bool StoreTableBytes(uint32_t offset, std::span<const uint8_t> bytes) {
   // An empty buffer sits at 0:0; a move from there would store the vectors.
   if (staging.Empty()) return false;
   std::ranges::copy(bytes, staging.Bytes().begin());
-  XmsStore(Library.TableBlockHandle, staging.Address(), static_cast<uint32_t>(bytes.size()), offset);
+  XmsStore(Offscreen.TableBlockHandle, staging.Address(), static_cast<uint32_t>(bytes.size()), offset);
   return true;
 }
 
@@ -29,7 +29,7 @@ bool LoadTableBytes(uint32_t offset, std::span<uint8_t> bytes) {
   if (!TableBlockExists()) return false;
   const platform::ConventionalBuffer staging(static_cast<uint32_t>(bytes.size()));
   if (staging.Empty()) return false;
-  XmsLoad(Library.TableBlockHandle, staging.Address(), static_cast<uint32_t>(bytes.size()), offset);
+  XmsLoad(Offscreen.TableBlockHandle, staging.Address(), static_cast<uint32_t>(bytes.size()), offset);
   std::ranges::copy(staging.Bytes(), bytes.begin());
   return true;
 }
@@ -61,7 +61,7 @@ int16_t Signed(uint16_t value) { return static_cast<int16_t>(value); }
 }  // namespace
 
 void EnsureTableBlock() {
-  if (Library.TableBlockHandle == 0) Library.TableBlockHandle = XmsAlloc(TableBlockRequestBytes);
+  if (Offscreen.TableBlockHandle == 0) Offscreen.TableBlockHandle = XmsAlloc(TableBlockRequestBytes);
 }
 
 void RecordEmsImageSize(uint16_t handle, ImageSize size) {
@@ -99,12 +99,12 @@ std::optional<ImageSize> RecordedXmsImageSize(uint16_t handle) {
 
 bool StoreUserFont(platform::FarAddress source) {
   if (!TableBlockExists()) return false;
-  XmsStore(Library.TableBlockHandle, source, UserFontAreaBytes, UserFontAreaOffset);
+  XmsStore(Offscreen.TableBlockHandle, source, UserFontAreaBytes, UserFontAreaOffset);
   return true;
 }
 
 bool LoadUserFont(platform::FarAddress destination) {
   if (!TableBlockExists()) return false;
-  XmsLoad(Library.TableBlockHandle, destination, UserFontAreaBytes, UserFontAreaOffset);
+  XmsLoad(Offscreen.TableBlockHandle, destination, UserFontAreaBytes, UserFontAreaOffset);
   return true;
 }

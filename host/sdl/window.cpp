@@ -34,7 +34,7 @@
 #include "host/png.h"
 #include "host/recorder.h"
 #include "host/script.h"
-#include "host/sdl/layout.h"
+#include "host/layout.h"
 #include "host/window.h"
 #include "machine/display.h"
 #include "machine/input.h"

@@ -1,9 +1,18 @@
 // The page side of the browser front end: the canvas (Module.canvas), the
 // events it collects for the machine, and the picture drawn on it.
+//
+// What the page may set on the module:
+//   keyOnNextTap: a key text; the next press on the canvas types it at the
+//     pressed point instead of pressing a button (a flag on a touch screen).
+//     Cleared when used; onKeyTapped(text) follows.
+//   onProgramEnd(status): the program ended; the canvas no longer listens.
+// and what it may call: pressKey(text), a key as if typed on the canvas.
 mergeInto(LibraryManager.library, {
   $RvPage: {
     queue: [],            // {kind, a, b, text}, taken at the machine's retraces
     held: 0,              // button bits down, released when the canvas loses focus
+    listening: null,      // AbortController of the listeners, aborted at the end
+    resizing: null,       // ResizeObserver of the canvas's parent
     shownWidth: 4,        // the picture's shape on the page
     shownHeight: 3,
     image: null,
@@ -64,6 +73,44 @@ mergeInto(LibraryManager.library, {
       canvas.style.width = Math.max(1, Math.floor(RvPage.shownWidth * scale)) + 'px';
       canvas.style.height = Math.max(1, Math.floor(RvPage.shownHeight * scale)) + 'px';
     },
+
+    // The keyboard is the canvas's only while it has the focus in a focused
+    // window; a press that brings the focus there does nothing else.
+    hasKeyboard: function() {
+      return document.activeElement === Module['canvas'] && document.hasFocus();
+    },
+
+    onPointerDown: function(event) {
+      const canvas = Module['canvas'];
+      event.preventDefault();
+      const key = Module['keyOnNextTap'];
+      const focusOnly = !key && !RvPage.hasKeyboard();
+      canvas.focus();
+      RvPage.pushPointer(event);
+      if (key) {
+        Module['keyOnNextTap'] = null;
+        RvPage.push(2, 0, 0, key);
+        if (Module['onKeyTapped']) Module['onKeyTapped'](key);
+        return;
+      }
+      if (focusOnly) return;
+      // Releases outside the canvas still come here.
+      canvas.setPointerCapture(event.pointerId);
+      RvPage.pushButton(RvPage.buttonBit(event.button), true);
+    },
+
+    releaseButtons: function() {
+      for (const bit of [1, 2, 4]) RvPage.pushButton(bit & RvPage.held, false);
+    },
+
+    // The page may start the program again on the same canvas: the ended
+    // program's listeners go, and with them the last references to it.
+    detach: function() {
+      if (RvPage.listening) RvPage.listening.abort();
+      if (RvPage.resizing) RvPage.resizing.disconnect();
+      RvPage.listening = RvPage.resizing = null;
+      RvPage.queue = [];
+    },
   },
 
   rv_page_attach__deps: ['$RvPage'],
@@ -72,33 +119,30 @@ mergeInto(LibraryManager.library, {
     canvas.style.imageRendering = 'pixelated';
     canvas.style.touchAction = 'none';
     if (!canvas.hasAttribute('tabindex')) canvas.tabIndex = 0;
-    canvas.addEventListener('pointermove', function(event) { RvPage.pushPointer(event); });
-    canvas.addEventListener('pointerdown', function(event) {
-      canvas.focus();
-      // Releases outside the canvas still come here.
-      canvas.setPointerCapture(event.pointerId);
-      RvPage.pushPointer(event);
-      RvPage.pushButton(RvPage.buttonBit(event.button), true);
-      event.preventDefault();
-    });
-    canvas.addEventListener('pointerup', function(event) {
+    RvPage.listening = new AbortController();
+    const on = function(target, type, handler) {
+      target.addEventListener(type, handler, {signal: RvPage.listening.signal});
+    };
+    on(canvas, 'pointermove', function(event) { RvPage.pushPointer(event); });
+    on(canvas, 'pointerdown', RvPage.onPointerDown);
+    on(canvas, 'pointerup', function(event) {
       RvPage.pushButton(RvPage.buttonBit(event.button), false);
     });
-    canvas.addEventListener('contextmenu', function(event) { event.preventDefault(); });
-    canvas.addEventListener('keydown', function(event) {
+    on(canvas, 'contextmenu', function(event) { event.preventDefault(); });
+    on(canvas, 'keydown', function(event) {
       const text = RvPage.keyText(event);
       if (text === null) return;
       // Held keys repeat, as the keyboard's typematic repeat does.
       RvPage.push(2, 0, 0, text);
       event.preventDefault();
     });
-    canvas.addEventListener('blur', function() {
-      for (const bit of [1, 2, 4]) RvPage.pushButton(bit & RvPage.held, false);
-    });
+    on(canvas, 'blur', RvPage.releaseButtons);
+    on(window, 'resize', RvPage.fit);
     if (typeof ResizeObserver !== 'undefined' && canvas.parentElement) {
-      new ResizeObserver(RvPage.fit).observe(canvas.parentElement);
+      RvPage.resizing = new ResizeObserver(RvPage.fit);
+      RvPage.resizing.observe(canvas.parentElement);
     }
-    window.addEventListener('resize', RvPage.fit);
+    Module['pressKey'] = function(text) { RvPage.push(2, 0, 0, String(text)); };
     Module['frameStats'] = RvPage.stats;
     RvPage.fit();
     canvas.focus();
@@ -147,7 +191,10 @@ mergeInto(LibraryManager.library, {
     stats.maxBusyMs = Math.max(stats.maxBusyMs, busyMs);
   },
 
+  rv_page_ended__deps: ['$RvPage'],
   rv_page_ended: function(status) {
+    RvPage.detach();
+    Module['pressKey'] = function() {};
     Module['canvas'].dataset.status = String(status);
     if (Module['onProgramEnd']) Module['onProgramEnd'](status);
   },

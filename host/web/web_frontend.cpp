@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/sdl/layout.h"
+#include "host/layout.h"
 #include "host/web/page.h"
 #include "machine/input.h"
 

@@ -10,6 +10,7 @@
 #include "machine/console.h"
 #include "machine/devices.h"
 #include "machine/input.h"
+#include "offscreen/offscreen_state.h"
 #include "platform/xms_driver.h"
 #include "tests/video/video_core_support.h"
 #include "video/screen_state.h"
@@ -170,16 +171,16 @@ TEST(GfxRestoreText, FreesTheTableBlockOnce) {
   const auto entry = platform::XmsGetEntry();
   const auto allocated = platform::XmsAllocateAny(entry, 64);
   ASSERT_EQ(allocated.Ax, 1);
-  Library.TableBlockHandle = allocated.Dx;
-  Library.UserFontLoaded = 1;
+  Offscreen.TableBlockHandle = allocated.Dx;
+  Offscreen.UserFontLoaded = 1;
   rvtest::StartRequestLog();
   RestoreTextMode();
   RestoreTextMode();
   const auto freed = rvtest::LoggedOf(Request::XmsFreeBlock);
   ASSERT_EQ(freed.size(), 1u);
   EXPECT_EQ(freed[0].A, allocated.Dx);
-  EXPECT_EQ(Library.TableBlockHandle, 0);
-  EXPECT_EQ(Library.UserFontLoaded, 0);
+  EXPECT_EQ(Offscreen.TableBlockHandle, 0);
+  EXPECT_EQ(Offscreen.UserFontLoaded, 0);
 }
 
 TEST(GfxModeReport, NamesTheListedModesInOrder) {

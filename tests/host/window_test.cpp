@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "host/sdl/layout.h"
+#include "host/layout.h"
 #include "tests/host/xvfb.h"
 #include "tests/support/png_read.h"
 #include "tests/support/temp_dir.h"

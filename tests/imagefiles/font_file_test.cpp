@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gfx/library_procs.h"
-#include "gfx/library_state.h"
+#include "offscreen/offscreen_state.h"
 #include "gfx/mode_select.h"
 #include "offscreen/table_block.h"
 #include "tests/offscreen/offscreen_support.h"
@@ -54,7 +54,7 @@ class FontFileTest : public rvtest::OffscreenTest {
 
 TEST_F(FontFileTest, LoadedFontDrawsEveryCodeFromItsOwnGlyph) {
   LoadFontFile(WriteFont());
-  EXPECT_EQ(Library.UserFontLoaded, 1);
+  EXPECT_EQ(Offscreen.UserFontLoaded, 1);
   const CurrentFont rom = Screen.CurrentFont;
   // Code 0 ends a text: PrintText can draw codes 1 to 255.
   std::string codes;

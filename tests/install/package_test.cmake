@@ -1,6 +1,8 @@
 # Installs the build under a fresh prefix, then builds examples/hello
 # against it twice: through find_package (static libraries) and through
 # pkg-config (shared libraries). Each program must take its headless shot.
+# The guide's program, examples/first, is built the way the guide says and
+# its own test compares its headless shot with the picture kept beside it.
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 
@@ -52,6 +54,12 @@ run(${CMAKE_COMMAND} -S ${example} -B ${WORK_DIR}/build -G ${GENERATOR} -DCMAKE_
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
 run(${WORK_DIR}/build/hello --headless --script ${example}/hello.script --shots ${WORK_DIR}/static)
 expect_shot(${WORK_DIR}/static/hello.png)
+
+set(first ${SOURCE_DIR}/examples/first)
+run(${CMAKE_COMMAND} -S ${first} -B ${WORK_DIR}/first -G ${GENERATOR} -DCMAKE_BUILD_TYPE=Release
+    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX} ${launcher})
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/first)
+run(${CMAKE_CTEST_COMMAND} --test-dir ${WORK_DIR}/first --output-on-failure)
 
 set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
 execute_process(COMMAND pkg-config --cflags --libs retrovga

@@ -1,5 +1,8 @@
-// The layers only look down: the logic never reaches the machine, a host or
-// a display library, and the machine never reaches the logic.
+// The layers only look down (docs/architecture.md): the logic never reaches
+// the machine, a host or a display library, the machine never reaches the
+// logic, and each logic layer includes only the layers below it. The layer
+// targets make a call upward fail to link; this also catches includes that
+// use only types or inline code.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,15 +20,22 @@ struct Rule {
   std::vector<std::string> Forbidden;  // include prefixes
 };
 
+// Bottom to top: platform, video, offscreen, gfx, imagefiles, game.
 const std::vector<Rule> kRules = {
-    {"game", {"machine/", "host/", "SDL", "png.h", "apps/"}},
-    {"gfx", {"machine/", "host/", "SDL", "png.h", "apps/", "game/"}},
-    {"video", {"machine/", "host/", "SDL", "png.h", "apps/", "game/", "gfx/", "offscreen/", "imagefiles/"}},
-    {"offscreen", {"machine/", "host/", "SDL", "png.h", "apps/", "game/"}},
+    {"platform", {"machine/", "host/", "SDL", "png.h", "apps/", "game/", "imagefiles/", "gfx/", "offscreen/", "video/"}},
+    {"video", {"machine/", "host/", "SDL", "png.h", "apps/", "game/", "imagefiles/", "gfx/", "offscreen/"}},
+    {"offscreen", {"machine/", "host/", "SDL", "png.h", "apps/", "game/", "imagefiles/", "gfx/"}},
+    {"gfx", {"machine/", "host/", "SDL", "png.h", "apps/", "game/", "imagefiles/"}},
     {"imagefiles", {"machine/", "host/", "SDL", "png.h", "apps/", "game/"}},
-    {"platform", {"machine/", "host/", "SDL", "png.h", "apps/", "game/", "gfx/", "video/", "offscreen/", "imagefiles/"}},
-    {"machine", {"host/", "SDL", "apps/", "game/", "gfx/", "video/", "offscreen/", "imagefiles/"}},
+    {"game", {"machine/", "host/", "SDL", "png.h", "apps/"}},
+    {"machine", {"host/", "SDL", "apps/", "game/", "imagefiles/", "gfx/", "offscreen/", "video/"}},
+    {"host", {"game/", "apps/"}},
 };
+
+// The video core's own loops and views: no folder but video/ reaches them.
+constexpr const char* kVideoInternal = "video/internal/";
+const char* const kOtherFolders[] = {"platform", "offscreen", "gfx",   "imagefiles", "game", "machine",
+                                     "host",     "apps",      "bench", "fuzz",       "tests"};
 
 std::vector<std::string> Includes(const fs::path& file) {
   static const std::regex include(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
@@ -37,18 +47,31 @@ std::vector<std::string> Includes(const fs::path& file) {
   return found;
 }
 
-TEST(Layering, EveryFolderIncludesOnlyTheLayersBelowIt) {
-  for (const Rule& rule : kRules) {
-    const fs::path folder = fs::path(RV_SOURCE_DIR) / rule.Folder;
-    ASSERT_TRUE(fs::is_directory(folder)) << folder;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-      const auto extension = entry.path().extension();
-      if (extension != ".cpp" && extension != ".h") continue;
-      for (const std::string& included : Includes(entry.path()))
-        for (const std::string& forbidden : rule.Forbidden)
-          EXPECT_NE(included.rfind(forbidden, 0), 0u) << entry.path() << " includes " << included;
-    }
+// Every include of a source file under `folder` that starts with one of
+// `forbidden`, as "file includes name".
+std::vector<std::string> ForbiddenIncludes(const char* folder, const std::vector<std::string>& forbidden) {
+  std::vector<std::string> found;
+  const fs::path root = fs::path(RV_SOURCE_DIR) / folder;
+  EXPECT_TRUE(fs::is_directory(root)) << root;
+  if (!fs::is_directory(root)) return found;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const auto extension = entry.path().extension();
+    if (extension != ".cpp" && extension != ".h") continue;
+    for (const std::string& included : Includes(entry.path()))
+      for (const std::string& prefix : forbidden)
+        if (included.rfind(prefix, 0) == 0) found.push_back(entry.path().string() + " includes " + included);
   }
+  return found;
+}
+
+TEST(Layering, EveryFolderIncludesOnlyTheLayersBelowIt) {
+  for (const Rule& rule : kRules)
+    for (const std::string& fault : ForbiddenIncludes(rule.Folder, rule.Forbidden)) ADD_FAILURE() << fault;
+}
+
+TEST(Layering, OnlyTheVideoCoreIncludesItsInternals) {
+  for (const char* folder : kOtherFolders)
+    for (const std::string& fault : ForbiddenIncludes(folder, {kVideoInternal})) ADD_FAILURE() << fault;
 }
 
 }  // namespace

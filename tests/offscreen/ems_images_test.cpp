@@ -152,6 +152,21 @@ TEST_F(OffscreenEmsImages, VirtualScreenIsDrawnIntoAndShown) {
   EXPECT_EQ(GetPixel(100, 99), 0);
 }
 
+// Handle 0 belongs to the system: an unset number does not make it a target.
+TEST_F(OffscreenEmsImages, UndefinedVirtualScreenLeavesTheScreenAsTarget) {
+  const uint16_t defined = EmsAlloc(10000);
+  DefineVirtualScreen(defined, 100, 100, 1);
+  for (const int16_t n : {int16_t{2}, int16_t{0}, int16_t{-1}}) {
+    rvtest::StartRequestLog();
+    DrawToVirtualScreen(n);
+    EXPECT_EQ(Screen.DrawSegment, ScreenSegment) << n;
+    EXPECT_EQ(Screen.Width, 320) << n;
+    EXPECT_TRUE(rvtest::LoggedOf(Request::EmsMapPage).empty()) << n << ": nothing was mapped";
+    PutPixel(5, 5, 9);
+    EXPECT_EQ(GetPixel(5, 5), 9) << n;
+  }
+}
+
 TEST_F(OffscreenEmsImages, ImageIsDrawnIntoAVirtualScreen) {
   PaintPattern(0, 0, 49, 49);
   const uint16_t image = EmsAlloc(2500);

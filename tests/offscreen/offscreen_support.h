@@ -4,7 +4,6 @@
 #include <string>
 
 #include "machine/console.h"
-#include "offscreen/offscreen_state.h"
 #include "tests/support/machine_test.h"
 #include "tests/support/request_log.h"
 
@@ -18,7 +17,6 @@ inline void BootMemory(uint32_t emsKB, uint32_t xmsKB) {
   profile->XmsKB = xmsKB;
   machine::SetConsoleEcho(false);
   BootProfile(*profile);
-  ResetOffscreenState();
 }
 
 inline std::string LastConsoleLine() {

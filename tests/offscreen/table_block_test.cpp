@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "gfx/library_state.h"
+#include "offscreen/offscreen_state.h"
 #include "gfx/mode_select.h"
 #include "offscreen/xms.h"
 #include "offscreen_support.h"
@@ -16,7 +16,7 @@ class OffscreenTableBlock : public rvtest::OffscreenTest {
   // `n` raw bytes of the block at `offset`.
   std::vector<uint8_t> BlockBytes(uint32_t offset, uint32_t n) {
     platform::ConventionalBuffer buffer(n);
-    XmsLoad(Library.TableBlockHandle, buffer.Address(), n, offset);
+    XmsLoad(Offscreen.TableBlockHandle, buffer.Address(), n, offset);
     return {buffer.Bytes().begin(), buffer.Bytes().end()};
   }
 };
@@ -24,13 +24,13 @@ class OffscreenTableBlock : public rvtest::OffscreenTest {
 TEST_F(OffscreenTableBlock, IsAllocatedOnceWith65KB) {
   rvtest::StartRequestLog();
   EnsureTableBlock();
-  const uint16_t handle = Library.TableBlockHandle;
+  const uint16_t handle = Offscreen.TableBlockHandle;
   EnsureTableBlock();
   const auto asked = rvtest::LoggedOf(Request::XmsAllocate);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].A, 65u);
   EXPECT_NE(handle, 0);
-  EXPECT_EQ(Library.TableBlockHandle, handle);
+  EXPECT_EQ(Offscreen.TableBlockHandle, handle);
 }
 
 TEST_F(OffscreenTableBlock, EntriesLieAtTheirOffsetsByLowByte) {
@@ -60,7 +60,7 @@ TEST(OffscreenTableBlockFree, RestoreTextModeFreesOnlyAnExistingBlock) {
   for (const bool created : {false, true}) {
     rvtest::BootMemory(4096, 16384);
     if (created) EnsureTableBlock();
-    const uint16_t handle = Library.TableBlockHandle;
+    const uint16_t handle = Offscreen.TableBlockHandle;
     rvtest::StartRequestLog();
     RestoreTextMode();
     const auto freed = rvtest::LoggedOf(Request::XmsFreeBlock);

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 
-#include "gfx/library_state.h"
 #include "gfx/mode_select.h"
 #include "offscreen/ems.h"
 #include "imagefiles/font_file.h"
 #include "offscreen/images.h"
+#include "offscreen/offscreen_state.h"
 #include "offscreen/table_block.h"
 #include "offscreen_support.h"
 #include "platform/realmode.h"
@@ -95,10 +95,10 @@ TEST(OffscreenXmsAbsent, NoRequestReachesADriverThatIsNotThere) {
   EXPECT_EQ(XmsAlloc(1000), 0);
   EXPECT_EQ(XmsFreeBytes(), 0);
   EnsureTableBlock();
-  EXPECT_EQ(Library.TableBlockHandle, 0);
+  EXPECT_EQ(Offscreen.TableBlockHandle, 0);
   CaptureEmsImage(0, 0, 9, 9, EmsAlloc(100));
   LoadFontFile(::testing::TempDir() + "rv_absent_xms_font");
-  EXPECT_EQ(Library.UserFontLoaded, 0) << "PrintText keeps the ROM font";
+  EXPECT_EQ(Offscreen.UserFontLoaded, 0) << "PrintText keeps the ROM font";
   for (const Request r : {Request::XmsAllocate, Request::XmsMove, Request::XmsFreeBlock, Request::XmsQueryFree,
                           Request::XmsGetEntry})
     EXPECT_EQ(machine::RequestCount(r), 0u) << static_cast<int>(r);

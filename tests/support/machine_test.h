@@ -7,6 +7,7 @@
 
 #include "gfx/library_state.h"
 #include "machine/machine.h"
+#include "offscreen/offscreen_state.h"
 #include "video/mouse.h"
 #include "video/screen_state.h"
 
@@ -28,6 +29,7 @@ inline void BootProfile(const machine::Profile& profile, const machine::BootOpti
   ResetScreenState();
   ResetMouseState();
   ResetLibraryState();
+  ResetOffscreenState();
 }
 
 // Boots the named profile (profiles/<name>.profile) in virtual time.

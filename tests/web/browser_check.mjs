@@ -1,7 +1,11 @@
 // Plays the web page in headless Chromium and checks the canvas:
 //   node tests/web/browser_check.mjs URL
-// A click opens a square (and the empty area around it spreads), "f" flags
-// another, and a lost game answered with "n" ends on the text screen.
+// With the mouse: the veil while the canvas lacks the keyboard, a first
+// click that only gives it back, a click that opens a square (and the empty
+// area around it spreads), "f" that flags another, a lost game answered
+// with "n" that ends on the text screen, and "Play again" that starts the
+// program afresh. With touch events: a flag through the Flag button and a
+// tap that opens a square.
 // With the clock at 12:00:00 the first field is known: square (1, 1) has no
 // neighbouring mine, (1, 4) and (7, 4) are mines.
 import {execFileSync} from 'node:child_process';
@@ -99,30 +103,53 @@ async function clickAt(page, point) {
   await page.mouse.click(x, y);
 }
 
-async function checkPage(page) {
+async function tapAt(page, point) {
+  const {x, y} = await pagePoint(page, point);
+  await page.touchscreen.tap(x, y);
+}
+
+async function expectVisible(page, selector, visible, what) {
+  try {
+    await page.waitForFunction(({selector, visible}) => {
+      const element = document.querySelector(selector);
+      return (element.getClientRects().length > 0 && getComputedStyle(element).display !== 'none') === visible;
+    }, {selector, visible}, {timeout: waitMs, polling: 50});
+  } catch {
+    fail(`${what}: ${selector} should ${visible ? '' : 'not '}be visible`);
+  }
+}
+
+async function startPage(page) {
   await page.goto(`${url}?time-of-day=43200`);
   await waitForColours(page, 'the field at start', [facePoint(1, 1), facePoint(1, 4)], [RaisedFace, RaisedFace]);
+}
 
-  await clickAt(page, aimPoint(1, 1));
-  // Away from the field: a square under the pointer is drawn pressed anyway.
-  await moveTo(page, awayPoint);
-  await waitForColours(page, 'square (1, 1) clicked open, the empty area spread to (10, 1)',
+async function expectOpenedFromOneOne(page, how) {
+  await waitForColours(page, `square (1, 1) ${how} open, the empty area spread to (10, 1)`,
                        [facePoint(1, 1), facePoint(10, 1), facePoint(1, 4)], [PressedFace, PressedFace, RaisedFace]);
+}
 
-  await moveTo(page, aimPoint(1, 4));
-  await page.keyboard.press('f');
-  await moveTo(page, awayPoint);
+async function expectFlagOnOneFour(page, how) {
   const flag = origin(1, 4);
-  await waitForBoxColour(page, 'square (1, 4) flagged',
+  await waitForBoxColour(page, `square (1, 4) flagged ${how}`,
                          {x0: flag.x + 2, y0: flag.y + 2, x1: flag.x + 9, y1: flag.y + 9, rgb: Blue});
   await waitForColours(page, 'the flagged square stays covered', [facePoint(1, 4)], [RaisedFace]);
+}
 
-  await clickAt(page, aimPoint(7, 4));  // a mine: the game is lost
+// The canvas loses the keyboard: the veil says so, and the click that
+// brings the keyboard back opens nothing.
+async function checkFocusCue(page) {
+  await expectVisible(page, '#veil', false, 'the canvas has the keyboard at start');
+  await page.click('h1');
+  await expectVisible(page, '#veil', true, 'the canvas lost the keyboard');
+  await clickAt(page, aimPoint(1, 1));
+  await expectVisible(page, '#veil', false, 'a click on the canvas');
   await moveTo(page, awayPoint);
-  await page.waitForTimeout(200);
-  await page.keyboard.press('Space');
-  await waitForBoxColour(page, '"Play again ???" after a key', {x0: 1, y0: 1, x1: 112, y1: 8, rgb: Blue});
-  await page.keyboard.press('n');
+  await page.waitForTimeout(300);
+  await waitForColours(page, 'the click that gave the keyboard opened nothing', [facePoint(1, 1)], [RaisedFace]);
+}
+
+async function waitForEnd(page) {
   try {
     await page.waitForFunction(() => document.getElementById('screen').dataset.status !== undefined,
                                null, {timeout: waitMs});
@@ -133,15 +160,68 @@ async function checkPage(page) {
   if (end.status !== '0' || end.width !== 640 || end.height !== 400) {
     fail(`"n" should end with status 0 on the 80 x 25 text screen (640 x 400): ${JSON.stringify(end)}`);
   }
-  return page.evaluate(() => Module.frameStats);
+}
+
+async function checkMousePlay(page) {
+  await startPage(page);
+  await checkFocusCue(page);
+
+  await clickAt(page, aimPoint(1, 1));
+  // Away from the field: a square under the pointer is drawn pressed anyway.
+  await moveTo(page, awayPoint);
+  await expectOpenedFromOneOne(page, 'clicked');
+
+  await moveTo(page, aimPoint(1, 4));
+  await page.keyboard.press('f');
+  await moveTo(page, awayPoint);
+  await expectFlagOnOneFour(page, 'with "f"');
+
+  await clickAt(page, aimPoint(7, 4));  // a mine: the game is lost
+  await moveTo(page, awayPoint);
+  await page.waitForTimeout(200);
+  await page.keyboard.press('Space');
+  await waitForBoxColour(page, '"Play again ???" after a key', {x0: 1, y0: 1, x1: 112, y1: 8, rgb: Blue});
+  await page.keyboard.press('n');
+  await waitForEnd(page);
+  const stats = await page.evaluate(() => game.frameStats);
+
+  await expectVisible(page, '#ended', true, 'the program ended');
+  await page.click('#again');
+  await expectVisible(page, '#ended', false, '"Play again"');
+  await waitForColours(page, 'the field of a fresh start', [facePoint(1, 1), facePoint(1, 4)], [RaisedFace, RaisedFace]);
+  if (await page.evaluate(() => document.getElementById('screen').dataset.status) !== undefined) {
+    fail('the program started again still carries the last status');
+  }
+  await clickAt(page, aimPoint(1, 1));
+  await moveTo(page, awayPoint);
+  await expectOpenedFromOneOne(page, 'clicked after "Play again"');
+  return stats;
+}
+
+async function checkTouchPlay(page) {
+  await startPage(page);
+  const flag = await page.locator('#flag').boundingBox();
+  await page.touchscreen.tap(flag.x + flag.width / 2, flag.y + flag.height / 2);
+  if (await page.getAttribute('#flag', 'aria-pressed') !== 'true') fail('a tap on Flag should turn it on');
+  await tapAt(page, aimPoint(1, 4));
+  // A tap beside the field opens nothing and takes the pointer off the square.
+  await tapAt(page, awayPoint);
+  await expectFlagOnOneFour(page, 'with Flag and a tap');
+  if (await page.getAttribute('#flag', 'aria-pressed') !== 'false') fail('Flag should turn off after its tap');
+  await tapAt(page, aimPoint(1, 1));
+  await expectOpenedFromOneOne(page, 'tapped');
 }
 
 const browser = await launch();
 try {
-  const page = await browser.newPage({viewport: {width: 800, height: 600}});
   const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  const stats = await checkPage(page);
+  const newPage = async (options) => {
+    const page = await (await browser.newContext(options)).newPage();
+    page.on('pageerror', (error) => errors.push(error.message));
+    return page;
+  };
+  const stats = await checkMousePlay(await newPage({viewport: {width: 800, height: 600}}));
+  await checkTouchPlay(await newPage({viewport: {width: 390, height: 844}, hasTouch: true, isMobile: true}));
   if (errors.length) fail(`the page threw: ${errors.join('; ')}`);
   console.log(`web page: ok; ${stats.retraces} retraces, ${(stats.busyMs / stats.retraces).toFixed(2)} ms ` +
               `of work per retrace on average, ${stats.maxBusyMs.toFixed(1)} ms at most`);

@@ -85,22 +85,6 @@ inline void FillPieceBytes(uint8_t* bytes, uint32_t length, uint32_t fill) {
   }
 }
 
-// `bytes` of whole pixels from `from`, leaving the pixels equal to `key` as
-// they were when `key` >= 0: what WriteRun stores inside one bank.
-void CopyPixels(uint8_t* to, const uint8_t* from, uint32_t bytes, int32_t key);
-
-// A real-mode view kept across calls. It is taken again only when the
-// machine has had a request since (every request may move a window or remap
-// the page frame) or another range is asked for, so holding it is exactly as
-// valid as asking for it each time.
-struct HeldView {
-  uint64_t Generation = UINT64_MAX;  // never a real generation: nothing held
-  platform::FarAddress At{};
-  uint32_t Length = 0;
-  uint8_t* Bytes = nullptr;  // nullptr: those bytes have no single view
-};
-uint8_t* HoldRealView(HeldView& held, platform::FarAddress at, uint32_t length);
-
 // One stored pixel at `at` through a one-pixel WriteRun: where the cursor
 // has no host bytes for it.
 void WritePixelByRun(PixelAddress at, uint32_t stored);

@@ -47,7 +47,7 @@ std::vector<uint8_t> SpriteOf(uint8_t width, uint8_t height, uint8_t fill) {
   return sprite;
 }
 
-class ConformVideo : public rvtest::MachineTest {
+class VideoStoreSteps : public rvtest::MachineTest {
  protected:
   void SetMode(int16_t format, int16_t mode) {
     SetPixelFormat(format);
@@ -58,7 +58,7 @@ class ConformVideo : public rvtest::MachineTest {
 // A single pixel is stored and read back by the mode's depth, not by the
 // pixel size set with SetPixelFormat: one byte in an 8-bit mode, four in a
 // 32-bit mode, at the address the pixel size gives.
-TEST_F(ConformVideo, SinglePixelsFollowTheModesDepthWhenThePixelSizeDiffers) {
+TEST_F(VideoStoreSteps, SinglePixelsFollowTheModesDepthWhenThePixelSizeDiffers) {
   struct Case {
     int16_t Format, Mode;
     int16_t X;
@@ -86,7 +86,7 @@ TEST_F(ConformVideo, SinglePixelsFollowTheModesDepthWhenThePixelSizeDiffers) {
 
 // A textured span selects the bank of its first stored texel: a span that
 // stores nothing leaves the window where it was.
-TEST_F(ConformVideo, TexturedSpanThatStoresNothingSelectsNoBank) {
+TEST_F(VideoStoreSteps, TexturedSpanThatStoresNothingSelectsNoBank) {
   SetMode(0, Mode640x480x8);
   PutPixel(0, 0, 1);  // window on bank 0
   const auto texture = SpriteOf(4, 4, 5);
@@ -98,7 +98,7 @@ TEST_F(ConformVideo, TexturedSpanThatStoresNothingSelectsNoBank) {
 
 // After the last sprite row no line step is taken: the bank of the line after
 // the sprite is not selected.
-TEST_F(ConformVideo, SpriteSelectsNoBankPastItsLastRow) {
+TEST_F(VideoStoreSteps, SpriteSelectsNoBankPastItsLastRow) {
   SetMode(0, Mode640x480x8);
   PutPixel(0, 0, 1);  // window on bank 0
   const auto sprite = SpriteOf(4, 2, 9);
@@ -112,7 +112,7 @@ TEST_F(ConformVideo, SpriteSelectsNoBankPastItsLastRow) {
 // Text stores only the pixels whose colour is not negative, each through
 // its own address and bank: a cell row with no pixel to store selects no
 // bank. Here the glyph row is all foreground and the foreground is not drawn.
-TEST_F(ConformVideo, TextRowWithNothingToStoreSelectsNoBank) {
+TEST_F(VideoStoreSteps, TextRowWithNothingToStoreSelectsNoBank) {
   SetMode(0, Mode640x480x8);
   // An 8 x 1 user font whose "A" is one row of eight set bits.
   const platform::ConventionalBuffer font(4 + 256);

@@ -1,5 +1,5 @@
 // Window layout arithmetic.
-#include "host/sdl/layout.h"
+#include "host/layout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,7 +12,7 @@ namespace {
 constexpr int16_t Mode640x480x8 = 0x101;
 constexpr int16_t UnlistedMode = 0x1FF;
 
-TEST(ReviewModes, OddGranularityInAStaleModeBlockStillEndsTheModeSet) {
+TEST(ModeGranularity, OddGranularityInAStaleModeBlockStillEndsTheModeSet) {
   struct Case {
     uint16_t GranularityKb;
     uint16_t Shift;

@@ -29,7 +29,7 @@ std::vector<std::string> MapsAndWindowMoves() {
   return order;
 }
 
-class ConformOffscreen : public rvtest::OffscreenTest {
+class OffscreenTransferSteps : public rvtest::OffscreenTest {
  protected:
   void SetUp() override {
     OffscreenTest::SetUp();
@@ -40,7 +40,7 @@ class ConformOffscreen : public rvtest::OffscreenTest {
 
 // Each captured row first maps the image page it goes to, then reads the
 // screen line, whose row operation selects the line's bank.
-TEST_F(ConformOffscreen, CaptureMapsTheImagePageBeforeSelectingTheScreenBank) {
+TEST_F(OffscreenTransferSteps, CaptureMapsTheImagePageBeforeSelectingTheScreenBank) {
   const uint16_t handle = EmsAlloc(100);
   PutPixel(0, 0, 1);  // window on bank 0
   rvtest::StartRequestLog();

@@ -20,7 +20,7 @@ using rvtest::Point;
 
 constexpr int32_t Ink = 7;
 
-class ReviewDrawing : public rvtest::MachineTest {
+class DrawingOrder : public rvtest::MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
@@ -32,7 +32,7 @@ class ReviewDrawing : public rvtest::MachineTest {
 // The pattern is taken point by point in drawing order, so AAAAh keeps the
 // 1st, 3rd and 5th point of the walk: a reversed line must keep the other
 // end's points.
-TEST_F(ReviewDrawing, ReversedLineWalksItsPointsBackwards) {
+TEST_F(DrawingOrder, ReversedLineWalksItsPointsBackwards) {
   struct Case {
     int16_t X1, Y1, X2, Y2;
     std::vector<Point> Kept;
@@ -57,7 +57,7 @@ TEST_F(ReviewDrawing, ReversedLineWalksItsPointsBackwards) {
 
 // 320 x 240 bytes need five 16 KB pages; the last one is only partly the
 // surface's, and the clear must stop where the surface does.
-TEST_F(ReviewDrawing, ClearScreenOnAnEmsSurfaceFillsTheSurfaceOnly) {
+TEST_F(DrawingOrder, ClearScreenOnAnEmsSurfaceFillsTheSurfaceOnly) {
   uint16_t handle = 0;
   ASSERT_EQ(platform::EmsAllocatePages(5, handle), platform::EmsStatus::Ok);
   SetEmsTarget(static_cast<int16_t>(handle), 320, 240);
