@@ -20,12 +20,14 @@
 #include <errno.h>  // program_invocation_short_name: the app's name for the title
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -43,6 +45,8 @@ namespace host {
 
 namespace {
 
+// How long a program that watches the close request has to end itself.
+constexpr double kCloseGraceSeconds = 2.0;
 // Used when a window cannot be opened, as for unusable options.
 constexpr int kHostErrorStatus = 2;
 // Room left on the desktop for the window's title bar and frame.
@@ -71,6 +75,28 @@ const char* MachineKeyName(SDL_Keycode code) {
   for (const SdlKeyName& key : kNamedKeys)
     if (key.Code == code) return key.Name;
   return nullptr;
+}
+
+// The key's make code by its place on the keyboard, whatever the layout.
+uint8_t MakeCode(SDL_Scancode code) {
+  switch (code) {
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: return machine::ScanCodeOf("enter");
+    case SDL_SCANCODE_ESCAPE: return machine::ScanCodeOf("esc");
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT: return machine::ScanCodeOf("shift");
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL: return machine::ScanCodeOf("ctrl");
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT: return machine::ScanCodeOf("alt");
+    case SDL_SCANCODE_PAGEUP: return machine::ScanCodeOf("pgup");
+    case SDL_SCANCODE_PAGEDOWN: return machine::ScanCodeOf("pgdn");
+    case SDL_SCANCODE_INSERT: return machine::ScanCodeOf("ins");
+    case SDL_SCANCODE_DELETE: return machine::ScanCodeOf("del");
+    // Letters, digits, punctuation, space, tab, backspace, arrows, Home,
+    // End and F-keys go by SDL's own names for them.
+    default: return machine::ScanCodeOf(SDL_GetScancodeName(code));
+  }
 }
 
 bool MachineButton(uint8_t sdlButton, machine::MouseButton& button) {
@@ -149,8 +175,9 @@ bool RetraceIsLate() { return machine::Now() >= (machine::FrameNumber() + 1) * m
 // Input the window thread gathered, applied by the program's thread at the
 // next retrace in the order it came.
 struct InputEvent {
-  enum class Kind { Key, Move, Button, FocusLost, Screenshot, Close } What = Kind::Key;
+  enum class Kind { Key, KeyTransition, Move, Button, FocusLost, Screenshot, Close } What = Kind::Key;
   std::string Text;     // Key: the buffer text
+  uint8_t Code = 0;     // KeyTransition: the make code
   int X = 0, Y = 0;     // Move, Button: pixels of the current mode
   machine::MouseButton Button = machine::MouseButton::Left;
   bool Down = false;
@@ -158,6 +185,12 @@ struct InputEvent {
   static InputEvent Of(Kind what) {
     InputEvent event;
     event.What = what;
+    return event;
+  }
+  static InputEvent Transition(uint8_t code, bool down) {
+    InputEvent event = Of(Kind::KeyTransition);
+    event.Code = code;
+    event.Down = down;
     return event;
   }
   static InputEvent KeyText(std::string text) {
@@ -350,6 +383,9 @@ void WindowView::HandleEvents() {
       case SDL_QUIT: Post(InputEvent::Of(InputEvent::Kind::Close)); break;
       case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
       case SDL_KEYDOWN: HandleKey(event.key); break;
+      case SDL_KEYUP:
+        if (const uint8_t code = MakeCode(event.key.keysym.scancode)) Post(InputEvent::Transition(code, false));
+        break;
       case SDL_TEXTINPUT: HandleText(event.text.text); break;
       case SDL_MOUSEMOTION: {
         InputEvent move = InputEvent::Of(InputEvent::Kind::Move);
@@ -395,6 +431,8 @@ void WindowView::HandleKey(const SDL_KeyboardEvent& event) {
     if (!event.repeat) Post(InputEvent::Of(InputEvent::Kind::Screenshot));
     return;
   }
+  const uint8_t make = MakeCode(event.keysym.scancode);
+  if (make && !event.repeat) Post(InputEvent::Transition(make, true));
   // Held keys repeat, as the BIOS keyboard's typematic repeat does.
   if (const char* name = MachineKeyName(code)) Post(InputEvent::KeyText(machine::KeyText(name)));
 }
@@ -560,6 +598,9 @@ class WindowFrontend final : public machine::Frontend {
   void ApplyButton(const InputEvent& event);
   void ReleaseDeferredButtons();
   void ReleaseHeldButtons();
+  void TransitKey(uint8_t code, bool down);
+  void ReleaseHeldKeys();
+  void AskToClose();
   void SaveScreenshot() const;
   void HandOver(machine::Picture picture);
   void PrintStats() const;
@@ -573,6 +614,8 @@ class WindowFrontend final : public machine::Frontend {
   uint16_t heldButtons_ = 0;
   uint16_t pressedThisRetrace_ = 0;
   uint16_t deferredReleases_ = 0;
+  std::array<bool, 128> heldKeys_{};  // by make code
+  std::optional<uint64_t> closeAtFrame_;  // a close was asked for: the run ends then
 
   // --stats: counted from the first retrace, printed when the window closes.
   // A retrace delivered after the next one was due counts as lost: the
@@ -608,6 +651,7 @@ void WindowFrontend::PrintStats() const {
 }
 
 void WindowFrontend::OnRetrace() {
+  if (closeAtFrame_ && machine::FrameNumber() >= *closeAtFrame_) throw machine::ProgramEnd{0};
   Recorder().AtRetrace(machine::FrameNumber());
   ReleaseDeferredButtons();
   ApplyInput();
@@ -637,14 +681,18 @@ void WindowFrontend::ApplyInput() {
 void WindowFrontend::Apply(const InputEvent& event) {
   switch (event.What) {
     case InputEvent::Kind::Key: DeliverKey(event.Text); break;
+    case InputEvent::Kind::KeyTransition: TransitKey(event.Code, event.Down); break;
     case InputEvent::Kind::Move:
       machine::MouseMoveTo(event.X, event.Y);
       Recorder().Move(event.X, event.Y);
       break;
     case InputEvent::Kind::Button: ApplyButton(event); break;
-    case InputEvent::Kind::FocusLost: ReleaseHeldButtons(); break;
+    case InputEvent::Kind::FocusLost:
+      ReleaseHeldButtons();
+      ReleaseHeldKeys();
+      break;
     case InputEvent::Kind::Screenshot: SaveScreenshot(); break;
-    case InputEvent::Kind::Close: throw machine::ProgramEnd{0};
+    case InputEvent::Kind::Close: AskToClose(); break;
   }
 }
 
@@ -681,6 +729,27 @@ void WindowFrontend::ReleaseDeferredButtons() {
 void WindowFrontend::ReleaseHeldButtons() {
   deferredReleases_ = heldButtons_;
   ReleaseDeferredButtons();
+}
+
+void WindowFrontend::TransitKey(uint8_t code, bool down) {
+  if (code >= heldKeys_.size()) return;
+  heldKeys_[code] = down;
+  machine::KeyTransition(code, down);
+}
+
+// Keys held when the window loses focus would never see their release.
+void WindowFrontend::ReleaseHeldKeys() {
+  for (uint8_t code = 0; code < heldKeys_.size(); ++code)
+    if (heldKeys_[code]) TransitKey(code, false);
+}
+
+// A program that never looked at the close request ends at once; one that
+// did gets its grace period to end itself.
+void WindowFrontend::AskToClose() {
+  machine::RequestClose();
+  if (!machine::ProgramWatchesClose()) throw machine::ProgramEnd{0};
+  if (!closeAtFrame_)
+    closeAtFrame_ = machine::FrameNumber() + static_cast<uint64_t>(kCloseGraceSeconds * 1e9) / machine::RefreshPeriod();
 }
 
 void WindowFrontend::SaveScreenshot() const {
