@@ -75,7 +75,8 @@ void ForEachBankPiece(PixelAddress& start, uint32_t bytes, bool load, bool store
   for (uint32_t done = 0; done < bytes;) {
     SelectBank(start.Bank);
     const uint32_t length = std::min(BankBytes - start.Offset, bytes - done);
-    WithTargetBytes(start.Offset, done, length, load, store, piece);
+    // A bank without memory drops its piece at no cost.
+    if (TargetBankHasMemory(start.Bank)) WithTargetBytes(start.Offset, done, length, load, store, piece);
     done += length;
     AdvanceAddress(start, length);
   }
@@ -139,6 +140,23 @@ bool SupportedFormat() {
   }
 }
 
+// Maps a logical page of the target; a refusal that bounds the allocation
+// (no such handle, or a page past its end) is remembered so that later banks
+// past it make no request.
+bool MapTargetPage(uint8_t physical, uint32_t logical) {
+  if (logical >= UnmapEmsPage) return false;
+  const auto status =
+      platform::EmsMapHandlePage(physical, static_cast<uint16_t>(logical), Screen.EmsTargetHandle);
+  if (status == platform::EmsStatus::InvalidHandle) Screen.EmsTargetPages = 0;
+  if (status == platform::EmsStatus::LogicalPageOutOfRange)
+    Screen.EmsTargetPages = std::min(Screen.EmsTargetPages, logical);
+  return status == platform::EmsStatus::Ok;
+}
+
+void UnmapEmsFrame() {
+  for (uint8_t page = 0; page < 4; ++page) platform::EmsMapHandlePage(page, UnmapEmsPage, Screen.EmsTargetHandle);
+}
+
 }  // namespace
 
 void SelectBank(uint16_t bank) {
@@ -160,16 +178,22 @@ void SetVesaBank(uint16_t bank) {
 
 void MapEmsBank(uint16_t bank) {
   if (bank == Screen.EmsCachedBank) return;
+  // Nothing else maps the frame without forgetting the cached bank, so a
+  // cached bank without memory means the frame is still empty.
+  const bool frameEmpty = Screen.EmsCachedBank != NoEmsBank && !EmsBankHasMemory(Screen.EmsCachedBank);
   Screen.EmsCachedBank = bank;
+  if (!EmsBankHasMemory(bank)) {
+    if (!frameEmpty) UnmapEmsFrame();
+    return;
+  }
   for (uint8_t page = 0; page < 4; ++page) {
     // Counted wide: a bank past 16383 would wrap onto the surface's first pages.
     const uint32_t logical = 4u * bank + page;
-    const bool mapped = logical < UnmapEmsPage &&
-                        platform::EmsMapHandlePage(page, static_cast<uint16_t>(logical), Screen.EmsTargetHandle) ==
-                            platform::EmsStatus::Ok;
-    // A refused page would keep showing what was mapped before, perhaps another
-    // handle's memory: unmap it so drawing past the allocation is dropped.
-    if (!mapped) platform::EmsMapHandlePage(page, UnmapEmsPage, Screen.EmsTargetHandle);
+    if (logical < Screen.EmsTargetPages && MapTargetPage(page, logical)) continue;
+    // A refused page would keep showing what was mapped before, perhaps
+    // another handle's memory: unmap it so drawing past the allocation is
+    // dropped.
+    platform::EmsMapHandlePage(page, UnmapEmsPage, Screen.EmsTargetHandle);
   }
 }
 
@@ -246,6 +270,7 @@ uint8_t* MoveCursor(BankCursor& cursor, const PixelAddress& at, uint32_t bytes) 
   if (bytes == 0 || uint32_t{at.Offset} + bytes > BankBytes) return nullptr;
   // Most first runs of a call land in the bank the last call left selected.
   if (!BankSelected(at.Bank)) SelectBank(at.Bank);
+  if (!TargetBankHasMemory(at.Bank)) return nullptr;
   uint8_t* bank = SelectedBankBytes();
   if (bank == nullptr) return nullptr;
   cursor = {at.Bank, bank};
@@ -392,13 +417,18 @@ int32_t GetPixel(int16_t x, int16_t y) {
 }
 
 void SetEmsTarget(int16_t handle, int16_t width, int16_t height) {
+  // A line of 0 or of 64 KB and more has no 16-bit BytesPerLine: such a
+  // surface cannot be addressed, and the target stays what it was.
+  const uint32_t lineBytes = uint32_t{static_cast<uint16_t>(width)} << Screen.PixelShift;
+  if (lineBytes == 0 || lineBytes > 0xFFFF) return;
   uint16_t frame = 0;
   if (platform::EmsGetPageFrame(frame) != platform::EmsStatus::Ok) return;
   Screen.DrawSegment = frame;
   Screen.EmsTargetHandle = static_cast<uint16_t>(handle);
   Screen.EmsCachedBank = NoEmsBank;
+  Screen.EmsTargetPages = UnknownEmsPages;
   Screen.PageOffsetX = Screen.PageOffsetY = 0;
   Screen.Width = static_cast<uint16_t>(width);
-  Screen.BytesPerLine = static_cast<uint16_t>(Screen.Width << Screen.PixelShift);
+  Screen.BytesPerLine = static_cast<uint16_t>(lineBytes);
   Screen.Height = static_cast<uint16_t>(height);
 }

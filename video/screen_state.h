@@ -8,6 +8,9 @@
 
 inline constexpr uint16_t ScreenSegment = 0xA000;
 inline constexpr uint16_t NoEmsBank = 0xFFFF;
+// EmsTargetPages while the target's allocation has not refused a page: every
+// logical page a bank can name may exist.
+inline constexpr uint32_t UnknownEmsPages = 0x10000;
 // CurrentWindow after a BIOS mode set: the real window position is no longer
 // known, so the next bank selection always moves the window.
 inline constexpr uint16_t UnknownWindow = 0xFFFF;
@@ -37,6 +40,9 @@ struct ScreenState {
   uint16_t DrawSegment = ScreenSegment;
   uint16_t EmsTargetHandle = 0;
   uint16_t EmsCachedBank = NoEmsBank;
+  // Logical pages of the EMS target below which its allocation may have
+  // memory, learnt from the driver's refusals; banks at or past it are skipped.
+  uint32_t EmsTargetPages = UnknownEmsPages;
   uint16_t EmsFrameSegment = 0;
   uint16_t DrawPage = 0;
   uint16_t ViewPage = 0;

@@ -92,6 +92,8 @@ void StoreSpriteRows(uint8_t* to, const uint8_t* source, size_t stride, uint32_t
 // one crosses into the next).
 uint32_t RowsInBank(const PixelAddress& at, uint32_t rowBytes, uint32_t rows) {
   if (uint32_t{at.Offset} + rowBytes > 0x10000u) return 0;
+  // No pitch (never set for a target): rows are taken one at a time.
+  if (Screen.BytesPerLine == 0) return 1;
   const uint32_t more = (0x10000u - at.Offset - rowBytes) / Screen.BytesPerLine;
   return std::min(rows, more + 1);
 }

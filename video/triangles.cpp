@@ -485,8 +485,13 @@ void DrawGradientSpan(BankCursor& cursor, int16_t y, int16_t xa, int16_t xb, int
     while (done < span.Count) {
       const uint32_t piece = std::min(span.Count - done, PixelsLeftInBank(at));
       uint8_t* to = CursorBytes(cursor, at, piece);
-      if (to == nullptr) break;
-      StoreShades(to, piece, c, slope);
+      if (to == nullptr && !TargetBankHasMemory(at.Bank)) {
+        // Nothing to store in a bank without memory.
+      } else if (to == nullptr) {
+        break;
+      } else {
+        StoreShades(to, piece, c, slope);
+      }
       c = WrapAdvance(c, slope, piece);
       done += piece;
       AdvanceAddress(at, piece);
@@ -542,7 +547,8 @@ void DrawTexturedSpan(BankCursor& cursor, int16_t y, int16_t xa, int16_t xb, int
     if (i == count) return;
     const uint32_t piece = std::min(count - i, PixelsLeftInBank(at));
     uint8_t* to = piece == 0 ? nullptr : CursorBytes(cursor, at, piece << Screen.PixelShift);
-    if (to == nullptr || !StoreTexelsInPlace(to, piece, texture, walk, run.Unchecked)) {
+    const bool dropped = piece > 0 && to == nullptr && !TargetBankHasMemory(at.Bank);
+    if (!dropped && (to == nullptr || !StoreTexelsInPlace(to, piece, texture, walk, run.Unchecked))) {
       DrawPendingTexels(cursor, at, i, count, texture, walk);
       return;
     }

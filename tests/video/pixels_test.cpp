@@ -11,6 +11,8 @@
 #include "tests/video/video_core_support.h"
 #include "video/framebuffer.h"
 #include "video/screen_state.h"
+#include "video/shapes.h"
+#include "video/sprites.h"
 
 namespace {
 
@@ -251,9 +253,10 @@ TEST_F(PixelsOnEms, SurfacePixelsGoThroughTheMappedBank) {
   PutPixel(0, 205, 77);
   PutPixel(1, 205, 78);
   const auto maps = rvtest::LoggedOf(Request::EmsMapPage);
-  // Pages 5..7 lie past the 5-page allocation: each refusal is followed by an unmap.
-  const std::vector<uint32_t> expected{0u << 16 | 4,      1u << 16 | 5, 1u << 16 | 0xFFFF, 2u << 16 | 6,
-                                       2u << 16 | 0xFFFF, 3u << 16 | 7, 3u << 16 | 0xFFFF};
+  // Pages 5..7 lie past the 5-page allocation: page 5 is refused and
+  // unmapped, and the refusal bounds the allocation, so 6 and 7 are only unmapped.
+  const std::vector<uint32_t> expected{0u << 16 | 4, 1u << 16 | 5, 1u << 16 | 0xFFFF, 2u << 16 | 0xFFFF,
+                                       3u << 16 | 0xFFFF};
   ASSERT_EQ(maps.size(), expected.size()) << "one bank mapped once";
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(maps[i].A, expected[i]);
@@ -293,6 +296,65 @@ TEST_F(PixelsOnEms, BanksPastTheAllocationAreDroppedNotDrawnIntoAnotherHandle) {
   PutPixel(256, 504, 7);
   SetEmsTarget(static_cast<int16_t>(other), 320, 200);
   EXPECT_EQ(GetPixel(64, 95), 9);
+}
+
+// The whole 65535 x 65535 surface of a handle that was never allocated: the
+// first refusal shows there is no memory, and every later bank is dropped
+// without a request instead of being tried page by page and pixel by pixel.
+TEST_F(PixelsOnEms, SurfaceWithoutMemoryCostsOneRefusal) {
+  SetEmsTarget(77, -1, -1);
+  rvtest::StartRequestLog();
+  ClearScreen(3);
+  FillBox(0, 0, 32767, 32767, 4);
+  DrawHLine(static_cast<int16_t>(60000), 0, 32767, 5);
+  const auto maps = rvtest::LoggedOf(Request::EmsMapPage);
+  ASSERT_EQ(maps.size(), 5u) << "one refused map, then the four pages emptied once";
+  EXPECT_EQ(maps[0].A, 0u << 16 | 0);
+}
+
+// A surface larger than its 5 pages: the allocation's bytes are all drawn,
+// the rest is dropped after the one refusal that bounds it.
+TEST_F(PixelsOnEms, SurfaceLargerThanItsAllocationIsDrawnUpToItsEnd) {
+  SetEmsTarget(static_cast<int16_t>(handle), 1000, 30000);
+  rvtest::StartRequestLog();
+  ClearScreen(6);
+  // Bank 0, bank 1 (page 4, page 5 refused, 5..7 emptied), then the frame
+  // emptied once for all the banks after.
+  EXPECT_EQ(rvtest::LoggedOf(Request::EmsMapPage).size(), 13u);
+  // Byte 81919, the last of page 4, is (919, 81).
+  EXPECT_EQ(GetPixel(919, 81), 6);
+  EXPECT_EQ(GetPixel(0, 0), 6);
+}
+
+// Lines of 64 KB or more wrap the 16-bit BytesPerLine (to 0 at exactly
+// 64 KB, where sprites divided by it), and a line of 0 bytes is no line:
+// such a surface is refused and the target stays the screen. The widest
+// line that fits is taken.
+TEST_F(Pixels, EmsSurfaceWhoseLineDoesNotFitSixteenBitsIsRefused) {
+  struct Case {
+    int16_t Format, Mode, Width;
+    bool Taken;
+    uint16_t BytesPerLine;
+  };
+  const Case cases[] = {
+      {3, 0x112, 16384, false, 0}, {3, 0x112, 16383, true, 65532}, {2, 0x111, -32768, false, 0},
+      {2, 0x111, 32767, true, 65534}, {0, 0x101, 0, false, 0},     {0, 0x101, -1, true, 65535},
+      {2, 0x111, -1, false, 0},
+  };
+  uint16_t surface = 0;
+  ASSERT_EQ(platform::EmsAllocatePages(4, surface), platform::EmsStatus::Ok);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Width);
+    SetMode(c.Format, c.Mode);
+    const uint16_t screenLine = Screen.BytesPerLine;
+    SetEmsTarget(static_cast<int16_t>(surface), c.Width, 10);
+    EXPECT_EQ(Screen.DrawSegment != ScreenSegment, c.Taken);
+    EXPECT_EQ(Screen.BytesPerLine, c.Taken ? c.BytesPerLine : screenLine);
+    std::vector<uint8_t> sprite(4 + 16 * 4, 0);
+    GetSprite(0, 0, 3, 3, sprite);
+    PutSprite(0, 0, sprite);
+    PutSprite(0, 0, sprite);
+  }
 }
 
 TEST(PixelsEmsMissing, FailedPageFrameQueryChangesNothing) {

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Builds the web page into BUILD_DIR (default build-web/, the build
-# scripts/web serves, kept between runs), serves it on 127.0.0.1 and plays
-# it in headless Chromium (browser_check.mjs).
+# Builds the web page into build-web/ (the build scripts/web serves, kept
+# between runs), serves it on 127.0.0.1 and plays it in headless Chromium
+# (browser_check.mjs).
 # Exits 77, a skip, when emscripten, Chromium or Node.js is not installed.
 set -euo pipefail
 root="$(cd "${BASH_SOURCE[0]%/*}/../.." && pwd)"
-build="${1:-$root/build-web}"
+build="$root/build-web"
 
 for tool in em++ emcmake chromium node npm; do
   if ! command -v "$tool" >/dev/null 2>&1; then
@@ -14,7 +14,7 @@ for tool in em++ emcmake chromium node npm; do
   fi
 done
 
-"$root/web/build.sh" "$build"
+"$root/web/build.sh"
 (
   flock 9
   if [ ! -f "$root/web/node_modules/playwright-core/package.json" ]; then

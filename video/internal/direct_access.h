@@ -17,6 +17,13 @@ struct BankCursor {
   uint8_t* Bytes = nullptr;  // nullptr: nothing held
 };
 
+// Whether an EMS surface's bank may have memory: false once the driver has
+// refused the pages up to it, and then selecting it makes no request.
+inline bool EmsBankHasMemory(uint16_t bank) { return 4u * bank < Screen.EmsTargetPages; }
+inline bool TargetBankHasMemory(uint16_t bank) {
+  return Screen.DrawSegment == ScreenSegment || EmsBankHasMemory(bank);
+}
+
 // Selects the bank of [at, at + bytes) and returns the host bytes of that
 // run; nullptr when the run is empty or crosses a bank boundary (nothing is
 // selected then) or the bank has no single host view. On nullptr the cursor holds
