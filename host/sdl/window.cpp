@@ -29,7 +29,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -230,6 +229,7 @@ class WindowView {
 
  private:
   bool Open(std::string& error);
+  void TakeRendererInfo();
   void Close();
   void ReportOpened(const std::string& error);
   bool TakePicture(machine::Picture& picture);
@@ -247,6 +247,8 @@ class WindowView {
   void FitWindowTo(Extent shown);
   void ShowWindowFirstTime(Extent shown);
   bool UploadPicture(machine::Picture picture);
+  bool UpdateTexture();
+  void DropTextures();
   void Present();
 
   HostOptions options_;
@@ -269,41 +271,20 @@ class WindowView {
   bool userSized_ = false;    // the player resized the window: keep it so
   Extent requestedSize_;      // the window size the host last asked for
   Extent windowedSize_;       // restored when leaving fullscreen
+  Extent presentedSize_;      // the output size at the last present
   std::atomic<uint64_t> presents_{0};
 };
 
 void WindowView::Close() {
-  if (prescaled_) SDL_DestroyTexture(prescaled_);
-  if (source_) SDL_DestroyTexture(source_);
+  DropTextures();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   SDL_Quit();
 }
 
-// A GL renderer that rasterises on the CPU (Mesa's llvmpipe and softpipe,
-// as under Xvfb or without a GPU driver) spends milliseconds per frame on
-// the render passes that SDL's own software renderer does by plain copies.
-bool RendersOnCpu(SDL_Renderer* renderer) {
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string_view(info.name).find("opengl") != 0) return false;
-  using GetString = const unsigned char* (*)(unsigned);
-  constexpr unsigned kGlRenderer = 0x1F01;
-  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
-  if (!name) return false;
-  const std::string_view text(reinterpret_cast<const char*>(name));
-  return text.find("llvmpipe") != std::string_view::npos || text.find("softpipe") != std::string_view::npos ||
-         text.find("swrast") != std::string_view::npos;
-}
-
 SDL_Renderer* CreateRenderer(SDL_Window* window) {
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
-  if (renderer && RendersOnCpu(renderer)) {
-    SDL_DestroyRenderer(renderer);
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  }
-  return renderer;
+  return renderer ? renderer : SDL_CreateRenderer(window, -1, 0);
 }
 
 bool WindowView::Open(std::string& error) {
@@ -323,13 +304,23 @@ bool WindowView::Open(std::string& error) {
     error = SDL_GetError();
     return false;
   }
+  TakeRendererInfo();
+  return true;
+}
+
+void WindowView::TakeRendererInfo() {
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer_, &info) == 0) {
     renderTargets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
     maxTextureSide_ = std::min(info.max_texture_width, info.max_texture_height);
   }
   if (maxTextureSide_ <= 0) maxTextureSide_ = 4096;
-  return true;
+}
+
+void WindowView::DropTextures() {
+  if (prescaled_) SDL_DestroyTexture(prescaled_);
+  if (source_) SDL_DestroyTexture(source_);
+  prescaled_ = source_ = nullptr;
 }
 
 void WindowView::ReportOpened(const std::string& error) {
@@ -355,6 +346,10 @@ void WindowView::Run() {
       if (UploadPicture(std::move(picture)) || redraw_) Present();
     }
     HandleEvents();
+    // A resize the X server finished after the last present may have come
+    // without an event this thread saw in time.
+    const Extent output = OutputSize();
+    if (output.Width != presentedSize_.Width || output.Height != presentedSize_.Height) redraw_ = true;
     if (redraw_ && visible_) Present();
     std::lock_guard hold(mailbox_.lock);
     if (mailbox_.stop) return;
@@ -525,7 +520,11 @@ bool WindowView::UploadPicture(machine::Picture picture) {
   }
   shownExtent_ = shown;
   picture_ = std::move(picture);
+  return UpdateTexture();
+}
 
+// The shown picture into the source texture.
+bool WindowView::UpdateTexture() {
   const Extent size = PictureExtent(picture_);
   if (!source_ || size.Width != sourceSize_.Width || size.Height != sourceSize_.Height) {
     if (source_) SDL_DestroyTexture(source_);
@@ -550,11 +549,10 @@ bool WindowView::UploadPicture(machine::Picture picture) {
 // pixels even where the 4:3 correction makes rows 4.8 pixels high. A
 // placement that is itself a whole multiple needs only the nearest copy.
 void WindowView::Present() {
-  if (!source_ || (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED))) return;
-  // SDL's software renderer keeps the viewport of the window's old size
-  // after a resize until told otherwise.
-  SDL_RenderSetViewport(renderer_, nullptr);
-  const Placement placement = FitInOutput(shownExtent_, OutputSize());
+  if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) return;
+  if (!source_) return;
+  presentedSize_ = OutputSize();
+  const Placement placement = FitInOutput(shownExtent_, presentedSize_);
   const SDL_Rect target{placement.X, placement.Y, placement.Width, placement.Height};
   SDL_Texture* shown = source_;
   if (renderTargets_ && !IsWholeMultiple(sourceSize_, placement)) {
