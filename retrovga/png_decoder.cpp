@@ -1,12 +1,13 @@
 // PNG through libpng, from bytes in memory: palette images of up to 8 bits
 // keep their indices, everything else becomes 8-bit red, green and blue
 // (grey expanded, 16 bits cut to 8, alpha dropped).
+#include "retrovga/decoders.h"
+
+#ifdef RV_HAVE_PNG
 #include <png.h>
 
 #include <csetjmp>
 #include <cstring>
-
-#include "retrovga/decoders.h"
 
 namespace rv {
 
@@ -98,3 +99,15 @@ DecodedImage DecodePng(std::span<const uint8_t> bytes, std::string& error) {
 }
 
 }  // namespace rv
+#else
+
+namespace rv {
+
+DecodedImage DecodePng(std::span<const uint8_t>, std::string& error) {
+  error = "PNG is not supported in this build";
+  return {};
+}
+
+}  // namespace rv
+
+#endif
