@@ -71,7 +71,7 @@ constexpr std::array<OptionInfo, 13> kOptions = {{
     {"--no-aspect", "", "window only: no 4:3 correction of 200- and 400-line modes"},
     {"--record", "FILE", "window only: write the session's input as a script", "a file name"},
     {"--movie", "FILE", "write the run as an animated GIF (frames at retraces)", "a file name"},
-    {"--stats", "", "window only: print retraces and presented frames per second on exit"},
+    {"--stats", "", "window only: print retraces and presented frames per second on exit", ""},
     {"--help", "", "show this help and exit"},
     {"--version", "", "show the version and exit"},
 }};

@@ -18,6 +18,7 @@
 #include "offscreen/ems.h"
 #include "offscreen/images.h"
 #include "offscreen/xms.h"
+#include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/timer.h"
 #include "video/font.h"
