@@ -21,6 +21,7 @@
 #include "host/script.h"
 #include "host/layout.h"
 #include "host/window.h"
+#include "machine/console.h"
 #include "machine/display.h"
 #include "machine/input.h"
 
@@ -223,7 +224,7 @@ void WindowFrontend::HandleEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
-      case SDL_QUIT: throw machine::ProgramEnd{0};
+      case SDL_QUIT: throw machine::ProgramEnd{machine::StatusIfEndedNow()};
       case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
       case SDL_KEYDOWN: HandleKey(event.key); break;
       case SDL_TEXTINPUT: HandleText(event.text.text); break;
