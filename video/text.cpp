@@ -171,6 +171,8 @@ void DrawCellColumns(BankCursor& cursor, const CellRow& row, uint32_t begin, uin
   const uint32_t bytes = (end - begin) << Screen.PixelShift;
   uint8_t* to = ColumnsSideBySide(x, end - begin) ? CursorBytes(cursor, AddressOf(x, row.Y), bytes) : nullptr;
   if (to == nullptr) {
+    // Banks only grow along a row: from one without memory on, nothing is stored.
+    if (!TargetBankHasMemory(AddressOf(x, row.Y).Bank)) return;
     for (uint32_t column = begin; column < end; ++column) {
       const TextColour& colour = ColourAt(row, column);
       if (colour.Drawn) PlotPoint(cursor, static_cast<int16_t>(row.Left + column), row.Y, colour.Packed);

@@ -102,6 +102,8 @@ inline void WritePixel(BankCursor& cursor, const PixelAddress& at, uint32_t stor
     StorePixel(bytes, stored);
     return;
   }
+  // The cursor has selected the bank: one without memory takes nothing.
+  if (!TargetBankHasMemory(at.Bank)) return;
   WritePixelByRun(at, stored);
 }
 
