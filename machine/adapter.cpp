@@ -98,9 +98,7 @@ const ModeEntry* FindVesaMode(uint16_t number) {
   return nullptr;
 }
 
-uint32_t BytesPerPixel(const ModeEntry& mode) {
-  return mode.BitsPerPixel == 8 ? 1 : mode.BitsPerPixel == 32 ? 4 : 2;
-}
+bool HasWindowB() { return adapter.profile.Windows != WindowLayout::Single; }
 
 void BeginModeSet(bool keepMemory) {
   if (!keepMemory) std::fill(adapter.memory.begin(), adapter.memory.end(), uint8_t{0});
@@ -134,11 +132,24 @@ void ResetAdapter(const Profile& profile) {
   SetTextScreen(80, 3, false);
 }
 
-std::span<uint8_t> WindowView() {
+namespace {
+
+constexpr uint8_t kWindowA = 0, kWindowB = 1;
+
+std::span<uint8_t> ViewOfWindow(uint8_t window) {
   // Window positions are only accepted with their start inside video
   // memory, so the view always ends within the slack.
-  const size_t start = size_t{adapter.window[0]} * adapter.profile.GranularityKB * 1024;
+  const size_t start = size_t{adapter.window[window]} * adapter.profile.GranularityKB * 1024;
   return std::span<uint8_t>(adapter.memory).subspan(start, kWindowBytes);
+}
+
+}  // namespace
+
+// Window A reads on every layout; with split windows B takes the writes.
+std::span<uint8_t> WindowView() { return ViewOfWindow(kWindowA); }
+
+std::span<uint8_t> WriteWindowView() {
+  return ViewOfWindow(adapter.profile.Windows == WindowLayout::Split ? kWindowB : kWindowA);
 }
 
 std::span<uint8_t> TextBuffer() { return adapter.text; }

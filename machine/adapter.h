@@ -55,6 +55,7 @@ void SetTextScreen(int columns, uint16_t modeNumber, bool keepMemory);
 const std::array<uint8_t, 768>& DefaultPalette();
 
 const ModeEntry* FindVesaMode(uint16_t number);
-uint32_t BytesPerPixel(const ModeEntry& mode);
+// Whether window B exists (windows are 0 = A and 1 = B).
+bool HasWindowB();
 
 }  // namespace machine

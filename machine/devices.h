@@ -23,7 +23,10 @@ void ResetFiles();
 void ResetConsole();
 
 // Display adapter views into host memory.
-std::span<uint8_t> WindowView();        // the 64 KB at A000h (the bank window A shows)
+// The 64 KB at A000h as reads see it (the bank of window A) and as writes
+// reach it (window B's bank on an adapter with split windows, else A's).
+std::span<uint8_t> WindowView();
+std::span<uint8_t> WriteWindowView();
 std::span<uint8_t> TextBuffer();        // B800h: 80 x 25 character/attribute pairs
 std::span<const uint8_t> VideoRom();    // C000h: the ROM font tables
 std::span<uint8_t> VideoMemory();       // all of video memory

@@ -129,7 +129,11 @@ Picture CaptureDisplay() {
     case ScreenKind::Text: DrawText(picture, adapter); break;
     case ScreenKind::Planar16: break;  // only passed through on the way to a VESA mode: shown black
     case ScreenKind::Mode13: DrawMode13(picture, adapter); break;
-    case ScreenKind::Vesa: DrawVesa(picture, adapter); break;
+    case ScreenKind::Vesa:
+      // The planes of a 4-bit mode are not emulated (the library never
+      // selects one): its picture is black.
+      if (!IsPlanar(*adapter.vesaMode)) DrawVesa(picture, adapter);
+      break;
   }
   return picture;
 }

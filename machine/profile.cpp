@@ -99,16 +99,19 @@ ModeEntry ParseMode(const std::vector<std::string_view>& words) {
   mode.Number = static_cast<uint16_t>(ParseNumber(words[1], 16, 0x100, 0x400, "mode number"));
   mode.Width = static_cast<uint16_t>(ParseNumber(words[2], 10, 1, 65535, "width"));
   mode.Height = static_cast<uint16_t>(ParseNumber(words[3], 10, 1, 65535, "height"));
-  mode.BitsPerPixel = static_cast<uint8_t>(ParseNumber(words[4], 10, 8, 32, "bits per pixel"));
+  mode.BitsPerPixel = static_cast<uint8_t>(ParseNumber(words[4], 10, 4, 32, "bits per pixel"));
   const uint8_t bits = mode.BitsPerPixel;
-  if (bits != 8 && bits != 15 && bits != 16 && bits != 32) throw ParseError{"bits per pixel must be 8, 15, 16 or 32"};
-  if (uint32_t{mode.Width} * (StorageBits(bits) / 8) > kMaxBytesPerLine)
-    throw ParseError{"a line of this mode is longer than 32767 bytes"};
+  if (bits != PlanarBitsPerPixel && bits != 8 && bits != 15 && bits != 16 && bits != 32)
+    throw ParseError{"bits per pixel must be 4, 8, 15, 16 or 32"};
+  // A plane byte holds 8 pixels: a line that ends inside one has no width in bytes.
+  if (IsPlanar(mode) && mode.Width % 8 != 0) throw ParseError{"the width of a 4-bit mode must be a multiple of 8"};
+  if (LineBytes(mode, mode.Width) > kMaxBytesPerLine) throw ParseError{"a line of this mode is longer than 32767 bytes"};
   if (words.size() == 5) {
     SetDefaultMasks(mode);
     return mode;
   }
   if (bits == 8) throw ParseError{"an 8-bit mode has no colour masks"};
+  if (IsPlanar(mode)) throw ParseError{"a 4-bit mode has no colour masks"};
   ParseMask(words[5], mode.RedMaskSize, mode.RedFieldPosition);
   ParseMask(words[6], mode.GreenMaskSize, mode.GreenFieldPosition);
   ParseMask(words[7], mode.BlueMaskSize, mode.BlueFieldPosition);
@@ -117,6 +120,13 @@ ModeEntry ParseMode(const std::vector<std::string_view>& words) {
                                       std::pair{mode.BlueMaskSize, mode.BlueFieldPosition}})
     if (uint32_t{size} + position > StorageBits(bits)) throw ParseError{"a colour mask lies outside the pixel"};
   return mode;
+}
+
+WindowLayout ParseWindowLayout(std::string_view word) {
+  if (word == "both") return WindowLayout::Both;
+  if (word == "split") return WindowLayout::Split;
+  if (word == "single") return WindowLayout::Single;
+  throw ParseError{"windows must be both, split or single, not '" + std::string(word) + "'"};
 }
 
 std::string_view RestOfLine(std::string_view line, std::string_view key) {
@@ -151,6 +161,14 @@ void ParseLine(std::string_view line, Profile& profile) {
   } else if (key == "refresh") {
     ExpectWords(words, 2, "refresh HZ");
     profile.RefreshHz = ParseNumber(words[1], 10, 20, 200, "refresh (Hz)");
+  } else if (key == "windows") {
+    ExpectWords(words, 2, "windows both|split|single");
+    profile.Windows = ParseWindowLayout(words[1]);
+  } else if (key == "linear") {
+    ExpectWords(words, 2, "linear yes|no");
+    if (words[1] != "yes" && words[1] != "no")
+      throw ParseError{"linear must be yes or no, not '" + std::string(words[1]) + "'"};
+    profile.LinearBuffer = words[1] == "yes";
   } else if (key == "ems") {
     ExpectWords(words, 2, "ems KB");
     profile.EmsKB = ParseNumber(words[1], 10, 0, kMaxEmsKB, "EMS (KB)");
@@ -169,8 +187,9 @@ void ParseLine(std::string_view line, Profile& profile) {
   }
 }
 
-uint32_t ModeBytes(const ModeEntry& mode) {
-  return uint32_t{mode.Width} * (StorageBits(mode.BitsPerPixel) / 8) * mode.Height;
+// One page of the mode in all its planes.
+uint64_t PageBytes(const ModeEntry& mode) {
+  return uint64_t{LineBytes(mode, mode.Width)} * mode.Height * PlaneCount(mode);
 }
 
 std::string NameFromOrigin(std::string_view origin) {
@@ -183,10 +202,25 @@ std::string NameFromOrigin(std::string_view origin) {
 
 }  // namespace
 
+bool IsPlanar(const ModeEntry& mode) { return mode.BitsPerPixel == PlanarBitsPerPixel; }
+
+uint32_t BytesPerPixel(const ModeEntry& mode) { return IsPlanar(mode) ? 0 : StorageBits(mode.BitsPerPixel) / 8; }
+
+uint32_t PlaneCount(const ModeEntry& mode) { return IsPlanar(mode) ? PlanarPlanes : 1; }
+
+uint32_t LineBytes(const ModeEntry& mode, uint32_t pixels) {
+  return IsPlanar(mode) ? (pixels + 7) / 8 : pixels * BytesPerPixel(mode);
+}
+
+uint32_t PixelByte(const ModeEntry& mode, uint32_t pixel) {
+  return IsPlanar(mode) ? pixel / 8 : pixel * BytesPerPixel(mode);
+}
+
 std::optional<Profile> ParseProfile(std::string_view text, std::string_view origin, std::string& error) {
   Profile profile;
   profile.Name = NameFromOrigin(origin);
   std::vector<int> modeLines;
+  int linearLine = 0;
   int lineNumber = 0;
   const auto fail = [&](int line, const std::string& reason) {
     error = std::string(origin) + ":" + std::to_string(line) + ": " + reason;
@@ -202,15 +236,21 @@ std::optional<Profile> ParseProfile(std::string_view text, std::string_view orig
     line = line.substr(0, line.find('#'));
     try {
       const size_t before = profile.Modes.size();
+      const bool linearBefore = profile.LinearBuffer;
       ParseLine(line, profile);
       if (profile.Modes.size() != before) modeLines.push_back(lineNumber);
+      if (profile.LinearBuffer && !linearBefore) linearLine = lineNumber;
     } catch (const ParseError& parseError) {
       return fail(lineNumber, parseError.Reason);
     }
   }
-  // Memory may be given after the modes, so their fit is checked at the end.
+  // Memory and the version may be given after the keys that depend on
+  // them, so those are checked at the end. The linear-buffer attribute
+  // came with VESA 2.0.
+  if (profile.LinearBuffer && (!profile.HasVesa || profile.VbeVersion < 0x0200))
+    return fail(linearLine, "a linear buffer needs VESA 2.0 or later");
   for (size_t i = 0; i < profile.Modes.size(); ++i)
-    if (ModeBytes(profile.Modes[i]) > profile.VideoMemoryKB * 1024)
+    if (PageBytes(profile.Modes[i]) > uint64_t{profile.VideoMemoryKB} * 1024)
       return fail(modeLines[i], "the mode needs more than the " + std::to_string(profile.VideoMemoryKB) +
                                     " KB of video memory");
   return profile;

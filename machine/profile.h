@@ -13,10 +13,32 @@ struct ModeEntry {
   uint16_t Number = 0;
   uint16_t Width = 0;
   uint16_t Height = 0;
-  uint8_t BitsPerPixel = 8;
+  uint8_t BitsPerPixel = 8;  // 4 (planar), 8, 15, 16 or 32
   uint8_t RedMaskSize = 0, RedFieldPosition = 0;
   uint8_t GreenMaskSize = 0, GreenFieldPosition = 0;
   uint8_t BlueMaskSize = 0, BlueFieldPosition = 0;
+};
+
+// A 4-bit mode is planar: four planes each hold one bit of every pixel, a
+// byte of a plane covering 8 pixels of a line.
+inline constexpr uint8_t PlanarBitsPerPixel = 4;
+inline constexpr uint32_t PlanarPlanes = 4;
+
+bool IsPlanar(const ModeEntry& mode);
+// Bytes one pixel is stored in: 1, 2 or 4; 0 in a planar mode.
+uint32_t BytesPerPixel(const ModeEntry& mode);
+// 4 for a planar mode, else 1: video memory is shared out among them.
+uint32_t PlaneCount(const ModeEntry& mode);
+// Bytes of one line of `pixels` pixels, in one plane of a planar mode.
+uint32_t LineBytes(const ModeEntry& mode, uint32_t pixels);
+// The byte of its line that `pixel` starts in, in one plane of a planar mode.
+uint32_t PixelByte(const ModeEntry& mode, uint32_t pixel);
+
+// How a program reaches video memory through the windows at A000h.
+enum class WindowLayout {
+  Both,    // windows A and B both read and write
+  Split,   // window A only reads, window B only writes
+  Single,  // window A reads and writes; there is no window B
 };
 
 struct Profile {
@@ -27,6 +49,8 @@ struct Profile {
   uint32_t VideoMemoryKB = 8192;   // a multiple of 64
   uint16_t GranularityKB = 64;
   double RefreshHz = 70.0;
+  WindowLayout Windows = WindowLayout::Both;
+  bool LinearBuffer = false;       // what the mode attributes report; never mapped
   std::vector<ModeEntry> Modes;
   uint32_t EmsKB = 4096;           // 0: no EMS driver
   uint32_t XmsKB = 16384;          // 0: no XMS driver

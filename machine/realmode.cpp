@@ -2,7 +2,8 @@
 //
 //   00000h-9FFFFh  conventional memory: interrupt vectors (0000h), driver
 //                  headers (1000h..), DOS allocations (2000h..9FFFFh)
-//   A0000h-AFFFFh  the adapter's bank window
+//   A0000h-AFFFFh  the adapter's bank window: reads reach the bank of the
+//                  window that reads, writes that of the window that writes
 //   B8000h-        the text buffer
 //   C0000h-        the video ROM (read-only: writes are ignored)
 //   frame segment  the EMS page frame, 64 KB, when an EMS driver is present
@@ -49,19 +50,27 @@ MemoryMap memory;
 
 enum class Area { Unmapped, Host, EmsFrame };
 
+// Area::Host: reads come from `host`, writes go to `written` (the same
+// bytes, except in the window of an adapter whose windows are split and show
+// different banks); writes to a region with nothing written are lost.
 struct Region {
   Area area = Area::Unmapped;
   uint32_t start = 0;
   uint32_t size = 0;
-  std::span<uint8_t> host;  // Area::Host
-  bool writable = true;
+  std::span<uint8_t> host;
+  std::span<uint8_t> written;
 };
 
-Region ConventionalRegion() { return {Area::Host, 0, kConventionalBytes, memory.conventional, true}; }
+Region HostRegion(uint32_t start, std::span<uint8_t> bytes) {
+  return {Area::Host, start, static_cast<uint32_t>(bytes.size()), bytes, bytes};
+}
+
+Region ConventionalRegion() { return HostRegion(0, memory.conventional); }
 
 Region WindowRegion() {
-  const std::span<uint8_t> window = WindowView();
-  return {Area::Host, kWindowStart, static_cast<uint32_t>(window.size()), window, true};
+  Region window = HostRegion(kWindowStart, WindowView());
+  window.written = WriteWindowView();
+  return window;
 }
 
 Region RomRegion() {
@@ -69,7 +78,7 @@ Region RomRegion() {
   // The ROM is shown through the same mutable view type as RAM; writing
   // through a view of it is the caller's fault, WriteLinear never does.
   const std::span<uint8_t> bytes{const_cast<uint8_t*>(rom.data()), rom.size()};
-  return {Area::Host, kRomStart, static_cast<uint32_t>(rom.size()), bytes, false};
+  return {Area::Host, kRomStart, static_cast<uint32_t>(rom.size()), bytes, {}};
 }
 
 std::array<Region, 5> MappedRegions() {
@@ -78,9 +87,9 @@ std::array<Region, 5> MappedRegions() {
   return {{
       ConventionalRegion(),
       WindowRegion(),
-      {Area::Host, kTextStart, static_cast<uint32_t>(text.size()), text, true},
+      HostRegion(kTextStart, text),
       RomRegion(),
-      {frame ? Area::EmsFrame : Area::Unmapped, uint32_t{frame} << 4, frame ? kFrameBytes : 0, {}, true},
+      {frame ? Area::EmsFrame : Area::Unmapped, uint32_t{frame} << 4, frame ? kFrameBytes : 0, {}, {}},
   }};
 }
 
@@ -104,7 +113,7 @@ Region RegionAt(uint32_t linear) {
     if (Holds(region, linear)) return region;
     if (region.start > linear) gapEnd = std::min(gapEnd, region.start);
   }
-  return {Area::Unmapped, linear, gapEnd - linear, {}, false};
+  return {Area::Unmapped, linear, gapEnd - linear, {}, {}};
 }
 
 // Calls `step(region, offsetInRegion, position, count)` for each run of the
@@ -152,7 +161,10 @@ std::span<uint8_t> LinearView(uint32_t linear, uint32_t length) {
   const uint32_t offset = linear - region.start;
   if (region.area == Area::Unmapped || length > region.size - offset) return {};
   if (region.area == Area::EmsFrame) return EmsFrameView(offset, length);
-  return region.host.subspan(offset, length);
+  // One view serves reads and writes alike: none while the two reach
+  // different bytes (split windows apart); the ROM's view is for reading.
+  const bool oneForBoth = region.written.empty() || region.written.data() == region.host.data();
+  return oneForBoth ? region.host.subspan(offset, length) : std::span<uint8_t>{};
 }
 
 void ReadLinear(uint32_t linear, std::span<uint8_t> into) {
@@ -175,8 +187,8 @@ void ReadLinear(uint32_t linear, std::span<uint8_t> into) {
 void WriteLinear(uint32_t linear, std::span<const uint8_t> from) {
   ForEachRun(linear, from.size(), [&](const Region& region, uint32_t offset, size_t position, size_t count) {
     const uint8_t* source = from.data() + position;
-    if (region.area == Area::Host && region.writable) {
-      std::memmove(region.host.data() + offset, source, count);
+    if (region.area == Area::Host && !region.written.empty()) {
+      std::memmove(region.written.data() + offset, source, count);
     } else if (region.area == Area::EmsFrame) {
       for (size_t i = 0; i < count; ++i) EmsFrameWrite(offset + static_cast<uint32_t>(i), source[i]);
     }

@@ -4,6 +4,7 @@
 // Without a VESA BIOS the 4Fh functions are not answered at all: AX comes
 // back as it went in and no buffer is touched, as on a plain VGA.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "machine/adapter.h"
@@ -28,8 +29,10 @@ constexpr uint16_t kFirstVesaMode = 0x100;
 
 // VESA mode attributes: supported, extended information present, colour, graphics.
 constexpr uint16_t kModeAttributes = 0x001B;
-// Window attributes: exists, readable, writeable.
-constexpr uint8_t kWindowAttributes = 0x07;
+constexpr uint16_t kLinearBufferAttribute = 0x0080;
+// Window attributes: bit 0 exists, bit 1 readable, bit 2 writeable.
+constexpr uint8_t kWindowExists = 0x01, kWindowReadable = 0x02, kWindowWriteable = 0x04;
+constexpr uint8_t kPlanarModel = 3;
 constexpr uint8_t kPackedPixelModel = 4;
 constexpr uint8_t kDirectColourModel = 6;
 
@@ -52,28 +55,50 @@ uint16_t ClampToWord(uint32_t value) { return static_cast<uint16_t>(std::min<uin
 // Character cell of a graphics mode, by its height as the BIOS text output would use.
 uint8_t CharacterHeight(uint16_t height) { return height < 350 ? 8 : height < 400 ? 14 : 16; }
 
+// Video memory is shared out among the planes of a planar mode: lines and
+// display starts count in one plane's bytes.
+uint32_t PlaneBytes(const ModeEntry& mode) { return MemoryBytes() / PlaneCount(mode); }
+
+uint8_t MemoryModel(const ModeEntry& mode) {
+  if (IsPlanar(mode)) return kPlanarModel;
+  return mode.BitsPerPixel == 8 ? kPackedPixelModel : kDirectColourModel;
+}
+
+// Attributes of windows A and B: the rights each has, none for a window the
+// adapter lacks.
+std::array<uint8_t, 2> WindowAttributes(WindowLayout layout) {
+  constexpr uint8_t both = kWindowExists | kWindowReadable | kWindowWriteable;
+  switch (layout) {
+    case WindowLayout::Split: return {kWindowExists | kWindowReadable, kWindowExists | kWindowWriteable};
+    case WindowLayout::Single: return {both, 0};
+    case WindowLayout::Both: break;
+  }
+  return {both, both};
+}
+
 void FillModeInfo(const ModeEntry& mode, VbeBlock info) {
   const auto& profile = Adapter().profile;
-  const uint32_t bytesPerLine = mode.Width * BytesPerPixel(mode);
+  const uint32_t bytesPerLine = LineBytes(mode, mode.Width);
+  const auto windows = WindowAttributes(profile.Windows);
   std::fill(info.begin(), info.end(), uint8_t{0});
-  PutWord(info, 0x00, kModeAttributes);
-  info[0x02] = kWindowAttributes;
-  info[0x03] = kWindowAttributes;
+  PutWord(info, 0x00, kModeAttributes | (profile.LinearBuffer ? kLinearBufferAttribute : 0));
+  info[0x02] = windows[0];
+  info[0x03] = windows[1];
   PutWord(info, 0x04, profile.GranularityKB);
   PutWord(info, 0x06, 64);
   PutWord(info, 0x08, kWindowSegment);
-  PutWord(info, 0x0A, kWindowSegment);
+  PutWord(info, 0x0A, HasWindowB() ? kWindowSegment : 0);
   PutWord(info, 0x10, static_cast<uint16_t>(bytesPerLine));
   PutWord(info, 0x12, mode.Width);
   PutWord(info, 0x14, mode.Height);
   info[0x16] = 8;
   info[0x17] = CharacterHeight(mode.Height);
-  info[0x18] = 1;  // planes
+  info[0x18] = static_cast<uint8_t>(PlaneCount(mode));
   info[0x19] = mode.BitsPerPixel;
   info[0x1A] = 1;  // banks
-  info[0x1B] = mode.BitsPerPixel == 8 ? kPackedPixelModel : kDirectColourModel;
+  info[0x1B] = MemoryModel(mode);
   // The profile guarantees one page fits, so this is at least 0.
-  info[0x1D] = static_cast<uint8_t>(std::min<uint32_t>(255, MemoryBytes() / (bytesPerLine * mode.Height) - 1));
+  info[0x1D] = static_cast<uint8_t>(std::min<uint32_t>(255, PlaneBytes(mode) / (bytesPerLine * mode.Height) - 1));
   info[0x1E] = 1;  // reserved, 1 by the VESA layout
   info[0x1F] = mode.RedMaskSize;
   info[0x20] = mode.RedFieldPosition;
@@ -86,6 +111,8 @@ void FillModeInfo(const ModeEntry& mode, VbeBlock info) {
 }
 
 bool VesaPresent() { return Adapter().profile.HasVesa; }
+
+bool WindowExists(uint8_t window) { return window == 0 || (window == 1 && HasWindowB()); }
 
 bool VesaModeActive() { return Adapter().vesaMode != nullptr; }
 
@@ -112,7 +139,7 @@ bool SetVesaMode(uint16_t number, bool keepMemory) {
   adapter.modeNumber = number;
   adapter.vesaMode = mode;
   adapter.pixelsPerLine = mode->Width;
-  adapter.bytesPerLine = static_cast<uint16_t>(mode->Width * BytesPerPixel(*mode));
+  adapter.bytesPerLine = static_cast<uint16_t>(LineBytes(*mode, mode->Width));
   return true;
 }
 
@@ -120,14 +147,14 @@ void ReportScanLine(uint16_t& bytesPerLine, uint16_t& pixelsPerLine, uint16_t& m
   const AdapterState& adapter = Adapter();
   bytesPerLine = adapter.bytesPerLine;
   pixelsPerLine = adapter.pixelsPerLine;
-  maxLines = adapter.bytesPerLine ? ClampToWord(MemoryBytes() / adapter.bytesPerLine) : 0;
+  maxLines = adapter.bytesPerLine ? ClampToWord(PlaneBytes(*adapter.vesaMode) / adapter.bytesPerLine) : 0;
 }
 
 // A logical line is granted when it is at least as wide as the mode, its
 // bytes stay a positive 16-bit number and the mode's height still fits.
 bool ScanLineFits(const ModeEntry& mode, uint16_t pixels) {
-  const uint32_t bytes = uint32_t{pixels} * BytesPerPixel(mode);
-  return pixels >= mode.Width && bytes <= 32767 && uint64_t{bytes} * mode.Height <= MemoryBytes();
+  const uint32_t bytes = LineBytes(mode, pixels);
+  return pixels >= mode.Width && bytes <= 32767 && uint64_t{bytes} * mode.Height <= PlaneBytes(mode);
 }
 
 }  // namespace
@@ -166,7 +193,8 @@ uint16_t VbeGetModeInfo(uint16_t mode, VbeBlock info) {
 uint16_t VbeSetMode(uint16_t modeBits) {
   LogRequest(Request::VbeSetMode, modeBits);
   if (!machine::VesaPresent()) return machine::FunctionNumber(0x02);
-  // There is no linear frame buffer to map.
+  // No linear frame buffer is ever mapped, whatever the attributes say: the
+  // machine has no address space above 1 MB to put it in.
   if (modeBits & machine::kLinearBit) return VbeFailed;
   const bool keepMemory = (modeBits & machine::kKeepMemoryBit) != 0;
   const uint16_t number = modeBits & machine::kModeNumberMask;
@@ -188,7 +216,7 @@ uint16_t VbeSetWindow(uint8_t window, uint16_t position) {
   if (!machine::VesaPresent()) return machine::FunctionNumber(0x05);
   auto& adapter = Adapter();
   const uint64_t start = uint64_t{position} * adapter.profile.GranularityKB * 1024;
-  if (window > 1 || start >= adapter.memoryBytes) return VbeFailed;
+  if (!machine::WindowExists(window) || start >= adapter.memoryBytes) return VbeFailed;
   adapter.window[window] = position;
   return VbeSuccess;
 }
@@ -196,7 +224,7 @@ uint16_t VbeSetWindow(uint8_t window, uint16_t position) {
 uint16_t VbeGetWindow(uint8_t window, uint16_t& position) {
   LogRequest(Request::VbeGetWindow, window);
   if (!machine::VesaPresent()) return machine::FunctionNumber(0x05);
-  if (window > 1) return VbeFailed;
+  if (!machine::WindowExists(window)) return VbeFailed;
   position = Adapter().window[window];
   return VbeSuccess;
 }
@@ -208,7 +236,7 @@ uint16_t VbeSetScanLineLength(uint16_t pixels, uint16_t& bytesPerLine, uint16_t&
   const bool granted = machine::VesaModeActive() && machine::ScanLineFits(*adapter.vesaMode, pixels);
   if (granted) {
     adapter.pixelsPerLine = pixels;
-    adapter.bytesPerLine = static_cast<uint16_t>(pixels * machine::BytesPerPixel(*adapter.vesaMode));
+    adapter.bytesPerLine = static_cast<uint16_t>(machine::LineBytes(*adapter.vesaMode, pixels));
   }
   machine::ReportScanLine(bytesPerLine, pixelsPerLine, maxLines);
   return granted ? VbeSuccess : VbeFailed;
@@ -226,9 +254,9 @@ uint16_t VbeSetDisplayStart(uint16_t firstPixel, uint16_t firstLine) {
   if (!machine::VesaPresent()) return machine::FunctionNumber(0x07);
   auto& adapter = Adapter();
   if (!machine::VesaModeActive()) return VbeFailed;
-  const uint64_t start = uint64_t{firstLine} * adapter.bytesPerLine +
-                         uint64_t{firstPixel} * machine::BytesPerPixel(*adapter.vesaMode);
-  if (start >= adapter.memoryBytes) return VbeFailed;
+  const machine::ModeEntry& mode = *adapter.vesaMode;
+  const uint64_t start = uint64_t{firstLine} * adapter.bytesPerLine + machine::PixelByte(mode, firstPixel);
+  if (start >= machine::PlaneBytes(mode)) return VbeFailed;
   adapter.startPixel = firstPixel;
   adapter.startLine = firstLine;
   return VbeSuccess;

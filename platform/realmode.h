@@ -24,9 +24,10 @@ struct FarAddress {
 
 // A host view of `length` bytes at `address`, valid until the next request
 // made of the machine. Empty when the bytes are not one contiguous run of
-// host memory (unmapped, past the end of a region, or an EMS frame whose
-// physical pages are not consecutive pages of one handle); callers then use
-// ReadReal/WriteReal.
+// host memory (unmapped, past the end of a region, an EMS frame whose
+// physical pages are not consecutive pages of one handle, or the bank window
+// of an adapter that reads through one window and writes through another
+// while the two show different banks); callers then use ReadReal/WriteReal.
 std::span<uint8_t> RealView(FarAddress address, uint32_t length);
 
 // Moves on with every request made of the machine and never repeats: a view

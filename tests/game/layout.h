@@ -11,10 +11,10 @@
 
 namespace rvtest {
 
-// The default adapter booted with `options`, and clean records, the game's
+// The adapter booted with `options`, and clean records, the game's
 // included.
-inline void BootForGame(const machine::BootOptions& options) {
-  const auto profile = LoadedProfile();
+inline void BootForGame(const machine::BootOptions& options, const std::string& adapter = "default") {
+  const auto profile = LoadedProfile(adapter);
   ASSERT_TRUE(profile);
   BootProfile(*profile, options);
   ResetGameState();

@@ -71,8 +71,9 @@ class MinesRun : public testing::Test {
     return std::string(RV_SOURCE_DIR) + "/tests/game/scripts/" + name + ".txt";
   }
 
-  // The script file, then `extra` lines, played against MinesProgram.
-  int Play(const std::string& script, const std::string& extra = "") {
+  // The script file, then `extra` lines, played against MinesProgram on
+  // the adapter.
+  int Play(const std::string& script, const std::string& extra = "", const std::string& adapter = "default") {
     std::vector<host::ScriptLine> lines;
     std::string error;
     EXPECT_TRUE(host::LoadScript(ScriptPath(script), lines, error)) << error;
@@ -84,7 +85,7 @@ class MinesRun : public testing::Test {
     machine::BootOptions options;
     options.TimeOfDaySeconds = kScriptTimeOfDay;
     options.Display = &frontend_;
-    rvtest::BootForGame(options);
+    rvtest::BootForGame(options, adapter);
     if (HasFatalFailure()) return -1;
     const int status = rvtest::RunToEnd(MinesProgram);
     machine::AttachFrontend(nullptr);
@@ -153,6 +154,21 @@ TEST_F(MinesRun, LostGameShowsEveryMineAndNoEndsOnTheTextScreen) {
   // Around the opened mine the safe squares have opened: pressed tiles.
   EXPECT_EQ(PixelAt(lost, 13 * 6, 13 * 3), kPressedEdge);
   EXPECT_EQ(PixelAt(lost, 13 * 8 - 1, 13 * 6 - 1), kRaisedEdge) << "(8, 6) is not next to (7, 4)";
+}
+
+// Split windows and a card without window B change nothing the player sees.
+TEST_F(MinesRun, TheWonGameLooksTheSameOnEveryCard) {
+  ASSERT_EQ(Play("won"), 0);
+  const machine::Picture expected = Shot("won");
+  for (const char* adapter : {"split", "card2mb"}) {
+    SCOPED_TRACE(adapter);
+    EXPECT_EQ(Play("won", "", adapter), 0);
+    EXPECT_EQ(Game.Won, 1);
+    const machine::Picture won = Shot("won");
+    ASSERT_EQ(won.Width, expected.Width);
+    ASSERT_EQ(won.Height, expected.Height);
+    EXPECT_TRUE(won.Rgb == expected.Rgb) << "the shot differs from the default card's";
+  }
 }
 
 // A held button dragged over every square loses whatever the field.

@@ -5,6 +5,9 @@
 // hashes video memory, the DAC, EMS/XMS contents and the machine request
 // log after each phase. The lines must equal tests/golden/reference.txt;
 // scripts/golden-update rewrites it when a change of behaviour is meant.
+// The same run on the card with split read and write windows must give the
+// default card's lines; the 2 MB card without window B must draw as a twin
+// of it that has one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -122,11 +125,26 @@ uint64_t OffscreenHash() {
   return hash;
 }
 
+// Every window move goes to A and then B with the same position, so that a
+// card reading through one and writing through the other reaches one bank.
+void ExpectWindowsMovedTogether(const std::vector<machine::LoggedRequest>& log) {
+  size_t unpaired = 0;
+  for (size_t i = 0; i < log.size(); ++i) {
+    if (log[i].What != machine::Request::VbeSetWindow) continue;
+    const bool paired = log[i].A == 0 && i + 1 < log.size() && log[i + 1].What == machine::Request::VbeSetWindow &&
+                        log[i + 1].A == 1 && log[i + 1].B == log[i].B;
+    unpaired += !paired;
+    i += paired;
+  }
+  EXPECT_EQ(unpaired, 0u) << "window moves without their pair in phase \"" << run.Phase << "\"";
+}
+
 // The phase's summary line; the request log starts again for the next one.
 void Report() {
   uint64_t video = Fnv(machine::VideoMemory().data(), machine::VideoMemory().size());
   video = Fnv(machine::DacEntries().data(), 768, video);
   const auto& log = machine::RequestLog();
+  ExpectWindowsMovedTogether(log);
   uint64_t requests = FnvBasis;
   for (const auto& entry : log) requests = FnvWords({static_cast<uint32_t>(entry.What), entry.A, entry.B}, requests);
   const size_t count = log.size();
@@ -137,10 +155,8 @@ void Report() {
   machine::EnableRequestLog(true);
 }
 
-void Boot(const char* profile) {
-  const auto loaded = rvtest::LoadedProfile(profile);
-  ASSERT_TRUE(loaded);
-  rvtest::BootProfile(*loaded);
+void Boot(const machine::Profile& profile) {
+  rvtest::BootProfile(profile);
   run.Xms.clear();
   run.Ems.clear();
   machine::EnableRequestLog(true);
@@ -483,8 +499,8 @@ void Mode(const std::string& name, int16_t width, int16_t height, int16_t depth,
 
 // Raw driver moves between every kind of real-mode memory and blocks: both
 // ends real, the ROM as target, unmapped gaps, the EMS frame, bad handles.
-void RawXms() {
-  Boot("default");
+void RawXms(const machine::Profile& profile) {
+  Boot(profile);
   run.Phase = "raw xms";
   int16_t depth = 8;
   SetGraphicsMode(640, 480, depth);
@@ -531,8 +547,8 @@ void RawXms() {
   Report();
 }
 
-void GameFrames() {
-  Boot("default");
+void GameFrames(const machine::Profile& profile) {
+  Boot(profile);
   ResetGameState();
   run.Phase = "game setup";
   SetUpGame();
@@ -551,12 +567,19 @@ void GameFrames() {
   Report();
 }
 
-void Generate() {
+machine::Profile Card(const char* name) {
+  const auto loaded = rvtest::LoadedProfile(name);
+  return loaded ? *loaded : machine::Profile{};
+}
+
+// The whole run: every mode on each of `cards`, then the game and the raw
+// moves on `last`.
+void Generate(const std::vector<machine::Profile>& cards, const machine::Profile& last) {
   engine.seed(1234);
   run = {};
-  for (const char* profile : {"default", "gran4k"}) {
-    Boot(profile);
-    const std::string p = std::string(profile) + " ";
+  for (const machine::Profile& card : cards) {
+    Boot(card);
+    const std::string p = card.Name + " ";
     Mode(p + "320x200x8", 320, 200, 8);
     Mode(p + "640x480x8", 640, 480, 8);
     Mode(p + "640x480x15", 640, 480, 15);
@@ -566,8 +589,8 @@ void Generate() {
     Mode(p + "virtual 1000x700x8", 640, 480, 8, 1000, 700);
     Mode(p + "virtual 1100x500x16", 640, 480, 16, 1100, 500);
   }
-  GameFrames();
-  RawXms();
+  GameFrames(last);
+  RawXms(last);
 }
 
 const char* const ReferencePath = RV_SOURCE_DIR "/tests/golden/reference.txt";
@@ -579,8 +602,26 @@ std::vector<std::string> ReadLines(const char* path) {
   return lines;
 }
 
+// The run's lines must be `expected`; a mismatch names the first phase
+// that differs.
+void ExpectLines(const std::vector<std::string>& expected, const std::string& source, const char* hint) {
+  const size_t common = std::min(expected.size(), run.Lines.size());
+  const auto differ = std::mismatch(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(common),
+                                    run.Lines.begin());
+  const size_t at = static_cast<size_t>(differ.first - expected.begin());
+  if (at < common)
+    FAIL() << "phase \"" << run.Phases[at] << "\" differs first, line " << at + 1 << " of " << source
+           << "\n  reference: " << expected[at] << "\n  now:       " << run.Lines[at] << hint;
+  if (run.Lines.size() > common)
+    FAIL() << "the run goes on past the reference's end, in phase \"" << run.Phases[common]
+           << "\":\n  now: " << run.Lines[common] << hint;
+  if (expected.size() > common)
+    FAIL() << "the run ends at line " << common << "; the reference goes on:\n  reference: " << expected[common]
+           << hint;
+}
+
 TEST(Golden, DrawingMatchesReference) {
-  Generate();
+  Generate({Card("default"), Card("gran4k")}, Card("default"));
   if (const char* out = std::getenv("RV_GOLDEN_WRITE")) {
     std::ofstream file(out);
     for (const auto& line : run.Lines) file << line << '\n';
@@ -589,20 +630,47 @@ TEST(Golden, DrawingMatchesReference) {
   }
   const auto expected = ReadLines(ReferencePath);
   ASSERT_FALSE(expected.empty()) << "no reference at " << ReferencePath;
-  const size_t common = std::min(expected.size(), run.Lines.size());
-  const auto differ = std::mismatch(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(common),
-                                    run.Lines.begin());
-  const size_t at = static_cast<size_t>(differ.first - expected.begin());
-  const char* const hint = "\n(scripts/golden-update rewrites the reference when the change is meant)";
-  if (at < common)
-    FAIL() << "phase \"" << run.Phases[at] << "\" differs first, line " << at + 1 << " of " << ReferencePath
-           << "\n  reference: " << expected[at] << "\n  now:       " << run.Lines[at] << hint;
-  if (run.Lines.size() > common)
-    FAIL() << "the run goes on past the reference's end, in phase \"" << run.Phases[common]
-           << "\":\n  now: " << run.Lines[common] << hint;
-  if (expected.size() > common)
-    FAIL() << "the run ends at line " << common << "; the reference goes on:\n  reference: " << expected[common]
-           << hint;
+  ExpectLines(expected, ReferencePath, "\n(scripts/golden-update rewrites the reference when the change is meant)");
+}
+
+// Split windows change where a lone window's reads and writes go, never what
+// the library draws: the default card's lines, under the card's own name.
+TEST(Golden, SplitWindowsDrawAsTheDefaultCard) {
+  Generate({Card("split"), Card("gran4k")}, Card("split"));
+  auto expected = ReadLines(ReferencePath);
+  ASSERT_FALSE(expected.empty()) << "no reference at " << ReferencePath;
+  for (auto& line : expected)
+    if (line.starts_with("default ")) line.replace(0, 7, "split");
+  ExpectLines(expected, ReferencePath, "\n(the reference's default lines, renamed to split)");
+}
+
+// The 2 MB card's own modes: 848 pixels a line put bank boundaries inside
+// lines at every depth; 640x480x32 and 1152x864x16 have one page.
+void CardModes(const machine::Profile& card) {
+  engine.seed(1234);
+  run = {};
+  Boot(card);
+  const std::string p = card.Name + " ";
+  Mode(p + "320x200x8", 320, 200, 8);
+  Mode(p + "848x480x8", 848, 480, 8);
+  Mode(p + "848x480x15", 848, 480, 15);
+  Mode(p + "848x480x16", 848, 480, 16);
+  Mode(p + "848x480x32", 848, 480, 32);
+  Mode(p + "640x480x32", 640, 480, 32);
+  Mode(p + "1152x864x16", 1152, 864, 16);
+}
+
+// Without window B the library's moves of it fail, which nothing depends on:
+// the card draws as a twin of it that has the window.
+TEST(Golden, ACardWithoutWindowBDrawsAsOneWithIt) {
+  const machine::Profile card = Card("card2mb");
+  ASSERT_EQ(card.Windows, machine::WindowLayout::Single);
+  machine::Profile twin = card;
+  twin.Windows = machine::WindowLayout::Both;
+  CardModes(twin);
+  const std::vector<std::string> withWindowB = run.Lines;
+  CardModes(card);
+  ExpectLines(withWindowB, "the same run with window B", "");
 }
 
 }  // namespace

@@ -23,6 +23,27 @@ TEST_F(HostApps, VesamodesListsTheDefaultProfile) {
   const Outcome run = RunApp("vesamodes", "--headless --adapter default");
   EXPECT_EQ(run.Status, 0);
   EXPECT_TRUE(run.Output.starts_with("640x400 8 Bits (100h)\n640x480 8 Bits (101h)\n")) << run.Output;
+  const Outcome split = RunApp("vesamodes", "--headless --adapter split");
+  EXPECT_EQ(split.Status, 0);
+  EXPECT_EQ(split.Output, run.Output) << "split windows, the same modes";
+}
+
+TEST_F(HostApps, VesamodesListsThe2MbCardsPlanarModesToo) {
+  const Outcome run = RunApp("vesamodes", "--headless --adapter card2mb");
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Output,
+            "640x400 8 Bits (100h)\n640x480 8 Bits (101h)\n800x600 4 Bits (102h)\n800x600 8 Bits (103h)\n"
+            "1024x768 4 Bits (104h)\n1024x768 8 Bits (105h)\n1280x1024 4 Bits (106h)\n1280x1024 8 Bits (107h)\n"
+            "320x200 15 Bits (10Dh)\n320x200 16 Bits (10Eh)\n320x200 32 Bits (10Fh)\n"
+            "640x480 15 Bits (110h)\n640x480 16 Bits (111h)\n640x480 32 Bits (112h)\n"
+            "800x600 15 Bits (113h)\n800x600 16 Bits (114h)\n800x600 32 Bits (115h)\n"
+            "1024x768 15 Bits (116h)\n1024x768 16 Bits (117h)\n"
+            "320x200 8 Bits (150h)\n320x240 8 Bits (151h)\n320x400 8 Bits (152h)\n320x480 8 Bits (153h)\n"
+            "320x240 15 Bits (160h)\n320x400 15 Bits (161h)\n320x480 15 Bits (162h)\n640x400 15 Bits (165h)\n"
+            "320x240 16 Bits (170h)\n320x400 16 Bits (171h)\n320x480 16 Bits (172h)\n640x400 16 Bits (175h)\n"
+            "320x240 32 Bits (190h)\n320x400 32 Bits (191h)\n320x480 32 Bits (192h)\n"
+            "1152x864 8 Bits (207h)\n1152x864 15 Bits (209h)\n1152x864 16 Bits (20Ah)\n640x400 32 Bits (213h)\n"
+            "848x480 8 Bits (222h)\n848x480 15 Bits (223h)\n848x480 16 Bits (224h)\n848x480 32 Bits (225h)\n");
 }
 
 TEST_F(HostApps, VesamodesWithoutVesaEndsWithStatus1AfterAKey) {

@@ -547,7 +547,7 @@ TEST(AdapterProfiles, ErrorsNameFileAndLine) {
       {"memory 8192\nspeed 3\n", "p.profile:2: unknown key 'speed'"},
       {"granularity 3\n", "p.profile:1: granularity must be a power of two from 1 to 64 KB"},
       {"memory 100\n", "p.profile:1: memory must be a multiple of 64 KB"},
-      {"mode 101 640 480 24\n", "p.profile:1: bits per pixel must be 8, 15, 16 or 32"},
+      {"mode 101 640 480 24\n", "p.profile:1: bits per pixel must be 4, 8, 15, 16 or 32"},
       {"mode 101 640 480 8\nmode 101 800 600 8\n", "p.profile:2: mode 101 is listed twice"},
       {"mode 0FF 640 480 8\n", "p.profile:1: mode number must be a hexadecimal number from 100 to 400, not '0FF'"},
       // The library looks for modes up to 400h only: 401 could never be set.

@@ -1,5 +1,6 @@
 // A short run of the game soak: twenty random games on a double-buffered
-// adapter and on one that falls back to a single page.
+// adapter, on one that falls back to a single page, on one with split read
+// and write windows and on a 2 MB card without window B.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -26,7 +27,7 @@ Outcome RunSoak(const std::string& arguments) {
 }
 
 TEST(SoakSmoke, TwentyRandomGamesKeepTheFieldsRules) {
-  for (const char* profile : {"default", "vga"}) {
+  for (const char* profile : {"default", "vga", "split", "card2mb"}) {
     SCOPED_TRACE(profile);
     const Outcome outcome = RunSoak(std::string("20 7 ") + profile);
     EXPECT_EQ(outcome.Status, 0) << outcome.Output;
