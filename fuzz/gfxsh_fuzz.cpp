@@ -63,6 +63,8 @@ bool WaitsTooLong(std::string_view text) {
   return false;
 }
 
+// Made again for every input: a scripts/fuzz run ending beside this one
+// clears the temporary files of every target.
 const std::filesystem::path& Scratch() {
   static const std::filesystem::path dir = [] {
     // SaveBmp of a large surface may ask for gigabytes: files end at 64 MB,
@@ -72,11 +74,10 @@ const std::filesystem::path& Scratch() {
     setrlimit(RLIMIT_FSIZE, &fileSize);
     std::signal(SIGXFSZ, SIG_IGN);
     const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    auto path = std::filesystem::path(base) / ("rvfuzz_gfxsh_" + std::to_string(getpid()));
-    std::filesystem::create_directories(path);
-    std::filesystem::current_path(path);
-    return path;
+    return std::filesystem::path(base) / ("rvfuzz_gfxsh_" + std::to_string(getpid()));
   }();
+  std::filesystem::create_directories(dir);
+  std::filesystem::current_path(dir);
   return dir;
 }
 
