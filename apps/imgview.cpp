@@ -1,16 +1,21 @@
-// imgview: shows a BMP, GIF or PCX file in the smallest 8-bit mode that
-// holds it, waits for a key (F12 keeps a PNG of the screen in the shots
-// folder), and returns to the text screen.
+// imgview: shows a BMP, GIF or PCX file centred in the smallest mode that
+// holds it (8-bit for palette pictures, direct colour for 24-bit BMP), waits
+// for a key (F12 keeps a PNG of the screen in the shots folder), and
+// returns to the text screen.
 //
 //   imgview [host options] FILE [--mode WxHxD] [--save OUT]
 //
 // --mode picks the mode instead; --save writes the drawn screen as a BMP.
 // The file is read as what its first bytes say it is, whatever its name.
+// What the readers would not draw is turned away before any graphics.
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <ranges>
+#include <span>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,24 +28,21 @@
 #include "host/run.h"
 #include "imagefiles/bmp_reader.h"
 #include "imagefiles/bmp_writer.h"
+#include "imagefiles/dac.h"
 #include "imagefiles/gif_reader.h"
+#include "imagefiles/image_check.h"
 #include "imagefiles/pcx_reader.h"
 #include "machine/display.h"
 #include "machine/input.h"
+#include "platform/console.h"
 #include "platform/keyboard.h"
 #include "video/screen_state.h"
+#include "video/shapes.h"
+#include "video/sprites.h"
 
 namespace {
 
 constexpr int kUsageStatus = 2;
-
-enum class Kind { Bmp, Gif, Pcx };
-
-struct Picture {
-  Kind Type = Kind::Bmp;
-  int32_t Width = 0;
-  int32_t Height = 0;
-};
 
 struct ModeRequest {
   int16_t Width = 0;
@@ -70,54 +72,38 @@ constexpr std::array<FixedMode, 14> kModes = {{
     {1280, 1024, SetMode1280x1024}, {1600, 1200, SetMode1600x1200},
 }};
 
-uint32_t LittleEndian(const std::vector<uint8_t>& bytes, size_t offset, size_t size) {
-  uint32_t value = 0;
-  for (size_t i = size; i-- > 0;) value = value << 8 | bytes[offset + i];
-  return value;
-}
+constexpr std::array<int16_t, 1> kPaletteDepths = {8};
+// True colour is exact at 32 bits and loses low bits at 16 and 15.
+constexpr std::array<int16_t, 3> kDirectDepths = {32, 16, 15};
 
-// The kind and size from the file's first bytes; nothing when it is none
-// of the three. BMP rows count in 16 bits, as the reader counts them.
-std::optional<Picture> Identify(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> head(128, 0);
-  in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
-  if (in.gcount() < 4) return std::nullopt;
-  const auto low16 = [&](size_t offset) { return int32_t{static_cast<int16_t>(LittleEndian(head, offset, 2))}; };
-  if (head[0] == 'B' && head[1] == 'M') return Picture{Kind::Bmp, low16(18), low16(22)};
-  if (head[0] == 'G' && head[1] == 'I' && head[2] == 'F')
-    return Picture{Kind::Gif, int32_t(LittleEndian(head, 6, 2)), int32_t(LittleEndian(head, 8, 2))};
-  if (head[0] == 10) {
-    const auto span = [&](size_t low, size_t high) {
-      return std::abs(int32_t(LittleEndian(head, high, 2)) - int32_t(LittleEndian(head, low, 2))) + 1;
-    };
-    return Picture{Kind::Pcx, span(4, 8), span(6, 10)};
-  }
-  return std::nullopt;
-}
-
-bool ListedIn8Bits(int16_t width, int16_t height) {
+bool Listed(int16_t width, int16_t height, int16_t depth) {
   ModeInfoBuffer info{};
   return FindListedMode(info, [&](uint16_t, const ModeInfoBuffer& block) {
            return BlockWord(block, vbe::XResolution) == static_cast<uint16_t>(width) &&
                   BlockWord(block, vbe::YResolution) == static_cast<uint16_t>(height) &&
-                  block[vbe::BitsPerPixel] == 8;
+                  block[vbe::BitsPerPixel] == depth;
          }).has_value();
 }
 
-// The smallest listed mode that holds the picture, else the largest listed
-// one; 320x200 when the adapter lists none (it still has mode 13h).
-const FixedMode& ChooseMode(const Picture& picture) {
-  const FixedMode* largest = nullptr;
-  for (const FixedMode& mode : kModes) {
-    if (!ListedIn8Bits(mode.Width, mode.Height)) continue;
-    if (mode.Width >= picture.Width && mode.Height >= picture.Height) return mode;
-    largest = &mode;
-  }
-  return largest ? *largest : kModes[0];
+struct ModeChoice {
+  const FixedMode* Mode = nullptr;
+  int16_t Depth = 8;
+};
+
+// The smallest listed mode of the first depth that has one holding the
+// picture; else the largest listed mode of the first depth listed at all.
+ModeChoice ChooseMode(const ImageFacts& picture, std::span<const int16_t> depths) {
+  for (const int16_t depth : depths)
+    for (const FixedMode& mode : kModes)
+      if (Listed(mode.Width, mode.Height, depth) && mode.Width >= picture.Width && mode.Height >= picture.Height)
+        return {&mode, depth};
+  for (const int16_t depth : depths)
+    for (const FixedMode& mode : std::views::reverse(kModes))
+      if (Listed(mode.Width, mode.Height, depth)) return {&mode, depth};
+  return {};
 }
 
-void SetMode(const Request& request, const Picture& picture) {
+void SetChosenMode(const Request& request, const ModeChoice& choice) {
   if (request.Mode) {
     ModeRequest mode = *request.Mode;
     const auto fixed = std::ranges::find_if(
@@ -126,16 +112,81 @@ void SetMode(const Request& request, const Picture& picture) {
     else SetGraphicsMode(mode.Width, mode.Height, mode.Depth);
     return;
   }
-  int16_t depth = 8;
-  ChooseMode(picture).Set(depth);
+  // An adapter that lists no 8-bit mode still has mode 13h at 320x200.
+  int16_t depth = choice.Depth;
+  (choice.Mode ? *choice.Mode : kModes[0]).Set(depth);
 }
 
-void Draw(const Request& request, const Picture& picture) {
+struct Placement {
+  int16_t X = 0, Y = 0;            // top-left of the picture on the screen
+  int16_t Width = 0, Height = 0;   // the part of it on the screen
+};
+
+// Centred when smaller than the screen, else from the top-left corner.
+Placement Centre(const ImageFacts& picture) {
+  const auto along = [](int32_t screen, int32_t size, int16_t& at, int16_t& shown) {
+    at = static_cast<int16_t>(std::max(0, (screen - size) / 2));
+    shown = static_cast<int16_t>(std::min(screen, size));
+  };
+  Placement place;
+  along(Screen.Width, picture.Width, place.X, place.Width);
+  along(Screen.Height, picture.Height, place.Y, place.Height);
+  return place;
+}
+
+// The GIF reader draws where the file's image descriptor says; its rows
+// are moved from the top-left corner, the bottom one first, so that none
+// is overwritten before it is moved.
+void MoveFromCorner(const Placement& place) {
+  if (place.X == 0 && place.Y == 0) return;
+  std::vector<uint8_t> row(size_t{Screen.BytesPerPixel} * static_cast<size_t>(place.Width));
+  const auto right = static_cast<int16_t>(place.Width - 1);
+  for (int16_t y = static_cast<int16_t>(place.Height - 1); y >= 0; --y) {
+    GetRow(y, 0, right, row);
+    PutRow(static_cast<int16_t>(place.Y + y), place.X, static_cast<int16_t>(place.X + right), row);
+  }
+}
+
+// Black on a direct-colour display; on a palette display the entry nearest
+// black (the lowest such index) in the palette the picture left.
+int32_t Black() {
+  if (Library.PixelFormatCode != 0) return 0;
+  int32_t best = 0;
+  int nearest = INT32_MAX;
+  for (int i = 0; i < 256; ++i) {
+    const DacColour c = GetDacEntry(static_cast<uint8_t>(i));
+    const int distance = c.Red * c.Red + c.Green * c.Green + c.Blue * c.Blue;
+    if (distance < nearest) nearest = distance, best = i;
+  }
+  return best;
+}
+
+void FillAround(const Placement& place) {
+  const int32_t black = Black();
+  const int32_t right = int32_t{place.X} + place.Width, bottom = int32_t{place.Y} + place.Height;
+  const int32_t lastX = int32_t{Screen.Width} - 1, lastY = int32_t{Screen.Height} - 1;
+  const auto box = [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    if (x1 <= x2 && y1 <= y2)
+      FillBox(static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2), static_cast<int16_t>(y2),
+              black);
+  };
+  box(0, 0, lastX, place.Y - 1);
+  box(0, bottom, lastX, lastY);
+  box(0, place.Y, place.X - 1, bottom - 1);
+  box(right, place.Y, lastX, bottom - 1);
+}
+
+void Draw(const Request& request, const ImageFacts& picture) {
+  const Placement place = Centre(picture);
   ByteReader file = OpenImageFile(request.File);
-  if (picture.Type == Kind::Bmp) DrawBmp(file, 0, 0);
-  if (picture.Type == Kind::Gif) DrawGif(file, Library.GraphicsWidth, Library.GraphicsHeight);
-  if (picture.Type == Kind::Pcx) DrawPcx(file, 0, 0);
+  if (picture.Kind == ImageKind::Bmp) DrawBmp(file, place.X, place.Y);
+  if (picture.Kind == ImageKind::Pcx) DrawPcx(file, place.X, place.Y);
+  if (picture.Kind == ImageKind::Gif) {
+    DrawGif(file, place.Width, place.Height);
+    MoveFromCorner(place);
+  }
   CloseReader(file);
+  FillAround(place);
 }
 
 void KeepScreenshot(const Request& request) {
@@ -146,8 +197,9 @@ void KeepScreenshot(const Request& request) {
     std::fprintf(stderr, "imgview: %s\n", error.c_str());
 }
 
-void ShowPicture(const Request& request, const Picture& picture) {
-  SetMode(request, picture);
+void ShowPicture(const Request& request, const ImageFacts& picture) {
+  const auto depths = picture.TrueColour ? std::span<const int16_t>(kDirectDepths) : kPaletteDepths;
+  SetChosenMode(request, ChooseMode(picture, depths));
   Draw(request, picture);
   if (!request.SaveAs.empty()) {
     std::string name = request.SaveAs;
@@ -188,7 +240,7 @@ bool TakeOwnOptions(std::vector<const char*>& arguments, Request& request, std::
     }
     if (save) request.SaveAs = value;
     if (mode && !(request.Mode = ParseMode(value))) {
-      error = "bad value '" + value + "' for option --mode (expected WxHxD, such as 640x480x8)";
+      error = "option --mode takes WxHxD, such as 640x480x8, not '" + value + "'";
       return false;
     }
   }
@@ -205,12 +257,42 @@ int Usage(const std::string& error) {
 const host::AppHelp kHelp{
     .Name = "imgview",
     .Arguments = "FILE [--mode WxHxD] [--save OUT]",
-    .Summary = "Shows a BMP, GIF or PCX file in the smallest 8-bit mode that holds it until a\n"
-               "key; F12 writes a PNG of the screen to the shots folder. --mode picks the mode,\n"
-               "--save writes the drawn screen as a BMP file.",
+    .Summary = "Shows a picture centred in the smallest mode that holds it until a key; F12\n"
+               "writes a PNG of the screen to the shots folder. --mode picks the mode, --save\n"
+               "writes the drawn screen as a BMP file.\n"
+               "\n"
+               "Shown: uncompressed 4- and 8-bit BMP (in an 8-bit mode) and 24-bit BMP (in a\n"
+               "32-, else 16- or 15-bit mode) with a Windows header; GIF87a with a global\n"
+               "colour table only; 8-bit PCX.\n"
+               "Refused, with a line on standard error: compressed BMP (RLE4, RLE8, bit\n"
+               "fields, JPEG, PNG), 1-, 16- and 32-bit BMP, OS/2 BMP, top-down BMP, GIF89a,\n"
+               "GIF with a local colour table, PCX of other than 8 bits in one plane.",
     .Examples = {"imgview photo.bmp", "imgview --mode 640x480x8 --save copy.bmp logo.pcx",
                  "imgview --headless --script keys.txt --shots out picture.gif"},
 };
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Before any graphics: what the readers would refuse, or draw nothing of.
+std::string RefusalOf(const ImageFacts& picture, const Request& request) {
+  if (!picture.Refusal.empty()) return picture.Refusal + ", which imgview does not show (see --help)";
+  if (picture.TrueColour && request.Mode && request.Mode->Depth == 8)
+    return "a 24-bit BMP, which is drawn only in a 15-, 16- or 32-bit mode";
+  return "";
+}
+
+void ShowOrRefuse(const Request& request, const ImageFacts& picture) {
+  // Asked of the adapter, so only once it runs; still before any mode is set.
+  if (picture.TrueColour && !request.Mode && !ChooseMode(picture, kDirectDepths).Mode) {
+    std::fprintf(stderr, "imgview: %s is a 24-bit BMP, and the adapter has no 15-, 16- or 32-bit mode\n",
+                 request.File.c_str());
+    platform::EndProgram(kUsageStatus);
+  }
+  ShowPicture(request, picture);
+}
 
 }  // namespace
 
@@ -228,7 +310,9 @@ int main(int argc, char** argv) {
   request.ShotsDir = options.ShotsDir;
   // Checked here: the machine's open would create a missing file.
   if (!std::filesystem::is_regular_file(request.File)) return Usage("cannot read " + request.File);
-  const auto picture = Identify(request.File);
+  const auto picture = CheckImageFile(ReadWholeFile(request.File));
   if (!picture) return Usage(request.File + " is not a BMP, GIF or PCX file");
-  return host::RunWithOptions(options, [&] { ShowPicture(request, *picture); });
+  if (const std::string refusal = RefusalOf(*picture, request); !refusal.empty())
+    return Usage(request.File + " is " + refusal);
+  return host::RunWithOptions(options, [&] { ShowOrRefuse(request, *picture); });
 }

@@ -1,7 +1,10 @@
 # What `cmake --install` puts under the prefix: headers under
 # include/retrovga, each layer's static and shared library, the apps, the
 # adapter profiles, manual pages, the desktop entry and icon, a CMake
-# package (find_package(retrovga)) and a pkg-config file.
+# package (find_package(retrovga)) and a pkg-config file. The browser
+# build installs the headers, the static layers with the browser host, the
+# profiles, what a page needs (share/retrovga/web/) and a CMake package for
+# emscripten builds.
 include(CMakePackageConfigHelpers)
 
 set(RV_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/retrovga)
@@ -37,7 +40,7 @@ install(EXPORT retrovgaTargets NAMESPACE retrovga:: DESTINATION ${RV_PACKAGE_DIR
 # build); each has a manual page or is a demo.
 set(RV_USER_APPS mines gfxsh imgview vesamodes spindemo)
 foreach(app ${RV_USER_APPS})
-  if(TARGET ${app})
+  if(TARGET ${app} AND NOT EMSCRIPTEN)
     install(TARGETS ${app} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endforeach()
@@ -50,17 +53,27 @@ foreach(dir video gfx offscreen imagefiles platform)
 endforeach()
 install(FILES host/run.h host/options.h host/usage.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/retrovga/host)
 
-install(DIRECTORY profiles/ DESTINATION ${CMAKE_INSTALL_DATADIR}/retrovga/profiles
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/profiles/ DESTINATION ${CMAKE_INSTALL_DATADIR}/retrovga/profiles
   FILES_MATCHING PATTERN "*.profile")
 
-# The package config re-finds what the host links (libpng, SDL2) before it
+if(EMSCRIPTEN)
+  set(RV_PACKAGE_FOR_WEB ON)
+  install(FILES ${CMAKE_SOURCE_DIR}/web/page.html.in ${CMAKE_SOURCE_DIR}/host/web/library_page.js
+                ${CMAKE_SOURCE_DIR}/host/web/libcxx_compat.h
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/retrovga/web)
+  install(FILES ${CMAKE_SOURCE_DIR}/cmake/retrovgaWeb.cmake DESTINATION ${RV_PACKAGE_DIR})
+else()
+  set(RV_PACKAGE_FOR_WEB OFF)
+endif()
+
+# The package config re-finds what the host links (libpng, giflib, SDL2) before it
 # loads the targets.
 if(TARGET PkgConfig::SDL2 AND sdl_sources)
   set(RV_PACKAGE_WITH_SDL ON)
-  set(RV_PC_REQUIRES "libpng sdl2")
+  set(RV_PC_REQUIRES "libpng libgif sdl2")
 else()
   set(RV_PACKAGE_WITH_SDL OFF)
-  set(RV_PC_REQUIRES "libpng")
+  set(RV_PC_REQUIRES "libpng libgif")
 endif()
 configure_package_config_file(cmake/retrovgaConfig.cmake.in
   ${CMAKE_BINARY_DIR}/package/retrovgaConfig.cmake INSTALL_DESTINATION ${RV_PACKAGE_DIR})
@@ -69,6 +82,12 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/retrovgaConfigVersi
 install(FILES ${CMAKE_BINARY_DIR}/package/retrovgaConfig.cmake
               ${CMAKE_BINARY_DIR}/package/retrovgaConfigVersion.cmake
   DESTINATION ${RV_PACKAGE_DIR})
+
+# The pkg-config file, the manual pages and the desktop entry are the
+# native build's.
+if(EMSCRIPTEN)
+  return()
+endif()
 
 # The prefix is found from the file's own place, so an installed tree can
 # be moved (and tested under a temporary prefix).
@@ -82,6 +101,6 @@ configure_file(cmake/retrovga.pc.in ${CMAKE_BINARY_DIR}/package/retrovga.pc @ONL
 install(FILES ${CMAKE_BINARY_DIR}/package/retrovga.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 install(FILES man/gfxsh.1 man/imgview.1 man/vesamodes.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES man/mines.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES man/mines.6 man/spindemo.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
 add_subdirectory(desktop)

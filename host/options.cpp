@@ -41,6 +41,8 @@ bool ApplyValue(std::string_view name, std::string_view value, HostOptions& opti
     options.Adapter = value;
   } else if (name == "--record") {
     options.RecordFile = value;
+  } else if (name == "--movie") {
+    options.MovieFile = value;
   } else if (name == "--time-of-day") {
     return ParseTimeOfDay(value, options.TimeOfDaySeconds);
   } else {
@@ -49,23 +51,26 @@ bool ApplyValue(std::string_view name, std::string_view value, HostOptions& opti
   return true;
 }
 
-// Every option, in the order --help lists them. An empty Value marks a flag.
+// Every option, in the order --help lists them. An empty Value marks a flag;
+// Accepts says what a bad value should have been.
 struct OptionInfo {
   std::string_view Name;
   std::string_view Value;
   std::string_view Help;
+  std::string_view Accepts;
 };
 
-constexpr std::array<OptionInfo, 11> kOptions = {{
+constexpr std::array<OptionInfo, 12> kOptions = {{
     {"--headless", "", "no window: input from --script, output to --shots"},
-    {"--script", "FILE", "input timeline: wait, move, press, release, key, shot"},
-    {"--shots", "DIR", "where 'shot NAME' writes NAME.png (default: .)"},
-    {"--adapter", "NAME|FILE", "adapter profile (default: default)"},
-    {"--time-of-day", "SECONDS", "clock start in seconds since midnight"},
-    {"--scale", "N", "window only: pixels per display pixel, 1 to 16"},
+    {"--script", "FILE", "input timeline: wait, move, press, release, key, shot", "a file name"},
+    {"--shots", "DIR", "where 'shot NAME' writes NAME.png (default: .)", "a folder name"},
+    {"--adapter", "NAME|FILE", "adapter profile (default: default)", "a profile name or file"},
+    {"--time-of-day", "SECONDS", "clock start in seconds since midnight", "seconds since midnight, at least 0 and below 86400"},
+    {"--scale", "N", "window only: pixels per display pixel, 1 to 16", "1 to 16"},
     {"--fullscreen", "", "window only: the whole screen"},
     {"--no-aspect", "", "window only: no 4:3 correction of 200- and 400-line modes"},
-    {"--record", "FILE", "window only: write the session's input as a script"},
+    {"--record", "FILE", "window only: write the session's input as a script", "a file name"},
+    {"--movie", "FILE", "write the run as an animated GIF (frames at retraces)", "a file name"},
     {"--help", "", "show this help and exit"},
     {"--version", "", "show the version and exit"},
 }};
@@ -129,7 +134,8 @@ bool ParseHostOptions(int argc, const char* const* argv, size_t maxPositionals, 
       return false;
     }
     if (!ApplyValue(name, value, options)) {
-      error = "bad value '" + std::string(value) + "' for option " + std::string(name);
+      error = "option " + std::string(name) + " takes " + std::string(FindOption(name)->Accepts) + ", not '" +
+              std::string(value) + "'";
       return false;
     }
   }

@@ -7,6 +7,7 @@
 
 #include "host/boot.h"
 #include "host/headless/headless.h"
+#include "host/movie.h"
 #include "host/recorder.h"
 #include "host/script.h"
 #include "host/window.h"
@@ -86,9 +87,20 @@ int RunWithOptions(const HostOptions& options, const Program& program) {
     boot.Time = machine::TimeMode::Virtual;
     boot.TimeOfDaySeconds = options.TimeOfDaySeconds.value_or(kHeadlessTimeOfDay);
   }
+  if (!options.MovieFile.empty()) {
+    if (!Movie().Open(options.MovieFile, error)) {
+      ReportError(error);
+      return kUsageStatus;
+    }
+    frontend = FilmRetraces(std::move(frontend));
+  }
   boot.Display = frontend.get();
   const int status = BootAndRun(*profile, boot, program);
   Recorder().Stop();
+  if (!FinishMovie(error)) {
+    ReportError(error);
+    return status == 0 ? kUsageStatus : status;
+  }
   return status;
 }
 

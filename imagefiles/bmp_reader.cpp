@@ -66,6 +66,21 @@ struct RowLayout {
   size_t StoredBytes = 0;  // what one row draws from
 };
 
+// Rows padded to a multiple of 4 bytes, as every writer stores them.
+int64_t StandardRowBytes(int16_t width, uint16_t bits) { return (int64_t{width} * bits + 31) / 32 * 4; }
+
+// The stride from the file's length counts whatever follows the pixels (an
+// embedded colour profile) as row padding and shears the picture. So when
+// the header declares exactly height standard rows and the file holds them,
+// the standard row is the stride; otherwise the file's length decides,
+// which keeps the unusual padding of older writers.
+int64_t RowStride(const ByteReader& file, const BmpHeader& header, const RowLayout& layout) {
+  const int64_t standard = StandardRowBytes(layout.Width, header.BitsPerPixel);
+  const int64_t pixelBytes = file.Length - layout.PixelData;
+  if (int64_t{header.ImageSize} == standard * layout.Height && pixelBytes >= header.ImageSize) return standard;
+  return pixelBytes / layout.Height;
+}
+
 // The geometry of the stored rows, or nothing when no row can be drawn
 // soundly: no pixels, or no pixel data inside the file.
 std::optional<RowLayout> LayoutRows(const ByteReader& file, const BmpHeader& header) {
@@ -76,8 +91,7 @@ std::optional<RowLayout> LayoutRows(const ByteReader& file, const BmpHeader& hea
   layout.PixelData = static_cast<int32_t>(header.PixelDataOffset);
   if (layout.Width <= 0 || layout.Height <= 0) return std::nullopt;
   if (layout.PixelData < 0 || layout.PixelData >= file.Length) return std::nullopt;
-  // The padding the writer put after each row is part of the stride.
-  layout.Stride = (file.Length - layout.PixelData) / layout.Height;
+  layout.Stride = RowStride(file, header, layout);
   if (layout.Stride <= 0) return std::nullopt;
   const auto width = static_cast<size_t>(layout.Width);
   layout.StoredBytes = header.BitsPerPixel == 24 ? 3 * width : header.BitsPerPixel == 8 ? width : (width + 1) / 2;

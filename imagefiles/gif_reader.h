@@ -6,7 +6,7 @@
 #include <string>
 
 #include "imagefiles/byte_reader.h"
-#include "imagefiles/pixel_run.h"
+#include "imagefiles/decoded_pixels.h"
 
 inline constexpr size_t LzwTableSize = 4096;
 
@@ -35,7 +35,7 @@ struct GifOutput {
   int16_t Pass = 0;
   int16_t Step = 8;
   bool RowsDone = false;
-  PixelRun Pixels;  // drawn pixels not yet stored
+  DecodedPixels Pixels;  // drawn pixels not yet stored
 };
 
 // Draws the first image. Nothing is drawn at or right of column maxX, and

@@ -8,7 +8,7 @@
 
 #include "imagefiles/dac.h"
 #include "imagefiles/file_names.h"
-#include "imagefiles/pixel_run.h"
+#include "imagefiles/decoded_pixels.h"
 #include "imagefiles/stop.h"
 #include "video/framebuffer.h"
 #include "video/screen_state.h"
@@ -55,7 +55,7 @@ void LoadPalette(ByteReader& file) {
 // gathered and handed over whole; in any other depth only the runs' points
 // are stored, one by one.
 struct PointByPoint {
-  PixelRun& Pixels;
+  DecodedPixels& Pixels;
   void Literal(int32_t left, int32_t row, uint8_t v) {
     AddPixel(Pixels, static_cast<int16_t>(left), static_cast<int16_t>(row), v);
   }
@@ -72,7 +72,7 @@ struct PointByPoint {
 // The drawn packets of a row run on from its first column without a gap:
 // once one is not drawn, none after it in the row is.
 struct RowByRow {
-  PixelRun& Pixels;
+  DecodedPixels& Pixels;
   int16_t Left;
   std::vector<uint16_t> Colours;
   void Literal(int32_t, int32_t, uint8_t v) { Colours.push_back(v); }
@@ -155,7 +155,7 @@ void DrawPcx(ByteReader& file, int16_t x, int16_t y) {
   // is left to draw. Header and palette alone still load the palette.
   if (file.Length < kHeaderBytes + kPaletteBytes) return;
   LoadPalette(file);
-  PixelRun pixels;
+  DecodedPixels pixels;
   PreparePacking(pixels);
   if (pixels.Drawn) {
     RowByRow rows{pixels, x, {}};

@@ -114,6 +114,12 @@ void DisplaySize(uint16_t& width, uint16_t& height) {
   }
 }
 
+bool DisplayShowsDac() {
+  const AdapterState& adapter = Adapter();
+  return adapter.screen == ScreenKind::Mode13 ||
+         (adapter.screen == ScreenKind::Vesa && adapter.vesaMode->BitsPerPixel == 8);
+}
+
 uint16_t DisplayModeLines() {
   uint16_t width = 0, height = 0;
   DisplaySize(width, height);

@@ -17,6 +17,9 @@ Picture CaptureDisplay();
 // Width and height of the picture CaptureDisplay would give (for hosts
 // that size a window before drawing).
 void DisplaySize(uint16_t& width, uint16_t& height);
+// True when the picture's colours are DAC entries (mode 13h and the 8-bit
+// VESA modes).
+bool DisplayShowsDac();
 // Lines of the current mode (for aspect correction: 200 and 400 lines are
 // shown 4:3).
 uint16_t DisplayModeLines();

@@ -7,6 +7,7 @@
 #include "offscreen/program_end.h"
 #include "platform/ems_driver.h"
 #include "platform/realmode.h"
+#include "video/pixel_engine.h"
 #include "video/screen_state.h"
 
 namespace {
@@ -32,7 +33,7 @@ void Check(EmsStatus status) {
 // target must map their pages again before they trust the frame.
 void ForgetFrameMapping() {
   Offscreen.EmsTransferPage = NoTransferPage;
-  Screen.EmsCachedBank = NoEmsBank;
+  ForgetEmsBank();
 }
 
 // Page count rule of the allocation, held to 16 bits: a count that does

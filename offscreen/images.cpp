@@ -25,6 +25,7 @@
 #include "offscreen/xms.h"
 #include "platform/ems_driver.h"
 #include "video/framebuffer.h"
+#include "video/pixel_engine.h"
 #include "video/screen_state.h"
 #include "video/sprites.h"
 
@@ -32,7 +33,6 @@ namespace {
 
 constexpr uint32_t PageBytes = platform::EmsPageBytes;
 constexpr uint32_t PageShift = 14;
-constexpr uint32_t BankBytes = 0x10000;
 constexpr uint8_t TransferPhysicalPage = 0;
 
 int16_t Wrap16(int32_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF)); }
@@ -126,9 +126,9 @@ void StartTransfer(uint16_t handle) {
 bool MapTransferPage(uint16_t page) {
   // An EMS drawing target maps its banks over the whole frame and records
   // the bank; a recorded bank means page 0 no longer shows ours.
-  if (Screen.EmsCachedBank != NoEmsBank) Offscreen.EmsTransferPage = NoTransferPage;
+  if (EmsBankMapped()) Offscreen.EmsTransferPage = NoTransferPage;
   if (page == Offscreen.EmsTransferPage) return true;
-  Screen.EmsCachedBank = NoEmsBank;
+  ForgetEmsBank();
   if (platform::EmsMapHandlePage(TransferPhysicalPage, page, Offscreen.EmsTransferHandle) !=
       platform::EmsStatus::Ok) {
     Offscreen.EmsTransferPage = NoTransferPage;
@@ -172,86 +172,35 @@ uint8_t* TransferPageBytes(uint16_t offset) {
 bool SelectScreenBankOf(const PagePiece& piece, PixelAddress& at) {
   if (Screen.DrawSegment != ScreenSegment) return false;
   at = AddressOf(piece.Left, piece.Y);
-  if (uint32_t{at.Offset} + piece.Bytes > BankBytes) return false;
+  if (!InOneBank(at, piece.Bytes)) return false;
   SelectBank(at.Bank);
   return true;
 }
 
-enum class PieceDirection { ToScreen, FromScreen };
-
 // Direct copies of pieces that follow each other in the transfer page and
-// in one screen bank, made as one copy. A piece joins only when its page is
-// the one mapped and its bank the one selected, so that it would make no
-// request (the view generation shows that none was made); the views stay
-// valid until the run is flushed, which happens before the next request.
-struct DirectRun {
-  PieceDirection Direction = PieceDirection::ToScreen;
-  uint8_t* ScreenBytes = nullptr;  // nullptr: no run
-  uint8_t* FrameBytes = nullptr;
-  uint32_t Bytes = 0;
-  uint16_t Page = 0;
-  uint16_t Bank = 0;
-  uint32_t ScreenEnd = 0;  // bank offset just past the run
-  uint32_t PageEnd = 0;    // page offset just past the run
-  uint64_t Generation = 0;
-
-  bool Extend(const PagePiece& piece, const PixelAddress& at) {
-    if (ScreenBytes == nullptr || platform::RealViewGeneration() != Generation) return false;
-    if (piece.Page != Page || piece.Offset != PageEnd) return false;
-    if (at.Bank != Bank || at.Offset != ScreenEnd || ScreenEnd + piece.Bytes > BankBytes) return false;
-    Grow(piece.Bytes);
-    return true;
-  }
-
-  void Start(const PagePiece& piece, const PixelAddress& at, uint8_t* screen, uint8_t* frame) {
-    ScreenBytes = screen;
-    FrameBytes = frame;
-    Bytes = 0;
-    Page = piece.Page;
-    Bank = at.Bank;
-    ScreenEnd = at.Offset;
-    PageEnd = piece.Offset;
-    Generation = platform::RealViewGeneration();
-    Grow(piece.Bytes);
-  }
-
-  // Pieces are whole pixels (pages are), so a keyed copy of the run is the
-  // keyed copies of its pieces.
-  void Flush() {
-    if (ScreenBytes == nullptr) return;
-    if (Direction == PieceDirection::ToScreen) {
-      CopyPixels(ScreenBytes, FrameBytes, Bytes, Screen.ColorKey);
-    } else {
-      std::memcpy(FrameBytes, ScreenBytes, Bytes);
-    }
-    ScreenBytes = nullptr;
-  }
-
- private:
-  void Grow(uint32_t bytes) {
-    Bytes += bytes;
-    ScreenEnd += bytes;
-    PageEnd += bytes;
-  }
-};
-
+// in one screen bank are gathered and made as one copy. A piece joins only
+// when its page is the one mapped and its bank the one selected, so that it
+// would make no request (the gatherer sees that none was made); the views
+// stay valid until the run is flushed, which happens before the next request.
+//
 // Starts a run on the piece when the mapped transfer page and the selected
 // screen bank both have host views.
-bool StartDirectRun(DirectRun& run, const PagePiece& piece, const PixelAddress& at) {
-  uint8_t* screen = TargetBytes(at.Offset, piece.Bytes);
+bool StartDirectRun(RunGatherer& run, const PagePiece& piece, const PixelAddress& at) {
   uint8_t* frame = TransferPageBytes(piece.Offset);
-  if (screen == nullptr || frame == nullptr) return false;
-  run.Start(piece, at, screen, frame);
+  if (TargetBytes(at.Offset, piece.Bytes) == nullptr || frame == nullptr) return false;
+  run.Start(at, frame, piece.Bytes);
   return true;
 }
 
 // Whether the piece joins the run: only with the screen as target, the
 // rectangle being clipped to it, so the piece is what the row call stores.
-bool JoinsRun(DirectRun& run, const PagePiece& piece) {
-  return Screen.DrawSegment == ScreenSegment && run.Extend(piece, AddressOf(piece.Left, piece.Y));
+bool JoinsRun(RunGatherer& run, const PagePiece& piece) {
+  if (Screen.DrawSegment != ScreenSegment || piece.Page != Offscreen.EmsTransferPage) return false;
+  uint8_t* frame = TransferPageBytes(piece.Offset);
+  return frame != nullptr && run.Join(AddressOf(piece.Left, piece.Y), frame, piece.Bytes);
 }
 
-void PutPiece(DirectRun& run, const PagePiece& piece, std::span<uint8_t> staging) {
+void PutPiece(RunGatherer& run, const PagePiece& piece, std::span<uint8_t> staging) {
   if (JoinsRun(run, piece)) return;
   run.Flush();
   if (!MapTransferPage(piece.Page)) return;
@@ -261,7 +210,7 @@ void PutPiece(DirectRun& run, const PagePiece& piece, std::span<uint8_t> staging
   PutRow(piece.Y, piece.Left, piece.Right, staging);
 }
 
-void CapturePiece(DirectRun& run, const PagePiece& piece, std::span<uint8_t> staging) {
+void CapturePiece(RunGatherer& run, const PagePiece& piece, std::span<uint8_t> staging) {
   if (JoinsRun(run, piece)) return;
   run.Flush();
   if (Screen.DrawSegment != ScreenSegment) {
@@ -345,8 +294,6 @@ void ForEachXmsRow(const ScratchBuffer& scratch, uint16_t handle, int16_t x, int
   }
 }
 
-bool InOneBank(const PixelAddress& at, uint32_t bytes) { return at.Offset + bytes <= BankBytes; }
-
 // ---- Public operations ------------------------------------------------------------
 
 ImageSize SizeBetween(int16_t a1, int16_t b1, int16_t a2, int16_t b2, int16_t extraX = 0, int16_t extraY = 0) {
@@ -369,7 +316,9 @@ void EmsImageToScreen(int16_t tx, int16_t ty, uint16_t handle, int16_t x1, int16
   if (!rectangle) return;
   StartTransfer(handle);
   std::vector<uint8_t> staging(std::min(PageBytes, PixelBytes(rectangle->Columns)));
-  DirectRun run{PieceDirection::ToScreen};
+  // Pieces are whole pixels (pages are), so a keyed copy of the run is the
+  // keyed copies of its pieces.
+  RunGatherer run(RunGatherer::Way::Store, Screen.ColorKey);
   ForEachPagePiece(*rectangle, [&](const PagePiece& piece) {
     PutPiece(run, piece, std::span<uint8_t>(staging.data(), piece.Bytes));
   });
@@ -382,12 +331,12 @@ void ScreenToEmsImage(int16_t sx, int16_t sy, uint16_t handle, int16_t x1, int16
   if (!rectangle) return;
   StartTransfer(handle);
   std::vector<uint8_t> staging(std::min(PageBytes, PixelBytes(rectangle->Columns)));
-  DirectRun run{PieceDirection::FromScreen};
+  RunGatherer run(RunGatherer::Way::Load);
   ForEachPagePiece(*rectangle, [&](const PagePiece& piece) {
     CapturePiece(run, piece, std::span<uint8_t>(staging.data(), piece.Bytes));
   });
   run.Flush();
-  Screen.EmsCachedBank = NoEmsBank;
+  ForgetEmsBank();
 }
 
 void XmsImageToScreen(const ScratchBuffer& scratch, int16_t x, int16_t y, uint16_t handle, int16_t maxX,
@@ -402,8 +351,7 @@ void XmsImageToScreen(const ScratchBuffer& scratch, int16_t x, int16_t y, uint16
                   }
                   SetMove(bytes, handle, offset, 0, scratch.Address.Packed());
                   if (!XmsMoveShared()) return;
-                  PixelAddress pixel = at;
-                  WriteRun(pixel, scratch.Bytes.data(), static_cast<uint32_t>(columns), Screen.ColorKey);
+                  CopyKeyedRun(at, scratch.Bytes.data(), static_cast<uint32_t>(columns), Screen.ColorKey);
                 });
 }
 
@@ -415,8 +363,7 @@ void ScreenToXmsImage(const ScratchBuffer& scratch, int16_t x, int16_t y, uint16
                   if (InOneBank(at, bytes)) {
                     SetMove(bytes, 0, TargetAddress(at), handle, offset);
                   } else {
-                    PixelAddress pixel = at;
-                    ReadRun(pixel, scratch.Bytes.data(), static_cast<uint32_t>(columns));
+                    ReadRun(at, scratch.Bytes.data(), static_cast<uint32_t>(columns));
                     SetMove(bytes, 0, scratch.Address.Packed(), handle, offset);
                   }
                   XmsMoveShared();

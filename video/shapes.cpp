@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "video/framebuffer.h"
-#include "video/internal/direct_access.h"
+#include "video/pixel_engine.h"
 #include "video/screen_state.h"
 
 namespace {
@@ -12,35 +12,15 @@ namespace {
 // Coordinates are 16-bit: sums such as x + radius wrap rather than widen.
 int16_t Wrap16(int32_t value) { return static_cast<int16_t>(value); }
 
-// Pixels left..right of row y, already clipped, left <= right: one address
-// and one run, which selects its bank.
-void FillClippedSpan(BankCursor& cursor, uint16_t y, uint16_t left, uint16_t right, uint32_t fill) {
-  FillRun(cursor, AddressOf(static_cast<int16_t>(left), static_cast<int16_t>(y)), uint32_t{right} - left + 1u, fill);
-}
-
-// The columns of xa..xb (either order) inside the target; Left > Right when
-// there are none. Plain 32-bit fields: returned in one register.
-struct Columns {
-  int32_t Left;
-  int32_t Right;
-  bool Empty() const { return Left > Right; }
-};
-
-inline Columns ClipColumns(int16_t xa, int16_t xb) {
-  const int32_t width = Screen.Width;
-  return {std::max<int32_t>(std::min(xa, xb), 0), std::min<int32_t>(std::max(xa, xb), width - 1)};
-}
-
 // With `coveredByNext` (the caller's next span stores over every pixel of
 // this one), the span is left out when storing it would select no bank:
 // nothing but time changes.
 inline void FillSpan(BankCursor& cursor, int16_t y, int16_t xa, int16_t xb, uint32_t fill, bool coveredByNext = false) {
-  const Columns columns = ClipColumns(xa, xb);
-  if (columns.Empty() || static_cast<uint16_t>(y) >= Screen.Height) return;
-  const PixelAddress at = AddressOf(static_cast<int16_t>(columns.Left), y);
-  const auto count = static_cast<uint32_t>(columns.Right - columns.Left + 1);
-  if (coveredByNext && CursorHolds(cursor, at, count << Screen.PixelShift)) return;
-  FillRun(cursor, at, count, fill);
+  const ClippedSpan span = ClipRow(y, std::min(xa, xb), std::max(xa, xb));
+  if (span.Count == 0) return;
+  const PixelAddress at = AddressOf(span.Left, y);
+  if (coveredByNext && CursorHolds(cursor, at, span.Count << Screen.PixelShift)) return;
+  FillRun(cursor, at, span.Count, fill);
 }
 
 // Whether the rows of the page follow each other without a gap, so that the
@@ -119,14 +99,15 @@ void ClearScreen(int32_t colour) {
   // 0..Height draw once clipped, without narrowing Width to a coordinate.
   if (Screen.Width == 0) return;
   const uint32_t fill = FillValue(colour);
-  if (PageRowsContiguous()) {
-    PixelAddress at = AddressOf(0, 0);
-    FillRun(at, uint32_t{Screen.Width} * Screen.Height, fill);
+  // A fill value that does not repeat its pixel is stored by the rule of
+  // each row's own run.
+  if (PageRowsContiguous() && FillRepeatsPixel(fill)) {
+    FillRun(AddressOf(0, 0), uint32_t{Screen.Width} * Screen.Height, fill);
     return;
   }
-  const auto right = static_cast<uint16_t>(Screen.Width - 1);
   BankCursor cursor;
-  for (uint16_t y = 0; y < Screen.Height; ++y) FillClippedSpan(cursor, y, 0, right, fill);
+  for (uint16_t y = 0; y < Screen.Height; ++y)
+    FillRun(cursor, AddressOf(0, static_cast<int16_t>(y)), Screen.Width, fill);
 }
 
 void FillBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t colour) {
@@ -135,13 +116,11 @@ void FillBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t colour) {
   const int32_t top = std::max<int32_t>(std::min(y1, y2), 0);
   const int32_t bottom = std::min<int32_t>(std::max(y1, y2), int32_t{Screen.Height} - 1);
   // The same columns on every row: clipped once.
-  const Columns columns = ClipColumns(x1, x2);
-  if (columns.Empty()) return;
-  const auto left = static_cast<uint16_t>(columns.Left);
-  const auto right = static_cast<uint16_t>(columns.Right);
+  const ClippedSpan span = ClipColumns(std::min(x1, x2), std::max(x1, x2));
+  if (span.Count == 0) return;
   const uint32_t fill = FillValue(colour);
   BankCursor cursor;
-  for (int32_t y = top; y <= bottom; ++y) FillClippedSpan(cursor, static_cast<uint16_t>(y), left, right, fill);
+  for (int32_t y = top; y <= bottom; ++y) FillRun(cursor, AddressOf(span.Left, static_cast<int16_t>(y)), span.Count, fill);
 }
 
 void DrawBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t colour) {

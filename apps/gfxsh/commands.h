@@ -1,6 +1,7 @@
 // How gfxsh commands are declared. Each subsystem has one file with one
-// table of commands; most entries are Procedure<F>("Name", {"arg", ...}),
-// whose argument kinds and result come from F's own signature. A procedure
+// table of commands; most entries are Procedure<F>("Name", {"arg", ...},
+// "what it does"), whose argument kinds and result come from F's own
+// signature. The same entry checks a call's arguments and answers `help`. A procedure
 // that needs more (a buffer passed as offset and segment) gets a small
 // hand-written adapter over Call.
 #pragma once
@@ -45,7 +46,8 @@ struct Command {
   std::string_view Name;
   std::vector<Param> Params;
   void (*Run)(Call&) = nullptr;
-  bool Returns = false;  // gives a result that `name = ...` can keep
+  bool Returns = false;       // gives a result that `name = ...` can keep
+  std::string_view Summary;  // one line for `help NAME`
 };
 
 // One call's arguments, already checked against the command's parameters,
@@ -152,13 +154,13 @@ void InvokeWith(R (*procedure)(A...), Call& call, std::index_sequence<I...>) {
 }
 
 template <auto F, typename R, typename... A>
-Command MakeProcedure(R (*)(A...), std::string_view name,
-                      [[maybe_unused]] std::span<const std::string_view> names) {
+Command MakeProcedure(R (*)(A...), std::string_view name, [[maybe_unused]] std::span<const std::string_view> names,
+                      std::string_view summary) {
   std::vector<Param> params;
   [[maybe_unused]] size_t i = 0;
   ((params.push_back({names[i++], ArgTraits<Stored<A>>::Kind, IsInOut<A>})), ...);
   return {name, std::move(params), +[](Call& call) { InvokeWith(F, call, std::index_sequence_for<A...>{}); },
-          !std::is_void_v<R>};
+          !std::is_void_v<R>, summary};
 }
 
 template <typename T>
@@ -168,30 +170,32 @@ struct FunctionArity<R (*)(A...)> : std::integral_constant<size_t, sizeof...(A)>
 template <auto F>
 constexpr size_t Arity = FunctionArity<decltype(F)>::value;
 
-// A library procedure with its parameter names, in the order of the call.
+// A library procedure with its parameter names, in the order of the call,
+// and one line of what it does.
 template <auto F, size_t N>
-Command Procedure(std::string_view name, const std::string_view (&names)[N]) {
+Command Procedure(std::string_view name, const std::string_view (&names)[N], std::string_view summary) {
   static_assert(N == Arity<F>, "one name per parameter");
-  return MakeProcedure<F>(F, name, names);
+  return MakeProcedure<F>(F, name, names, summary);
 }
 template <auto F>
-Command Procedure(std::string_view name) {
+Command Procedure(std::string_view name, std::string_view summary) {
   static_assert(Arity<F> == 0, "name the parameters");
-  return MakeProcedure<F>(F, name, {});
+  return MakeProcedure<F>(F, name, {}, summary);
 }
 
 // --- The tables ------------------------------------------------------------
 
-// One line per subsystem file: the function that returns its table.
+// One line per subsystem file: the function that returns its table, and
+// the heading `help` lists it under.
 #define GFXSH_COMMAND_TABLES(TABLE) \
-  TABLE(VideoCommands) \
-  TABLE(SpriteCommands) \
-  TABLE(ShapeCommands) \
-  TABLE(TriangleCommands) \
-  TABLE(ImageCommands) \
-  TABLE(OffscreenCommands)
+  TABLE(VideoCommands, "Display modes, pages, pixels, fonts and mode selection") \
+  TABLE(SpriteCommands, "Sprites, pixel rows, text and the mouse") \
+  TABLE(ShapeCommands, "Spans, boxes, lines, circles and text") \
+  TABLE(TriangleCommands, "Triangles and rotated sprites") \
+  TABLE(ImageCommands, "Image files") \
+  TABLE(OffscreenCommands, "Expanded and extended memory, off-screen images, font files")
 
-#define GFXSH_DECLARE_TABLE(name) const std::vector<Command>& name();
+#define GFXSH_DECLARE_TABLE(name, heading) const std::vector<Command>& name();
 GFXSH_COMMAND_TABLES(GFXSH_DECLARE_TABLE)
 #undef GFXSH_DECLARE_TABLE
 

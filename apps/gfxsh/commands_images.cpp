@@ -20,32 +20,36 @@ void ReportName(const std::string& name) {
 
 // A procedure of (name, a, b) with a and b 16-bit.
 template <void (*Load)(std::string&, int16_t, int16_t)>
-Command NameAndPair(std::string_view name, std::string_view a, std::string_view b) {
-  return {name,
-          {{"fileName", ArgKind::Text}, {a, ArgKind::Int16}, {b, ArgKind::Int16}},
-          +[](Call& call) {
+Command NameAndPair(std::string_view name, std::string_view a, std::string_view b, std::string_view summary) {
+  return {.Name = name,
+          .Params = {{"fileName", ArgKind::Text}, {a, ArgKind::Int16}, {b, ArgKind::Int16}},
+          .Run = +[](Call& call) {
             std::string fileName = call.Text(0);
             Load(fileName, call.Int16(1), call.Int16(2));
             ReportName(fileName);
-          }};
+          },
+          .Summary = summary};
 }
 
-Command SaveCommand() {
-  return {"SaveBmp", {{"fileName", ArgKind::Text}}, +[](Call& call) {
+Command SaveCommand(std::string_view summary) {
+  return {.Name = "SaveBmp",
+          .Params = {{"fileName", ArgKind::Text}},
+          .Run = +[](Call& call) {
             std::string fileName = call.Text(0);
             SaveBmp(fileName);
             ReportName(fileName);
-          }};
+          },
+          .Summary = summary};
 }
 
 }  // namespace
 
 const std::vector<Command>& ImageCommands() {
   static const std::vector<Command> commands = {
-      NameAndPair<LoadBmp>("LoadBmp", "x", "y"),
-      NameAndPair<LoadGif>("LoadGif", "maxX", "maxY"),
-      NameAndPair<LoadPcx>("LoadPcx", "x", "y"),
-      SaveCommand(),
+      NameAndPair<LoadBmp>("LoadBmp", "x", "y", "Draws a BMP file with its top-left pixel at (x, y)."),
+      NameAndPair<LoadGif>("LoadGif", "maxX", "maxY", "Draws a GIF87a file where it says, up to (maxX, maxY)."),
+      NameAndPair<LoadPcx>("LoadPcx", "x", "y", "Draws an 8-bit PCX file with its top-left pixel at (x, y)."),
+      SaveCommand("Writes the drawing target as a BMP file."),
   };
   return commands;
 }

@@ -143,6 +143,70 @@ std::string Lowercase(std::string_view text) {
   return lower;
 }
 
+// What an argument of `kind` is, as `help` and the argument checks say it.
+std::string_view KindText(ArgKind kind) {
+  switch (kind) {
+    case ArgKind::Int16:
+    case ArgKind::UInt16: return IntegerRange(kind).What;
+    case ArgKind::Int32: return IntegerRange(kind).What;
+    case ArgKind::Real: return "a number";
+    case ArgKind::Text: return "a string in double quotes";
+    case ArgKind::Buffer: return "a buffer @name";
+  }
+  return "";
+}
+
+// Edits (insert, delete, replace, swap two neighbours) from a to b.
+size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i)
+    for (size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  return d[a.size()][b.size()];
+}
+
+// " (did you mean A, B or C?)" with the names nearest to `name`, case
+// aside; empty when none is near enough to be a slip.
+std::string Suggestions(std::string_view name, const std::map<std::string_view, const Command*>& commands) {
+  constexpr size_t kMostNames = 3;
+  const std::string lower = Lowercase(name);
+  const size_t allowed = std::max<size_t>(2, name.size() / 3);
+  size_t best = allowed + 1;
+  std::vector<std::string_view> nearest;
+  for (const auto& [known, command] : commands) {
+    const size_t distance = EditDistance(lower, Lowercase(known));
+    if (distance > best) continue;
+    if (distance < best) nearest.clear(), best = distance;
+    nearest.push_back(known);
+  }
+  if (nearest.empty() || nearest.size() > kMostNames) return "";
+  std::string text = " (did you mean ";
+  for (size_t i = 0; i < nearest.size(); ++i)
+    text += std::string(i == 0 ? "" : i + 1 == nearest.size() ? " or " : ", ") + std::string(nearest[i]);
+  return text + "?)";
+}
+
+std::string Signature(const Command& command) {
+  std::string text(command.Name);
+  for (const Param& param : command.Params) text += " " + std::string(param.Name);
+  return text;
+}
+
+// Names after one another, wrapped before the 80th column.
+std::string WrappedNames(const std::vector<Command>& table) {
+  constexpr size_t kWidth = 78;
+  std::string text, line = " ";
+  for (const Command& command : table) {
+    if (line.size() + 1 + command.Name.size() > kWidth) text += line + "\n", line = " ";
+    line += " " + std::string(command.Name);
+  }
+  return text + line + "\n";
+}
+
 // While the shell waits for the front end it may step straight to the next
 // retrace (in virtual time; real time ignores the cost): a tick due on the
 // way is still delivered, in order, only with a later clock reading.
@@ -160,7 +224,7 @@ bool IsVariableName(std::string_view name) {
 class Shell {
  public:
   explicit Shell(std::string origin) : origin_(std::move(origin)) {
-#define GFXSH_REGISTER_TABLE(name) Register(name());
+#define GFXSH_REGISTER_TABLE(name, heading) Register(heading, name());
     GFXSH_COMMAND_TABLES(GFXSH_REGISTER_TABLE)
 #undef GFXSH_REGISTER_TABLE
   }
@@ -200,8 +264,27 @@ class Shell {
     bool FixedSize = false;  // sized by `buffer`: calls do not grow it
   };
 
-  void Register(const std::vector<Command>& table) {
+  void Register(std::string_view heading, const std::vector<Command>& table) {
+    tables_.emplace_back(heading, &table);
     for (const Command& command : table) commands_.emplace(command.Name, &command);
+  }
+
+  // `help`: the procedures by subsystem; `help NAME`: one of them.
+  void Help(const std::vector<Token>& tokens) {
+    if (tokens.size() > 2) throw LineError{"expected 'help' or 'help NAME'"};
+    if (tokens.size() == 2) {
+      const Command& command = Find(tokens[1]);
+      std::cout << Signature(command) << "\n  " << command.Summary << "\n";
+      for (const Param& param : command.Params)
+        std::cout << "  " << param.Name << ": " << KindText(param.Kind)
+                  << (param.InOut ? ", in-out (its new value is printed)" : "") << "\n";
+      if (command.Returns) std::cout << "  gives a result: 'name = " << command.Name << " ...' keeps it as $name\n";
+      return;
+    }
+    std::cout << "Procedures by subsystem ('help NAME' tells one):\n";
+    for (const auto& [heading, table] : tables_) std::cout << "\n" << heading << ":\n" << WrappedNames(*table);
+    std::cout << "\nAlso: the host lines wait, move, press, release, key and shot, and\n"
+                 "'buffer @name BYTES'.\n";
   }
 
   void RunLine(std::string_view line, int number) {
@@ -215,6 +298,8 @@ class Shell {
         RunHostLine(line, number);
       } else if (!tokens[0].Quoted && tokens[0].Text == "buffer") {
         SizeBuffer(tokens);
+      } else if (!tokens[0].Quoted && tokens[0].Text == "help") {
+        Help(tokens);
       } else if (tokens.size() >= 2 && !tokens[1].Quoted && tokens[1].Text == "=") {
         RunCall(tokens, 2, tokens[0].Text);
       } else {
@@ -272,18 +357,13 @@ class Shell {
   const Command& Find(const Token& name) {
     const auto found = commands_.find(name.Text);
     if (!name.Quoted && found != commands_.end()) return *found->second;
-    std::string message = "unknown procedure '" + name.Text + "'";
-    for (const auto& [known, command] : commands_)
-      if (Lowercase(known) == Lowercase(name.Text)) message += " (did you mean " + std::string(known) + "?)";
-    throw LineError{message};
+    throw LineError{"unknown procedure '" + name.Text + "'" + Suggestions(name.Text, commands_)};
   }
 
   static std::string Usage(const Command& command, size_t given) {
     std::string usage = std::string(command.Name) + " takes " + std::to_string(command.Params.size()) +
                         " argument" + (command.Params.size() == 1 ? "" : "s");
-    std::string names;
-    for (const Param& param : command.Params) names += (names.empty() ? "" : " ") + std::string(param.Name);
-    if (!names.empty()) usage += " (" + names + ")";
+    if (!command.Params.empty()) usage += " (" + Signature(command).substr(command.Name.size() + 1) + ")";
     return usage + ", not " + std::to_string(given);
   }
 
@@ -294,16 +374,17 @@ class Shell {
     const bool buffer = !token.Quoted && token.Text.starts_with('@') && token.Text.size() > 1;
     if (param.Kind == ArgKind::Buffer || buffer) {
       if (param.Kind == ArgKind::Buffer && buffer) return int64_t{0};
-      throw LineError{where + (buffer ? ": takes no buffer" : ": expected a buffer @name, got '" + token.Text + "'")};
+      throw LineError{where + (buffer ? ": takes no buffer"
+                                      : ": expected " + std::string(KindText(param.Kind)) + ", got '" + token.Text + "'")};
     }
     const Value value = Evaluate(token, where);
     if (param.Kind == ArgKind::Text) {
       if (std::holds_alternative<std::string>(value)) return value;
-      throw LineError{where + ": expected a string in double quotes, got " + Format(value)};
+      throw LineError{where + ": expected " + std::string(KindText(param.Kind)) + ", got " + Format(value)};
     }
     if (param.Kind == ArgKind::Real) {
       if (!std::holds_alternative<std::string>(value)) return value;
-      throw LineError{where + ": expected a number, got " + Format(value)};
+      throw LineError{where + ": expected " + std::string(KindText(param.Kind)) + ", got " + Format(value)};
     }
     const Range range = IntegerRange(param.Kind);
     const auto* integer = std::get_if<int64_t>(&value);
@@ -366,6 +447,7 @@ class Shell {
   int errors_ = 0;
   int running_ = 0;  // the line being run; 0 between runs
   std::map<std::string_view, const Command*> commands_;
+  std::vector<std::pair<std::string_view, const std::vector<Command>*>> tables_;
   std::map<std::string, Value> variables_;
   std::map<std::string, NamedBuffer> buffers_;
 };
@@ -417,7 +499,8 @@ const host::AppHelp kHelp{
     .Name = "gfxsh",
     .Arguments = "[FILE]",
     .Summary = "Calls library procedures one line at a time, from FILE or standard input;\n"
-               "host lines (wait, move, press, release, key, shot) share the timeline.",
+               "host lines (wait, move, press, release, key, shot) share the timeline.\n"
+               "'help' lists the procedures by subsystem, 'help NAME' tells one.",
     .Examples = {"gfxsh", "gfxsh --headless --shots out drawing.gfx", "echo 'SetMode320x200 8' | gfxsh --headless"},
 };
 

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/png_read.h"
 #include "tests/support/subprocess.h"
@@ -139,6 +141,70 @@ TEST_F(HostApps, EndlessFilesAndFoldersAreRefusedWithStatus2) {
     EXPECT_EQ(run.Status, 2) << c.Arguments;
     EXPECT_EQ(run.Errors, c.Error);
   }
+}
+
+// `help` lists every procedure under its subsystem; `help NAME` gives its
+// arguments, their kinds and one line of what it does, for every one listed.
+TEST_F(HostApps, GfxshHelpDescribesEveryProcedure) {
+  const Outcome list = RunApp("gfxsh", "--headless " + dir_.Write("help.gfx", "help\n"));
+  ASSERT_EQ(list.Status, 0) << list.Errors;
+  for (const char* heading : {"\nDisplay modes, pages, pixels, fonts and mode selection:\n", "\nImage files:\n  LoadBmp"})
+    EXPECT_NE(list.Output.find(heading), std::string::npos) << heading;
+  std::vector<std::string> names;
+  std::istringstream lines(list.Output);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("  ")) continue;
+    std::istringstream words(line);
+    for (std::string word; words >> word;) names.push_back(word);
+  }
+  ASSERT_GT(names.size(), 100u);
+  std::string script;
+  for (const std::string& name : names) script += "help " + name + "\n";
+  const Outcome each = RunApp("gfxsh", "--headless " + dir_.Write("each.gfx", script));
+  ASSERT_EQ(each.Status, 0) << each.Errors;
+  // Each answer: the signature, then the summary, then one line per argument.
+  std::istringstream answers(each.Output);
+  std::string signature, summary;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    do ASSERT_TRUE(std::getline(answers, signature)); while (signature.starts_with("  "));
+    ASSERT_TRUE(std::getline(answers, summary));
+    EXPECT_TRUE(signature == name || signature.starts_with(name + " ")) << signature;
+    EXPECT_GT(summary.size(), 12u) << summary;
+  }
+  const Outcome one = RunApp("gfxsh", "--headless " + dir_.Write("one.gfx", "help SetMode320x200\n"));
+  EXPECT_EQ(one.Output,
+            "SetMode320x200 depth\n"
+            "  Sets 320x200 in depth bits and selects the 8x8 font.\n"
+            "  depth: a 16-bit integer, in-out (its new value is printed)\n");
+}
+
+TEST_F(HostApps, GfxshSuggestsTheNearestNamesForAMisspelling) {
+  const struct {
+    const char* Line;
+    const char* Error;
+  } cases[] = {
+      {"PutPixle 1 2 3", "unknown procedure 'PutPixle' (did you mean PutPixel?)"},
+      {"putpixel 1 2 3", "unknown procedure 'putpixel' (did you mean PutPixel?)"},
+      {"FilBox 1 2 3 4 5", "unknown procedure 'FilBox' (did you mean FillBox?)"},
+      {"GetMouse", "unknown procedure 'GetMouse' (did you mean GetMouseX or GetMouseY?)"},
+      {"help SetMode320x20", "unknown procedure 'SetMode320x20' (did you mean SetMode320x200 or SetMode320x240?)"},
+      {"Xyzzy", "unknown procedure 'Xyzzy'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Line);
+    const std::string file = dir_.Write("typo.gfx", std::string(c.Line) + "\n");
+    const Outcome run = RunApp("gfxsh", "--headless " + file);
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Errors, file + ":1: " + c.Error + "\n");
+  }
+}
+
+TEST_F(HostApps, MinesHelpListsTheWindowKeys) {
+  const Outcome run = RunApp("mines", "--help");
+  EXPECT_EQ(run.Status, 0);
+  for (const char* key : {"F12", "Alt+Enter", "closing the window"})
+    EXPECT_NE(run.Output.find(key), std::string::npos) << key;
 }
 
 // A buffer made for a 1x1 capture grows when a later call needs 3x3.

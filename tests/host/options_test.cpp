@@ -65,11 +65,11 @@ TEST(HostOptions, ErrorsNameTheArgument) {
       {{"--bogus=1"}, "unknown option --bogus"},
       {{"--headless=yes"}, "option --headless takes no value"},
       {{"--script"}, "option --script needs a value"},
-      {{"--script="}, "bad value '' for option --script"},
-      {{"--scale", "0"}, "bad value '0' for option --scale"},
-      {{"--scale", "2x"}, "bad value '2x' for option --scale"},
-      {{"--time-of-day", "86400"}, "bad value '86400' for option --time-of-day"},
-      {{"--time-of-day", "-1"}, "bad value '-1' for option --time-of-day"},
+      {{"--script="}, "option --script takes a file name, not ''"},
+      {{"--scale", "0"}, "option --scale takes 1 to 16, not '0'"},
+      {{"--scale", "2x"}, "option --scale takes 1 to 16, not '2x'"},
+      {{"--time-of-day", "86400"}, "option --time-of-day takes seconds since midnight, at least 0 and below 86400, not '86400'"},
+      {{"--time-of-day", "-1"}, "option --time-of-day takes seconds since midnight, at least 0 and below 86400, not '-1'"},
       {{"game.gfx"}, "unexpected argument 'game.gfx'"},
   };
   for (const auto& c : cases) {

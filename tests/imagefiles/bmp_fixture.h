@@ -16,6 +16,7 @@ struct BmpFixture {
   std::vector<std::array<uint8_t, 4>> Palette;  // blue, green, red, reserved
   std::vector<uint8_t> Pixels;                  // the stored rows, bottom first
   int64_t PixelDataOffset = -1;                 // -1: right after the palette
+  uint32_t ImageSize = 0;                       // the declared size of the pixel data
 
   std::vector<uint8_t> Bytes() const {
     BmpHeader header;
@@ -25,6 +26,7 @@ struct BmpFixture {
     header.Height = Height;
     header.Planes = 1;
     header.BitsPerPixel = Bits;
+    header.ImageSize = ImageSize;
     const size_t paletteAt = 14 + InfoHeaderSize;
     const size_t pixelsAt = paletteAt + 4 * Palette.size();
     header.PixelDataOffset = static_cast<uint32_t>(PixelDataOffset < 0 ? int64_t(pixelsAt) : PixelDataOffset);

@@ -168,6 +168,48 @@ TEST_F(BmpReaderTest, TrueColourRowStrideIncludesTheWritersPadding) {
   }
 }
 
+// Data after the pixels (an embedded colour profile) is not row padding
+// when the header declares the standard rows; without that declaration the
+// file's length still decides.
+TEST_F(BmpReaderTest, DataAfterDeclaredRowsDoesNotShearThePicture) {
+  // Rows of 3 pixels, 9 bytes padded to 12; the bottom row is 1, 2, 3, the
+  // top row 4, 5, 6.
+  const Bytes rows = {1, 0, 0, 2, 0, 0, 3, 0, 0, 0, 0, 0, 4, 0, 0, 5, 0, 0, 6, 0, 0, 0, 0, 0};
+  Bytes withProfile = rows;
+  withProfile.insert(withProfile.end(), 40, 0x77);
+  const Bytes wideRows = {1, 0, 0, 2, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 5, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  struct Case {
+    const char* What;
+    uint32_t ImageSize;
+    Bytes Pixels;
+    Bytes Top, Bottom;  // the first byte of each drawn pixel
+  };
+  const Bytes sheared = {0x77, 0x77, 0x77};  // stride 32: the top row is read from the profile
+  const Case cases[] = {
+      {"declared standard rows, profile after them", 24, withProfile, {4, 5, 6}, {1, 2, 3}},
+      {"size 0 declared: the stride from the length", 0, withProfile, sheared, {1, 2, 3}},
+      {"declared rows that the file does not hold", 24, Bytes(rows.begin(), rows.end() - 5), {0, 4, 5}, {1, 2, 3}},
+      {"16-byte rows declared as such", 32, wideRows, {4, 5, 6}, {1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    BootFresh();
+    BmpFixture fixture;
+    fixture.Bits = 24;
+    fixture.Width = 3;
+    fixture.Height = 2;
+    fixture.ImageSize = c.ImageSize;
+    fixture.Pixels = c.Pixels;
+    int16_t depth = 32;
+    SetMode640x480(depth);
+    Load(Fixture(fixture));
+    for (int x = 0; x < 3; ++x) {
+      EXPECT_EQ(StoredPixel(int16_t(x), 0) & 0xFF, c.Top[x]) << x;
+      EXPECT_EQ(StoredPixel(int16_t(x), 1) & 0xFF, c.Bottom[x]) << x;
+    }
+  }
+}
+
 TEST_F(BmpReaderTest, PaletteIsTakenWhereTheInformationHeaderEnds) {
   for (const uint32_t infoSize : {40u, 108u, 124u}) {
     SCOPED_TRACE(infoSize);

@@ -1,9 +1,12 @@
 // imgview run as a user runs it, under the headless host.
 #include "tests/imagefiles/image_files_support.h"
+#include "tests/imagefiles/bmp_fixture.h"
 #include "tests/support/png_read.h"
 
 namespace rvtest {
 namespace {
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 class ImgviewTest : public ImageFileTest {
  protected:
@@ -42,9 +45,9 @@ TEST_F(ImgviewTest, ModeOptionAndEveryFormatDraw) {
     fs::rename(file, Path("picture"));
     ASSERT_EQ(Run(Path("picture") + " --mode=640x480x8 --save " + Path("out.bmp")), 0);
     EXPECT_EQ(SavedSize(Path("out.bmp")), (std::pair<int32_t, int32_t>{640, 480}));
-    // The saved screen shows the picture at the top-left.
+    // The saved screen shows the picture in its middle.
     const std::string crop = Path("crop.rgb");
-    Convert(Path("out.bmp") + " -crop 30x20+0+0 -depth 8 rgb:" + crop);
+    Convert(Path("out.bmp") + " -crop 30x20+305+230 -depth 8 rgb:" + crop);
     const Bytes shown = ReadFile(crop);
     ASSERT_EQ(shown.size(), original.size());
     // The readers keep five or six bits of each component. PCX leaves DAC
@@ -76,11 +79,103 @@ TEST_F(ImgviewTest, UnusableArgumentsAndFilesAreRefused) {
   EXPECT_EQ(Run(""), 2);
 }
 
-TEST_F(ImgviewTest, AReaderMessageEndsWithItsStatus) {
-  const std::string file = Make(4, 4, RandomPicture(4, 4, 2, 1), "", "GIF:new.gif");  // GIF89a
-  ASSERT_EQ(ReadFile(file)[4], '9');
-  WriteFile(Path("keys.txt"), {'k', 'e', 'y', ' ', 'q', '\n'});
-  EXPECT_EQ(Run("--script " + Path("keys.txt") + " " + file), 1);
+// A 24-bit picture goes to the smallest 32-bit mode that holds it and is
+// shown there exactly, centred on black.
+TEST_F(ImgviewTest, TrueColourIsShownInADirectColourMode) {
+  const Bytes picture = RandomPicture(30, 20, 500, 7);
+  const std::string file = Make(30, 20, picture, "-type TrueColor -compress None", "BMP3:photo.bmp");
+  WriteFile(Path("keys.txt"), Text("shot screen\nkey q\n"));
+  ASSERT_EQ(Run("--script " + Path("keys.txt") + " --shots " + dir_.Path().string() + " " + file), 0);
+  machine::Picture png;
+  ASSERT_TRUE(ReadsPng(Path("screen.png"), png));
+  ASSERT_EQ(png.Width, 320);  // 320x200 has no 32-bit mode on this adapter
+  ASSERT_EQ(png.Height, 240);
+  const auto at = [&](int x, int y) { return Bytes(&png.Rgb[3 * size_t(y * 320 + x)], &png.Rgb[3 * size_t(y * 320 + x) + 3]); };
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 30; ++x)
+      ASSERT_EQ(at(145 + x, 110 + y), Bytes(&picture[3 * size_t(y * 30 + x)], &picture[3 * size_t(y * 30 + x) + 3]))
+          << x << ", " << y;
+  for (const auto& [x, y] : {std::pair{0, 0}, {144, 115}, {175, 115}, {160, 109}, {160, 130}, {319, 239}})
+    EXPECT_EQ(at(x, y), (Bytes{0, 0, 0})) << x << ", " << y;
+}
+
+// Around a palette picture the screen takes the entry nearest black of the
+// picture's own palette, which here holds no black.
+TEST_F(ImgviewTest, ThePaletteEntryNearestBlackSurroundsThePicture) {
+  BmpFixture fixture;
+  fixture.Width = 10;
+  fixture.Height = 10;
+  fixture.Palette.assign(256, {200, 200, 200, 0});
+  fixture.Palette[7] = {8, 8, 16, 0};   // DAC (4, 2, 2)
+  fixture.Palette[9] = {8, 8, 8, 0};    // DAC (2, 2, 2): the nearest
+  fixture.Pixels.assign(10 * 12, 3);
+  WriteFile(Path("grey.bmp"), fixture.Bytes());
+  WriteFile(Path("keys.txt"), Text("shot screen\nkey q\n"));
+  ASSERT_EQ(Run("--script " + Path("keys.txt") + " --shots " + dir_.Path().string() + " " + Path("grey.bmp")), 0);
+  machine::Picture png;
+  ASSERT_TRUE(ReadsPng(Path("screen.png"), png));
+  ASSERT_EQ(png.Width, 320);
+  const auto at = [&](int x, int y) { return png.Rgb[3 * size_t(y * 320 + x)]; };
+  EXPECT_EQ(at(0, 0), 8);
+  EXPECT_EQ(at(154, 100), 8);
+  EXPECT_EQ(at(155, 95), 203);  // (200 AND F8h) / 4 = 50, shown as 203
+  EXPECT_EQ(at(164, 104), 203);
+  EXPECT_EQ(at(165, 104), 8);
+}
+
+// What the readers would refuse or draw nothing of is named on standard
+// error before any graphics: no screen, no shot.
+TEST_F(ImgviewTest, FilesTheReadersRefuseAreNamedBeforeAnyGraphics) {
+  const Bytes picture = RandomPicture(8, 6, 2, 3);
+  Bytes gifWithLocalTable = ReadFile(Make(8, 6, picture, "", "GIF87:plain.gif"));
+  // The image descriptor follows the 2-colour global table; its flags byte
+  // says a local table follows.
+  ASSERT_EQ(gifWithLocalTable[19], 0x2C);
+  gifWithLocalTable[28] |= 0x80;
+  WriteFile(Path("local.gif"), gifWithLocalTable);
+  BmpFixture topDown;
+  topDown.Height = -1;
+  topDown.Pixels = {0, 0, 0, 0};
+  WriteFile(Path("topdown.bmp"), topDown.Bytes());
+  for (const uint16_t bits : {16, 32}) {
+    BmpFixture direct;
+    direct.Bits = bits;
+    direct.Pixels = {0, 0, 0, 0};
+    WriteFile(Path("rgb" + std::to_string(bits) + ".bmp"), direct.Bytes());
+  }
+  Bytes monoPcx(128 + 769, 0);
+  monoPcx[0] = 10, monoPcx[3] = 1, monoPcx[65] = 1;
+  WriteFile(Path("mono.pcx"), monoPcx);
+  const struct {
+    std::string File;
+    std::string What;
+  } cases[] = {
+      {Make(8, 6, picture, "-type Palette -compress RLE", "BMP3:rle8.bmp"), "an RLE8-compressed BMP"},
+      {Make(8, 6, picture, "-colors 16 -type Palette -compress RLE", "BMP3:rle4.bmp"), "an RLE"},
+      {Make(8, 6, picture, "-define bmp:subtype=RGB565", "BMP:bitfields.bmp"), "a BMP with bit fields"},
+      {Make(8, 6, picture, "-monochrome", "BMP3:mono.bmp"), "a 1-bit BMP"},
+      {Path("rgb16.bmp"), "a 16-bit BMP"},
+      {Path("rgb32.bmp"), "a 32-bit BMP"},
+      {Make(8, 6, picture, "-type Palette", "BMP2:os2.bmp"), "an OS/2 BMP (12-byte header)"},
+      {Path("topdown.bmp"), "a top-down BMP"},
+      {Make(8, 6, picture, "", "GIF:new.gif"), "a GIF89a file"},
+      {Path("local.gif"), "a GIF with a local colour table"},
+      {Make(8, 6, picture, "-type TrueColor", "PCX:rgb.pcx"), "a 24-bit PCX"},
+      {Path("mono.pcx"), "a 1-bit PCX"},
+  };
+  WriteFile(Path("keys.txt"), Text("shot screen\nkey q\n"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    const Outcome run = RunApp("imgview", "--headless --script " + Path("keys.txt") + " --shots " +
+                                              dir_.Path().string() + " " + c.File);
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Errors.rfind("imgview: " + c.File + " is " + c.What, 0), 0u) << run.Errors;
+    EXPECT_EQ(std::count(run.Errors.begin(), run.Errors.end(), '\n'), 1);
+    EXPECT_FALSE(fs::exists(Path("screen.png")));
+  }
+  // A true-colour picture in an 8-bit mode chosen by hand would draw nothing.
+  const std::string photo = Make(8, 6, picture, "-type TrueColor -compress None", "BMP3:photo.bmp");
+  EXPECT_EQ(Run(photo + " --mode 640x480x8"), 2);
 }
 
 }  // namespace

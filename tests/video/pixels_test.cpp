@@ -10,6 +10,7 @@
 #include "platform/realmode.h"
 #include "tests/video/video_core_support.h"
 #include "video/framebuffer.h"
+#include "video/pixel_engine.h"
 #include "video/screen_state.h"
 #include "video/shapes.h"
 #include "video/sprites.h"
@@ -122,30 +123,24 @@ class PixelsAcrossBanks : public Pixels {
   }
 };
 
-TEST_F(PixelsAcrossBanks, WriteRun) {
+TEST_F(PixelsAcrossBanks, CopyRun) {
   std::array<uint8_t, Count> row{};
   std::iota(row.begin(), row.end(), uint8_t{1});
-  PixelAddress at = AddressOf(250, 102);
-  WriteRun(at, row.data(), Count, -1);
+  CopyKeyedRun(AddressOf(250, 102), row.data(), Count, -1);
   ExpectOneBankChange();
   for (uint32_t i = 0; i < Count; ++i) EXPECT_EQ(VideoByte(Linear(250 + int(i), 102)), row[i]) << i;
-  EXPECT_EQ(at.Bank, 1);
-  EXPECT_EQ(at.Offset, 5);
 }
 
 TEST_F(PixelsAcrossBanks, FillRun) {
-  PixelAddress at = AddressOf(250, 102);
-  FillRun(at, Count, FillValue(0x42));
+  FillRun(AddressOf(250, 102), Count, FillValue(0x42));
   ExpectOneBankChange();
   for (int x = 250; x <= 260; ++x) EXPECT_EQ(VideoByte(Linear(x, 102)), 0x42) << x;
 }
 
-TEST_F(PixelsAcrossBanks, KeyedWriteRunSkipsTheKey) {
+TEST_F(PixelsAcrossBanks, KeyedCopyRunSkipsTheKey) {
   const std::array<uint8_t, Count> row{1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6};
-  PixelAddress at = AddressOf(250, 102);
-  FillRun(at, Count, FillValue(9));
-  at = AddressOf(250, 102);
-  WriteRun(at, row.data(), Count, 0);
+  FillRun(AddressOf(250, 102), Count, FillValue(9));
+  CopyKeyedRun(AddressOf(250, 102), row.data(), Count, 0);
   for (uint32_t i = 0; i < Count; ++i) {
     EXPECT_EQ(VideoByte(Linear(250 + int(i), 102)), row[i] == 0 ? 9 : row[i]) << i;
   }
@@ -154,8 +149,7 @@ TEST_F(PixelsAcrossBanks, KeyedWriteRunSkipsTheKey) {
 TEST_F(PixelsAcrossBanks, ReadRunGivesBackWhatWasWritten) {
   for (int x = 249; x <= 261; ++x) PutPixel(static_cast<int16_t>(x), 102, x & 0xFF);
   std::array<uint8_t, Count> row{};
-  PixelAddress at = AddressOf(250, 102);
-  ReadRun(at, row.data(), Count);
+  ReadRun(AddressOf(250, 102), row.data(), Count);
   for (uint32_t i = 0; i < Count; ++i) EXPECT_EQ(row[i], (250 + i) & 0xFF) << i;
 }
 
@@ -163,14 +157,11 @@ TEST_F(Pixels, RunInsideOneBankIsOneHostBlockEvenWhenLong) {
   // The whole of bank 0: 65536 bytes from offset 0, no window move.
   SelectBank(0);
   rvtest::StartRequestLog();
-  PixelAddress at{0, 0};
-  FillRun(at, 0x10000, FillValue(3));
+  FillRun({0, 0}, 0x10000, FillValue(3));
   EXPECT_EQ(WindowCalls(), 0u);
   EXPECT_EQ(VideoByte(0), 3);
   EXPECT_EQ(VideoByte(65535), 3);
   EXPECT_EQ(VideoByte(65536), 0);
-  EXPECT_EQ(at.Bank, 1);
-  EXPECT_EQ(at.Offset, 0);
 }
 
 TEST_F(Pixels, AdvanceAddressStepsTheBankWhenTheOffsetWraps) {
@@ -223,9 +214,9 @@ TEST_F(Pixels, FillValueRepeatsTheStoredPixel) {
 TEST_F(Pixels, SixteenBitRunsAcrossABankAndTheKeyInStoredForm) {
   SetMode(2, 0x111);  // 1280 bytes per line: line 51 crosses at x = 128
   const std::array<uint16_t, 4> row{0x1111, 0xF800, 0x2222, 0x3333};
-  PixelAddress at = AddressOf(126, 51);
+  const PixelAddress at = AddressOf(126, 51);
   ASSERT_EQ(at.Bank, 0);
-  WriteRun(at, reinterpret_cast<const uint8_t*>(row.data()), 4, 0xF800);
+  CopyKeyedRun(at, reinterpret_cast<const uint8_t*>(row.data()), 4, 0xF800);
   EXPECT_EQ(GetPixel(126, 51), UnpackPixel(0x1111));
   EXPECT_EQ(GetPixel(127, 51), 0) << "key pixel skipped";
   EXPECT_EQ(GetPixel(128, 51), UnpackPixel(0x2222));

@@ -8,17 +8,9 @@
 // tap that opens a square.
 // With the clock at 12:00:00 the first field is known: square (1, 1) has no
 // neighbouring mine, (1, 4) and (7, 4) are mines.
-import {execFileSync} from 'node:child_process';
-import {createRequire} from 'node:module';
-import path from 'node:path';
-import {fileURLToPath} from 'node:url';
-
-const here = path.dirname(fileURLToPath(import.meta.url));
-const require = createRequire(path.join(here, '../../web/package.json'));
-const {chromium} = require('playwright-core');
+import {fail, launch, moveTo, pagePoint, readCanvas, same, waitMs} from './page_helpers.mjs';
 
 const url = process.argv[2];
-const waitMs = 10000;
 
 // Default VGA palette entries as the canvas shows them (6-bit c -> (c << 2) | (c >> 4)).
 const RaisedFace = [97, 97, 97];    // colour 23
@@ -32,27 +24,6 @@ const facePoint = (c, r) => ({x: 13 * c + 10, y: 13 * r + 10});
 const aimPoint = (c, r) => ({x: 13 * c + 5, y: 13 * r + 5});
 const awayPoint = {x: 250, y: 100};  // right of the field
 
-function fail(message) {
-  throw new Error(message);
-}
-
-async function launch() {
-  const executablePath = execFileSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'}).trim();
-  return chromium.launch({
-    executablePath,
-    // Nothing but 127.0.0.1.
-    args: ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
-  });
-}
-
-// Runs in the page: the canvas's size and the colours at the given points.
-function readCanvas(points) {
-  const canvas = document.getElementById('screen');
-  const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-  const colour = ({x, y}) => Array.from(data.slice((y * canvas.width + x) * 4, (y * canvas.width + x) * 4 + 3));
-  return {width: canvas.width, height: canvas.height, status: canvas.dataset.status, colours: points.map(colour)};
-}
-
 // Runs in the page: whether any pixel of the box has the colour.
 function boxHasColour({x0, y0, x1, y1, rgb}) {
   const canvas = document.getElementById('screen');
@@ -62,8 +33,6 @@ function boxHasColour({x0, y0, x1, y1, rgb}) {
   }
   return false;
 }
-
-const same = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
 
 async function waitForColours(page, what, points, expected) {
   const deadline = Date.now() + waitMs;
@@ -82,20 +51,6 @@ async function waitForBoxColour(page, what, box) {
   } catch {
     fail(`${what}: no pixel of ${JSON.stringify(box.rgb)} in ${JSON.stringify(box)}`);
   }
-}
-
-// A point of the mode's picture as a point of the page.
-async function pagePoint(page, point) {
-  return page.evaluate(({x, y}) => {
-    const canvas = document.getElementById('screen');
-    const box = canvas.getBoundingClientRect();
-    return {x: box.left + (x + 0.5) * box.width / canvas.width, y: box.top + (y + 0.5) * box.height / canvas.height};
-  }, point);
-}
-
-async function moveTo(page, point) {
-  const {x, y} = await pagePoint(page, point);
-  await page.mouse.move(x, y);
 }
 
 async function clickAt(page, point) {

@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Builds the web page into build-web/ (the build scripts/web serves, kept
-# between runs), serves it on 127.0.0.1 and plays it in headless Chromium
-# (browser_check.mjs).
+# between runs), serves it on 127.0.0.1 and tries it in headless Chromium:
+#
+#   run_browser_test.sh game      the game's page (browser_check.mjs)
+#   run_browser_test.sh example   the guide's program, built with emcmake
+#                                 against the browser build's installed
+#                                 package (example_check.mjs)
+#
 # Exits 77, a skip, when emscripten, Chromium or Node.js is not installed.
 set -euo pipefail
 root="$(cd "${BASH_SOURCE[0]%/*}/../.." && pwd)"
 build="$root/build-web"
+what="${1:-game}"
 
 for tool in em++ emcmake chromium node npm; do
   if ! command -v "$tool" >/dev/null 2>&1; then
@@ -22,8 +28,29 @@ done
   fi
 ) 9>"$build/.npm-lock"
 
+# The package and the example's build, as docs/guide.md makes them; one
+# caller at a time, as for the build itself.
+build_example() {
+  local prefix="$build/prefix" example="$build/example-first"
+  (
+    flock 9
+    cmake --install "$build" --prefix "$prefix" >/dev/null
+    if [ ! -f "$example/CMakeCache.txt" ]; then
+      emcmake cmake -S "$root/examples/first" -B "$example" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
+    fi
+    cmake --build "$example" >/dev/null
+  ) 9>"$build/.build-lock"
+}
+
+case "$what" in
+  game) site="$build/site" check=browser_check.mjs ;;
+  example) build_example; site="$build/example-first/site" check=example_check.mjs ;;
+  *) echo "run_browser_test.sh: game or example, not '$what'" >&2; exit 2 ;;
+esac
+
 log="$(mktemp)"
-node "$root/web/serve.mjs" "$build/site" 0 >"$log" 2>&1 &
+node "$root/web/serve.mjs" "$site" 0 >"$log" 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null; rm -f "$log"' EXIT
 url=""
@@ -38,4 +65,4 @@ if [ -z "$url" ]; then
   cat "$log" >&2
   exit 1
 fi
-node "$root/tests/web/browser_check.mjs" "$url"
+node "$root/tests/web/$check" "$url"

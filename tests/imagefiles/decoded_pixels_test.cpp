@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "gfx/mode_select.h"
-#include "imagefiles/pixel_run.h"
+#include "imagefiles/decoded_pixels.h"
 #include "machine/devices.h"
 #include "tests/support/machine_test.h"
 #include "tests/support/request_log.h"
@@ -77,7 +77,7 @@ bool SameRequests(const std::vector<machine::LoggedRequest>& a, const std::vecto
   return std::ranges::equal(a, b, [](const auto& x, const auto& y) { return x.What == y.What && x.A == y.A && x.B == y.B; });
 }
 
-TEST(PixelRunTest, StoresWhatSinglePixelsStore) {
+TEST(DecodedPixelsTest, StoresWhatSinglePixelsStore) {
   const Case cases[] = {
       // Row 102 of 640 bytes crosses the first bank boundary at x = 256.
       {"8-bit row across a bank, clipped both sides", 8, 0, -1, Row(102, -5, 645)},
@@ -105,7 +105,7 @@ TEST(PixelRunTest, StoresWhatSinglePixelsStore) {
       }
     });
     const Outcome gathered = Draw(c, [&] {
-      PixelRun run;
+      DecodedPixels run;
       for (const Put& p : c.Puts) {
         if (p.What == Kind::Point) {
           AddPoint(run, p.X, p.Y, PackPointColour(p.Colour));

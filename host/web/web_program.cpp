@@ -1,0 +1,15 @@
+// host::RunProgram in the browser, so that a program's main is the same
+// for every host: the page's query gives the host options, and there is no
+// command line to ask for --help on.
+#include "host/run.h"
+#include "host/web/web_run.h"
+
+namespace host {
+
+int RunProgram(int argc, char** argv, const AppHelp& /*app*/, const Program& program) {
+  return RunInBrowser(argc, argv, program);
+}
+
+int RunProgram(int argc, char** argv, const Program& program) { return RunInBrowser(argc, argv, program); }
+
+}  // namespace host

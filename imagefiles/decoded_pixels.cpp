@@ -1,0 +1,41 @@
+#include "imagefiles/decoded_pixels.h"
+
+#include <algorithm>
+
+namespace {
+
+// The depths PutPixel draws in; it stores nothing in any other.
+bool DrawnFormat() {
+  const uint8_t bits = Screen.BitsPerPixel;
+  return bits == 8 || bits == 15 || bits == 16 || bits == 32;
+}
+
+// Pixels handed to the gatherer at a time: well inside its buffer.
+constexpr uint32_t PiecePixels = 512;
+
+}  // namespace
+
+void PreparePacking(DecodedPixels& pixels) {
+  pixels.Drawn = DrawnFormat();
+  for (size_t i = 0; i < pixels.Packed.size(); ++i) pixels.Packed[i] = PackColour(static_cast<int32_t>(i));
+  pixels.Packing = true;
+}
+
+void AddPixels(DecodedPixels& pixels, int16_t x, int16_t y, std::span<const uint16_t> colours) {
+  if (!pixels.Packing) PreparePacking(pixels);
+  // Unsigned comparison: negative rows are outside too.
+  if (!pixels.Drawn || static_cast<uint16_t>(y) >= Screen.Height) return;
+  // The colours that land inside the target's columns.
+  const int32_t end = std::min<int32_t>(static_cast<int32_t>(colours.size()), int32_t{Screen.Width} - x);
+  const uint32_t step = Screen.BytesPerPixel;
+  for (int32_t i = std::max<int32_t>(0, -x); i < end;) {
+    const auto column = static_cast<int16_t>(x + i);
+    const uint32_t piece = std::min({static_cast<uint32_t>(end - i), PiecePixels, PixelsSideBySideFrom(column)});
+    uint8_t* to = pixels.Run.Next(AddressOf(column, y), piece * step);
+    for (uint32_t k = 0; k < piece; ++k, to += step) {
+      const uint32_t packed = PackedColour(pixels, colours[static_cast<size_t>(i) + k]);
+      std::memcpy(to, &packed, 4);  // as in AddPoint
+    }
+    i += static_cast<int32_t>(piece);
+  }
+}

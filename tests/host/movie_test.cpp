@@ -1,0 +1,181 @@
+// --movie: the animated GIF of a run, read back with giflib.
+#include "host/movie.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+#include "tests/support/gif_read.h"
+#include "tests/support/png_read.h"
+#include "tests/support/subprocess.h"
+#include "tests/support/temp_dir.h"
+
+namespace rvtest {
+namespace {
+
+constexpr uint64_t kMs = 1'000'000;
+
+uint8_t Expand6(uint8_t c) { return static_cast<uint8_t>((c << 2) | (c >> 4)); }
+
+// A DAC whose entries all differ, and pictures drawn in its indices.
+std::array<uint8_t, 768> TestDac() {
+  std::array<uint8_t, 768> dac{};
+  for (size_t i = 0; i < 256; ++i) dac[3 * i] = uint8_t(i % 64), dac[3 * i + 1] = uint8_t(i / 64), dac[3 * i + 2] = 7;
+  return dac;
+}
+
+machine::Picture Indexed(uint16_t width, uint16_t height, const std::vector<uint8_t>& indices,
+                         const std::array<uint8_t, 768>& dac) {
+  machine::Picture picture{width, height, {}};
+  for (const uint8_t i : indices)
+    picture.Rgb.insert(picture.Rgb.end(), {Expand6(dac[3 * i]), Expand6(dac[3 * i + 1]), Expand6(dac[3 * i + 2])});
+  return picture;
+}
+
+class MovieTest : public testing::Test {
+ protected:
+  TempDir dir_{"rv_movie"};
+
+  MovieFile Read(const std::string& path) {
+    MovieFile movie;
+    std::string error;
+    EXPECT_TRUE(ReadMovie(path, movie, error)) << error;
+    return movie;
+  }
+};
+
+// A picture becomes a frame when it differs from the last one and 2 cs
+// have passed; the frame holds the changed rectangle, in the DAC's colours.
+TEST_F(MovieTest, FramesHoldWhatChangedWithTheirDelays) {
+  const auto dac = TestDac();
+  std::vector<uint8_t> indices(8 * 4, 3);
+  const machine::Picture a = Indexed(8, 4, indices, dac);
+  indices[1 * 8 + 2] = 200, indices[2 * 8 + 5] = 201;
+  const machine::Picture b = Indexed(8, 4, indices, dac);
+  indices[0] = 9;
+  const machine::Picture c = Indexed(8, 4, indices, dac);
+  host::MovieWriter movie;
+  std::string error;
+  const std::string path = dir_.In("m.gif");
+  ASSERT_TRUE(movie.Open(path, error)) << error;
+  const uint64_t t0 = 5 * kMs;  // the clock need not start at 0
+  movie.Take(a, dac.data(), t0);
+  movie.Take(b, dac.data(), t0 + 10 * kMs);  // 1 cs after the last frame: too soon
+  movie.Take(b, dac.data(), t0 + 30 * kMs);
+  movie.Take(b, dac.data(), t0 + 50 * kMs);  // unchanged
+  movie.Take(c, dac.data(), t0 + 74 * kMs);  // 7.4 cs from the start: 7
+  ASSERT_TRUE(movie.Close(t0 + 200 * kMs, error)) << error;
+
+  const MovieFile read = Read(path);
+  EXPECT_EQ(read.Width, 8);
+  EXPECT_EQ(read.Height, 4);
+  EXPECT_EQ(read.GlobalColours, 256);
+  ASSERT_EQ(read.Frames.size(), 3u);
+  const struct {
+    int Delay, Left, Top, Width, Height;
+    const machine::Picture& Shown;
+  } expected[] = {{3, 0, 0, 8, 4, a}, {4, 2, 1, 4, 2, b}, {13, 0, 0, 1, 1, c}};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const MovieFrame& frame = read.Frames[i];
+    EXPECT_EQ(frame.Delay, expected[i].Delay);
+    EXPECT_EQ((std::array{frame.Left, frame.Top, frame.Width, frame.Height}),
+              (std::array{expected[i].Left, expected[i].Top, expected[i].Width, expected[i].Height}));
+    EXPECT_FALSE(frame.LocalColours);
+    EXPECT_EQ(frame.Shown.Rgb, expected[i].Shown.Rgb);
+  }
+}
+
+// Direct colour: up to 256 colours exactly, more through the median cut,
+// the same file every time; a picture of another size is cut or padded.
+TEST_F(MovieTest, DirectColourAndOtherSizes) {
+  machine::Picture few{16, 16, {}}, many{16, 16, {}};
+  for (int i = 0; i < 256; ++i) {
+    few.Rgb.insert(few.Rgb.end(), {uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)});
+    many.Rgb.insert(many.Rgb.end(), {uint8_t(i), uint8_t(i * 3), uint8_t(i * 11)});
+  }
+  many.Rgb[0] = 1;  // 257 colours with the first pixel's new one
+  many.Rgb.insert(many.Rgb.end(), {0, 0, 0});
+  many.Rgb.resize(few.Rgb.size());
+  machine::Picture narrow{4, 20, std::vector<uint8_t>(4 * 20 * 3, 255)};
+  const auto write = [&](const std::string& name) {
+    host::MovieWriter movie;
+    std::string error;
+    EXPECT_TRUE(movie.Open(dir_.In(name), error)) << error;
+    movie.Take(few, nullptr, 0);
+    movie.Take(many, nullptr, 50 * kMs);
+    movie.Take(narrow, nullptr, 100 * kMs);
+    EXPECT_TRUE(movie.Close(150 * kMs, error)) << error;
+    return ReadText(dir_.In(name));
+  };
+  const std::string first = write("a.gif");
+  EXPECT_EQ(write("b.gif"), first);
+  const MovieFile read = Read(dir_.In("a.gif"));
+  ASSERT_EQ(read.Frames.size(), 3u);
+  EXPECT_EQ(read.Frames[0].Shown.Rgb, few.Rgb);
+  EXPECT_TRUE(read.Frames[1].LocalColours);
+  double error = 0;
+  for (size_t i = 0; i < many.Rgb.size(); ++i) error += std::abs(read.Frames[1].Shown.Rgb[i] - many.Rgb[i]);
+  EXPECT_LT(error / double(many.Rgb.size()), 4.0);  // the median cut keeps colours close
+  const machine::Picture& cut = read.Frames[2].Shown;
+  EXPECT_EQ(PixelAt(cut, 3, 15), (PixelRgb{255, 255, 255}));
+  EXPECT_EQ(PixelAt(cut, 4, 0), (PixelRgb{0, 0, 0}));
+}
+
+// The game run headless: the same file every time, every frame at a
+// retrace, and the frame shown at a shot's retrace is the shot.
+TEST_F(MovieTest, AHeadlessRunFilmsItsRetraces) {
+  const std::string script = dir_.Write("play.txt",
+                                        "wait 20\nmove 40 40\nwait 10\npress left\nwait 2\nrelease left\n"
+                                        "wait 30\nshot calm\nmove 90 90\nwait 3\nkey f\nwait 10\n");
+  const auto run = [&](const std::string& movie) {
+    const Outcome outcome = RunApp("mines", "--headless --script " + script + " --shots " + dir_.Path().string() +
+                                                " --movie " + dir_.In(movie));
+    EXPECT_EQ(outcome.Status, 0) << outcome.Errors;
+    return ReadText(dir_.In(movie));
+  };
+  const std::string first = run("a.gif");
+  EXPECT_EQ(run("b.gif"), first);
+  const MovieFile movie = Read(dir_.In("a.gif"));
+  ASSERT_GE(movie.Frames.size(), 3u);
+  EXPECT_EQ(movie.Width, 320);
+  EXPECT_EQ(movie.Height, 200);
+  // Frame starts are retraces k (70 a second) from the first, in centiseconds.
+  const auto retraceAt = [](int centiseconds) {
+    for (int k = 0; k < 70 * 60; ++k)
+      if (std::lround(k * 100.0 / 70) == centiseconds) return k;
+    return -1;
+  };
+  machine::Picture shot;
+  ASSERT_TRUE(ReadsPng(dir_.In("calm.png"), shot));
+  // The shot ran at the retrace after 20 + 10 + 2 + 30 retraces had passed.
+  const int shotTime = static_cast<int>(std::lround(62 * 100.0 / 70));
+  int start = 0;
+  const machine::Picture* shown = nullptr;
+  for (const MovieFrame& frame : movie.Frames) {
+    EXPECT_GE(frame.Delay, 2);
+    EXPECT_GE(retraceAt(start), 0) << start;
+    if (start <= shotTime) shown = &frame.Shown;
+    start += frame.Delay;
+  }
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->Rgb, shot.Rgb);
+  EXPECT_EQ(RunApp("mines", "--headless --movie " + dir_.In("no/such/folder/m.gif")).Status, 2);
+}
+
+// The README's pictures come out of the script kept beside them.
+TEST_F(MovieTest, TheReadmePicturesAreMadeByTheirScript) {
+  const std::string docs = std::string(RV_SOURCE_DIR) + "/docs/";
+  const Outcome run = RunApp("mines", "--headless --time-of-day 3600 --script " + docs + "mines-demo.script --shots " +
+                                          dir_.Path().string() + " --movie " + dir_.In("mines.gif"));
+  ASSERT_EQ(run.Status, 0) << run.Errors;
+  EXPECT_EQ(ReadText(dir_.In("mines.gif")), ReadText(docs + "mines.gif"));
+  machine::Picture made, kept;
+  ASSERT_TRUE(ReadsPng(dir_.In("mines.png"), made));
+  ASSERT_TRUE(ReadsPng(docs + "mines.png", kept));
+  EXPECT_EQ(made.Rgb, kept.Rgb);
+}
+
+}  // namespace
+}  // namespace rvtest

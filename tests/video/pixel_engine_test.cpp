@@ -1,0 +1,333 @@
+// The pixel engine's run operations against a pixel-by-pixel model of each:
+// random runs near bank boundaries (pixels cut by a boundary too), at every
+// pixel size, with colour keys, on every loop path this processor runs.
+// The model goes byte by byte through the bytes a run covers and selects a
+// bank at the first one in it; the engine must leave the same video memory
+// and make the same window moves in the same order.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "gfx/mode_select.h"
+#include "machine/devices.h"
+#include "tests/support/machine_test.h"
+#include "tests/support/request_log.h"
+#include "video/framebuffer.h"
+#include "video/pixel_engine.h"
+#include "video/screen_state.h"
+
+namespace {
+
+struct Random {
+  std::mt19937 Engine{20261221};
+  int32_t operator()(int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(Engine); }
+};
+
+uint32_t Linear(const PixelAddress& at) { return uint32_t{at.Bank} << 16 | at.Offset; }
+
+// The runs lie in the first five banks; the model compares those.
+constexpr size_t ComparedBytes = 5 * 0x10000;
+
+// What the model does to video memory: it touches bytes in order and
+// records a window move for each bank it enters.
+struct Model {
+  std::vector<uint8_t> Memory;
+  std::vector<uint32_t> Windows;  // window positions, as window A is moved
+  uint32_t Current;
+
+  Model()
+      : Memory(machine::VideoMemory().begin(), machine::VideoMemory().begin() + ComparedBytes),
+        Current(Screen.CurrentWindow) {}
+
+  uint8_t& Byte(uint32_t linear) {
+    const uint32_t bank = linear >> 16;
+    if (bank != Current) {
+      Windows.push_back(bank << Screen.BankShift);
+      Current = bank;
+    }
+    return Memory[linear];
+  }
+};
+
+std::vector<uint32_t> WindowMoves() {
+  std::vector<uint32_t> positions;
+  for (const auto& entry : rvtest::LoggedOf(machine::Request::VbeSetWindow))
+    if (entry.A == 0) positions.push_back(entry.B);
+  return positions;
+}
+
+// Runs `engine` and `model` from the same video memory; true when both
+// leave the same bytes and window moves.
+bool SameAsModel(const std::function<void()>& engine, const std::function<void(Model&)>& model) {
+  Model expected;
+  rvtest::StartRequestLog();
+  engine();
+  model(expected);
+  const auto memory = machine::VideoMemory();
+  return std::equal(expected.Memory.begin(), expected.Memory.end(), memory.begin()) && WindowMoves() == expected.Windows;
+}
+
+// The loop paths this processor runs, each made current in turn.
+template <typename Body>
+void OnEveryPath(Body body) {
+  for (const LoopPath path : {LoopPath::Portable, LoopPath::Baseline, LoopPath::Avx2}) {
+    if (!UseLoopPath(path)) continue;
+    SCOPED_TRACE(testing::Message() << "loop path " << int(path));
+    body();
+  }
+  UseLoopPath(BestLoopPath());
+}
+
+// A mode of each depth, with the pixel size of `format` (0, 2 or 3 for one,
+// two or four bytes), which may not match it.
+void SetUpMode(int16_t depth, int16_t format) {
+  rvtest::BootFresh();
+  SetMode640x480(depth);
+  SetPixelFormat(format);
+  SelectBank(0);
+}
+
+struct Format {
+  int16_t Depth;
+  int16_t PixelFormat;
+};
+constexpr Format Matching[] = {{8, 0}, {16, 2}, {32, 3}};
+
+// A start near one of the first bank boundaries, on any byte (so a pixel
+// may be cut by the boundary), and a length that may cross it.
+PixelAddress RandomStart(Random& random) {
+  const uint32_t boundary = uint32_t(random(1, 3)) << 16;
+  const uint32_t linear = boundary + uint32_t(random(-300, 100));
+  return {uint16_t(linear >> 16), uint16_t(linear & 0xFFFF)};
+}
+
+uint32_t RandomCount(Random& random) { return uint32_t(random(0, 1) ? random(0, 40) : random(0, 400)); }
+
+uint32_t PixelOf(uint32_t value) {
+  return Screen.BytesPerPixel == 4 ? value : value & ((1u << (8 * Screen.BytesPerPixel)) - 1);
+}
+
+TEST(PixelEngine, FillRunMatchesPixelByPixel) {
+  OnEveryPath([] {
+    for (const Format f : Matching) {
+      SetUpMode(f.Depth, f.PixelFormat);
+      Random random;
+      for (int i = 0; i < 400; ++i) {
+        const PixelAddress at = RandomStart(random);
+        const uint32_t count = RandomCount(random);
+        const uint32_t fill = FillValue(random(0, 0x7FFFFFFF));
+        ASSERT_TRUE(SameAsModel([&] { FillRun(at, count, fill); },
+                                [&](Model& m) {
+                                  for (uint32_t b = 0; b < count * Screen.BytesPerPixel; ++b)
+                                    m.Byte(Linear(at) + b) = uint8_t(fill >> (8 * (b % Screen.BytesPerPixel)));
+                                }))
+            << f.Depth << "-bit run " << i << " at " << Linear(at) << " of " << count;
+      }
+    }
+  });
+}
+
+// A pixel size that does not match the mode: inside one bank (ending before
+// its last byte) the run is 4-byte units of the fill value, then its low
+// word, then its low byte; otherwise each pixel takes the value's first bytes.
+TEST(PixelEngine, MismatchedFillFollowsTheBlockAndPixelRules) {
+  const Format mismatched[] = {{32, 0}, {32, 2}, {16, 0}};
+  for (const Format f : mismatched) {
+    SetUpMode(f.Depth, f.PixelFormat);
+    Random random;
+    for (int i = 0; i < 400; ++i) {
+      const PixelAddress at = RandomStart(random);
+      const uint32_t count = RandomCount(random);
+      const uint32_t fill = FillValue(random(0, 0x7FFFFFFF));
+      const uint32_t bytes = count * Screen.BytesPerPixel;
+      ASSERT_TRUE(SameAsModel([&] { FillRun(at, count, fill); },
+                              [&](Model& m) {
+                                const bool block = uint32_t{at.Offset} + bytes < 0x10000;
+                                for (uint32_t b = 0; b < bytes; ++b) {
+                                  const uint32_t units = bytes & ~3u;
+                                  const uint32_t byteOfFill = !block      ? b % Screen.BytesPerPixel
+                                                              : b < units ? b % 4
+                                                              : bytes - units >= 2 && b < units + 2 ? b - units
+                                                                                                    : 0;
+                                  m.Byte(Linear(at) + b) = uint8_t(fill >> (8 * byteOfFill));
+                                }
+                              }))
+          << f.Depth << "-bit mode, " << Screen.BytesPerPixel << "-byte pixels, run " << i << " at " << Linear(at)
+          << " of " << count;
+    }
+  }
+}
+
+TEST(PixelEngine, KeyedAndPlainCopiesMatchPixelByPixel) {
+  OnEveryPath([] {
+    for (const Format f : Matching) {
+      SetUpMode(f.Depth, f.PixelFormat);
+      Random random;
+      for (int i = 0; i < 400; ++i) {
+        const PixelAddress at = RandomStart(random);
+        const uint32_t count = RandomCount(random);
+        const uint32_t size = Screen.BytesPerPixel;
+        // A key of the pixel's width, one wider (never matching), or none.
+        const int32_t key = random(0, 3) == 0 ? -1 : random(0, 4) == 0 ? int32_t(PixelOf(~0u)) + 1 : int32_t(PixelOf(uint32_t(random(0, 3))));
+        std::vector<uint8_t> source(count * size);
+        for (uint32_t p = 0; p < count; ++p) {
+          const uint32_t pixel = random(0, 2) == 0 && key >= 0 ? uint32_t(key) : uint32_t(random(0, 0x7FFFFFFF));
+          std::memcpy(source.data() + p * size, &pixel, size);
+        }
+        ASSERT_TRUE(SameAsModel([&] { CopyKeyedRun(at, source.data(), count, key); },
+                                [&](Model& m) {
+                                  for (uint32_t p = 0; p < count; ++p) {
+                                    uint32_t pixel = 0;
+                                    std::memcpy(&pixel, source.data() + p * size, size);
+                                    // A keyed pixel is passed over, but its bytes are the run's:
+                                    // the run selects the banks they lie in.
+                                    const bool kept = key >= 0 && pixel == uint32_t(key);
+                                    for (uint32_t b = 0; b < size; ++b) {
+                                      uint8_t& byte = m.Byte(Linear(at) + p * size + b);
+                                      if (!kept) byte = source[p * size + b];
+                                    }
+                                  }
+                                }))
+            << f.Depth << "-bit run " << i << " at " << Linear(at) << " of " << count << " key " << key;
+      }
+    }
+  });
+}
+
+TEST(PixelEngine, ReadRunGivesTheBytesInOrderOfTheirBanks) {
+  SetUpMode(32, 3);
+  Random random;
+  for (uint32_t b = 0; b < 0x40000; ++b) machine::VideoMemory()[b] = uint8_t(b * 7 + (b >> 16));
+  for (int i = 0; i < 200; ++i) {
+    const PixelAddress at = RandomStart(random);
+    const uint32_t count = RandomCount(random);
+    std::vector<uint8_t> read(count * 4);
+    ASSERT_TRUE(SameAsModel([&] { ReadRun(at, read.data(), count); },
+                            [&](Model& m) {
+                              for (uint32_t b = 0; b < count * 4; ++b)
+                                EXPECT_EQ(read[b], m.Byte(Linear(at) + b)) << "byte " << b;
+                            }));
+  }
+}
+
+// One byte per pixel whatever the mode; in the wider modes a tail shorter
+// than a pixel rewrites the pixel under it, selecting the banks that
+// pixel's bytes lie in.
+TEST(PixelEngine, ShadedRunsMatchByteByByte) {
+  OnEveryPath([] {
+    for (const Format f : Matching) {
+      SetUpMode(f.Depth, f.PixelFormat);
+      Random random;
+      for (int i = 0; i < 300; ++i) {
+        const PixelAddress at = RandomStart(random);
+        const uint32_t count = RandomCount(random);
+        const int32_t c = random(-0x1000000, 0x1000000), slope = random(-0x30000, 0x30000);
+        ASSERT_TRUE(SameAsModel([&] {
+          BankCursor cursor;
+          StoreShadedRun(cursor, at, count, c, slope);
+        },
+                                [&](Model& m) {
+                                  const uint32_t size = Screen.BytesPerPixel;
+                                  const uint32_t whole = count / size * size;
+                                  uint32_t shade = uint32_t(c);
+                                  for (uint32_t b = 0; b < count; ++b, shade += uint32_t(slope)) {
+                                    if (b == whole) {
+                                      // The tail pixel is read, then written whole.
+                                      for (uint32_t k = 0; k < size; ++k) m.Byte(Linear(at) + whole + k);
+                                      for (uint32_t k = 0; k < size; ++k) m.Byte(Linear(at) + whole + k);
+                                    }
+                                    m.Byte(Linear(at) + b) = uint8_t(shade >> 16);
+                                  }
+                                }))
+            << f.Depth << "-bit run " << i << " at " << Linear(at) << " of " << count;
+      }
+    }
+  });
+}
+
+TEST(PixelEngine, GatheredPixelsWithGapsStoreAsOneByOne) {
+  for (const Format f : Matching) {
+    SetUpMode(f.Depth, f.PixelFormat);
+    Random random;
+    for (int i = 0; i < 100; ++i) {
+      PixelAddress at = RandomStart(random);
+      std::vector<std::pair<uint32_t, uint32_t>> stored;  // linear, pixel
+      for (int p = random(0, 2000); p > 0; --p) {
+        if (random(0, 9) != 0) stored.push_back({Linear(at), uint32_t(random(0, 0x7FFFFFFF))});
+        AdvanceAddress(at, Screen.BytesPerPixel);
+      }
+      ASSERT_TRUE(SameAsModel([&] {
+        RunGatherer gathered;
+        for (const auto& [linear, pixel] : stored)
+          StorePixel(gathered.Next({uint16_t(linear >> 16), uint16_t(linear)}, Screen.BytesPerPixel), pixel);
+        gathered.Flush();
+      },
+                              [&](Model& m) {
+                                for (const auto& [linear, pixel] : stored)
+                                  for (uint32_t b = 0; b < Screen.BytesPerPixel; ++b)
+                                    m.Byte(linear + b) = uint8_t(pixel >> (8 * b));
+                              }))
+          << f.Depth << "-bit case " << i;
+    }
+  }
+}
+
+TEST(PixelEngine, GlyphRowsStoreTheirColoursAndLeaveTransparentOnes) {
+  SetUpMode(16, 2);
+  const GlyphColour drawn{true, 0x1234}, other{true, 0xABCD}, transparent{};
+  struct Case {
+    GlyphColour Foreground, Background;
+    uint32_t Begin, End;
+  };
+  const Case cases[] = {{drawn, other, 0, 8}, {drawn, transparent, 0, 8}, {transparent, other, 2, 7},
+                        {drawn, other, 3, 14}, {transparent, transparent, 0, 8}};
+  // Row 51 crosses from bank 0 into bank 1 at column 128.
+  for (const int16_t left : {int16_t{10}, int16_t{124}}) {
+    for (const Case& c : cases) {
+      const GlyphRow row{left, 51, uint16_t(0xA5 << 8), c.Foreground, c.Background};
+      ASSERT_TRUE(SameAsModel([&] {
+        BankCursor cursor;
+        StoreGlyphRow(cursor, row, c.Begin, c.End);
+      },
+                              [&](Model& m) {
+                                for (uint32_t column = c.Begin; column < c.End; ++column) {
+                                  const bool set = ((row.Period >> (15 - column % 16)) & 1) != 0;
+                                  const GlyphColour& colour = set ? c.Foreground : c.Background;
+                                  if (!colour.Drawn) continue;
+                                  const uint32_t linear = Linear(AddressOf(int16_t(left + column), 51));
+                                  for (uint32_t b = 0; b < 2; ++b) m.Byte(linear + b) = uint8_t(colour.Packed >> (8 * b));
+                                }
+                              }))
+          << "left " << left << " columns " << c.Begin << ".." << c.End;
+    }
+  }
+}
+
+TEST(PixelEngine, ClipKeepsTheColumnsInsideAndCountsTheSkippedOnes) {
+  rvtest::BootFresh();
+  int16_t depth = 8;
+  SetMode640x480(depth);
+  struct Case {
+    int32_t Left, Right;
+    int16_t Y;
+    ClippedSpan Expected;
+  };
+  const Case cases[] = {
+      {10, 20, 0, {10, 11, 0}},    {-5, 3, 5, {0, 4, 5}},   {630, 700, 479, {630, 10, 0}},
+      {-10, -1, 5, {0, 0, 0}},     {640, 900, 5, {0, 0, 0}}, {0, 639, -1, {0, 0, 0}},
+      {0, 639, 480, {0, 0, 0}},    {5, 4, 5, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const ClippedSpan span = ClipRow(c.Y, c.Left, c.Right);
+    EXPECT_EQ(span.Count, c.Expected.Count) << c.Left << ".." << c.Right << " row " << c.Y;
+    if (span.Count == 0) continue;
+    EXPECT_EQ(span.Left, c.Expected.Left) << c.Left << ".." << c.Right;
+    EXPECT_EQ(span.Skip, c.Expected.Skip) << c.Left << ".." << c.Right;
+  }
+}
+
+}  // namespace

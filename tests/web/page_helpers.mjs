@@ -1,0 +1,49 @@
+// What the browser checks share: Chromium, the canvas's pixels, and points
+// of the mode's picture as points of the page.
+import {execFileSync} from 'node:child_process';
+import {createRequire} from 'node:module';
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const require = createRequire(path.join(here, '../../web/package.json'));
+const {chromium} = require('playwright-core');
+
+export const waitMs = 10000;
+
+export function fail(message) {
+  throw new Error(message);
+}
+
+export async function launch() {
+  const executablePath = execFileSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'}).trim();
+  return chromium.launch({
+    executablePath,
+    // Nothing but 127.0.0.1.
+    args: ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
+  });
+}
+
+// Runs in the page: the canvas's size and the colours at the given points.
+export function readCanvas(points) {
+  const canvas = document.getElementById('screen');
+  const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  const colour = ({x, y}) => Array.from(data.slice((y * canvas.width + x) * 4, (y * canvas.width + x) * 4 + 3));
+  return {width: canvas.width, height: canvas.height, status: canvas.dataset.status, colours: points.map(colour)};
+}
+
+export const same = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
+
+// A point of the mode's picture as a point of the page.
+export async function pagePoint(page, point) {
+  return page.evaluate(({x, y}) => {
+    const canvas = document.getElementById('screen');
+    const box = canvas.getBoundingClientRect();
+    return {x: box.left + (x + 0.5) * box.width / canvas.width, y: box.top + (y + 0.5) * box.height / canvas.height};
+  }, point);
+}
+
+export async function moveTo(page, point) {
+  const {x, y} = await pagePoint(page, point);
+  await page.mouse.move(x, y);
+}

@@ -1,0 +1,87 @@
+// The pixel engine's inner loops over host bytes inside one bank: fills,
+// plain and keyed copies, shades, texels and glyph rows, per pixel size.
+// Only video/pixel_engine.cpp (and the engine's tests) include this.
+//
+// The loops that gain from wide stores come in the paths of LoopPath;
+// every path stores the same bytes.
+#pragma once
+#include <cstdint>
+#include <cstring>
+
+#include "video/pixel_engine.h"
+
+// Byte i of [bytes, bytes + length) is byte (position + i) mod 4 of `fill`,
+// a pattern of period 1, 2 or 4.
+void FillBytes(uint8_t* bytes, uint32_t position, uint32_t length, uint32_t fill);
+
+// Whether all four bytes of a fill pattern are the same.
+inline bool IsBytePattern(uint32_t fill) { return (fill & 0xFF) * 0x01010101u == fill; }
+
+// Fills up to this long are stored inline: below it the call to memset and
+// its size dispatch cost more than the stores.
+inline constexpr uint32_t InlineFillBytes = 64;
+
+template <size_t Size>
+inline void StoreOverlapping(uint8_t* to, uint32_t length, const uint8_t* block) {
+  std::memcpy(to, block, Size);
+  std::memcpy(to + length - Size, block, Size);
+}
+
+// 4..InlineFillBytes bytes of the pattern with fixed-size stores; the last
+// store overlaps the one before it, so the pattern must come out the same
+// when started `length` bytes on (true of every run of whole pixels).
+inline void FillShortBytes(uint8_t* to, uint32_t length, uint32_t fill) {
+  uint8_t block[16];
+  for (uint32_t i = 0; i < sizeof block; i += 4) std::memcpy(block + i, &fill, 4);
+  if (length >= 16) {
+    for (uint32_t i = 0; i + 16 < length; i += 16) std::memcpy(to + i, block, 16);
+    std::memcpy(to + length - 16, block, 16);
+  } else if (length >= 8) {
+    StoreOverlapping<8>(to, length, block);
+  } else {
+    StoreOverlapping<4>(to, length, block);
+  }
+}
+
+// FillBytes from the pattern's first byte, without a call for short runs
+// or for a one-byte pattern (every 8-bit fill).
+inline void FillPatternBytes(uint8_t* bytes, uint32_t length, uint32_t fill) {
+  // The pattern started `length` bytes on: a period of 1, 2 or 4 bytes
+  // gives the same pattern whenever length is a whole number of periods.
+  const uint32_t phase = (length & 3u) * 8u;
+  const bool samePhase = phase == 0 || ((fill >> phase) | (fill << (32u - phase))) == fill;
+  if (length >= 4 && length <= InlineFillBytes && samePhase) {
+    FillShortBytes(bytes, length, fill);
+  } else if (IsBytePattern(fill)) {
+    std::memset(bytes, static_cast<int>(fill & 0xFF), length);
+  } else {
+    FillBytes(bytes, 0, length, fill);
+  }
+}
+
+// A run inside one bank as a block: 4-byte units of `fill`, then its low
+// word when two or three bytes remain, then its low byte when one remains.
+void FillBlockBytes(uint8_t* bytes, uint32_t length, uint32_t fill);
+
+// `bytes` from `from`; short rows (a tile is 13 bytes) without a call.
+void CopyBytes(uint8_t* to, const uint8_t* from, uint32_t bytes);
+
+// Bytes [position, position + length) of a run of pixels from `source`,
+// leaving the target's pixels whose source pixel equals `key`; a pixel cut
+// by the piece's ends is decided on the whole source pixel.
+void CopyKeyedPiece(uint8_t* to, const uint8_t* source, uint32_t position, uint32_t length, uint32_t key);
+
+// `count` shades from c on, the low byte of c >> 16 each.
+void StoreShades(uint8_t* to, uint32_t count, int32_t c, int32_t slope);
+
+// `count` pixels of a textured run into `to`; `unchecked` when every texel
+// of the walk lies inside the texture and the buffer. False for a pixel size
+// without a loop of its own (nothing stored then).
+bool StoreTexels(uint8_t* to, uint32_t count, const Texture& texture, const TexelWalk& walk, bool unchecked);
+
+// Columns [begin, end) of a glyph row stored from `to`, which holds column
+// `begin`; every column lies in the view.
+void StoreGlyphColumns(uint8_t* to, const GlyphRow& row, uint32_t begin, uint32_t end);
+// The eight columns of a glyph row whose row byte is `glyphRow`, from `to`.
+// False for a pixel size without word stores (nothing stored then).
+bool StoreEightColumns(uint8_t* to, uint8_t glyphRow, const GlyphRow& row);

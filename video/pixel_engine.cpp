@@ -1,0 +1,499 @@
+// The pixel engine (video/pixel_engine.h): bank selection behind the runs,
+// the held bank view, the run operations and the gatherer. The loops over
+// the bytes of one bank are in pixel_loops.cpp.
+//
+// The host view of the selected bank is taken once and held (HeldView):
+// views stay valid until the machine's next request, and every window move
+// or page mapping is a request, so a held view is the one a fresh lookup
+// would give. This keeps the machine's address map out of every run.
+//
+// A run that crosses a bank boundary is cut there into pieces that lie
+// inside one bank; each piece selects its bank and is reached through one
+// host view. Pixel by pixel would store the same bytes: the pixels of a
+// piece are stored in the order they come, a pixel cut by the boundary (a
+// line pitch that is not a whole number of pixels) has its bytes stored on
+// each side, and each bank is selected once, before its first byte.
+#include "video/pixel_engine.h"
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstring>
+#include <optional>
+
+#include "platform/realmode.h"
+#include "video/internal/pixel_loops.h"
+
+namespace {
+
+// Bounce buffer size for targets that are not one run of host memory.
+constexpr uint32_t BounceBytes = 1024;
+
+// The whole 64 KB at DrawSegment:0 as the selected bank shows it.
+HeldView bankView;
+
+// Calls work(bytes, runPosition, length) on host bytes standing for the
+// target bytes [offset, offset + length) of the selected bank; runPosition
+// counts from `position`. When the target has no single host view, the
+// bytes go through a bounce buffer, loaded first when `load` is set and
+// stored back when `store` is set.
+template <typename Work>
+void WithTargetBytes(uint16_t offset, uint32_t position, uint32_t length, bool load, bool store, Work work) {
+  if (uint8_t* view = TargetBytes(offset, length)) {
+    work(view, position, length);
+    return;
+  }
+  uint8_t bounce[BounceBytes];
+  for (uint32_t done = 0; done < length;) {
+    const uint32_t chunk = std::min(BounceBytes, length - done);
+    const platform::FarAddress at{Screen.DrawSegment, static_cast<uint16_t>(offset + done)};
+    if (load) platform::ReadReal(at, {bounce, chunk});
+    work(bounce, position + done, chunk);
+    if (store) platform::WriteReal(at, {bounce, chunk});
+    done += chunk;
+  }
+}
+
+// `bytes` from `start` as pieces inside one bank, each bank selected before
+// its piece.
+template <typename Piece>
+void ForEachBankPiece(PixelAddress start, uint32_t bytes, bool load, bool store, Piece piece) {
+  for (uint32_t done = 0; done < bytes;) {
+    SelectBank(start.Bank);
+    const uint32_t length = std::min(BytesLeftInBank(start), bytes - done);
+    // A bank without memory drops its piece at no cost.
+    if (TargetBankHasMemory(start.Bank)) WithTargetBytes(start.Offset, done, length, load, store, piece);
+    done += length;
+    AdvanceAddress(start, length);
+  }
+}
+
+// The held view of the selected bank while it stands, else a fresh one.
+uint8_t* SelectedBankBytes() {
+  const bool held = bankView.Generation == platform::RealViewGeneration() && bankView.Bytes != nullptr &&
+                    bankView.At.Segment == Screen.DrawSegment && bankView.At.Offset == 0;
+  return held ? bankView.Bytes : TargetBytes(0, BankBytes);
+}
+
+// Whether selecting `bank` would make no request: the window or the EMS
+// pages show it already.
+bool BankSelected(uint16_t bank) {
+  if (Screen.DrawSegment == ScreenSegment) return static_cast<uint16_t>(bank << Screen.BankShift) == Screen.CurrentWindow;
+  return bank == Screen.EmsCachedBank;
+}
+
+// The first BytesPerPixel bytes of a fill value, repeated to 32 bits.
+uint32_t PixelPattern(uint32_t fill) {
+  switch (Screen.BytesPerPixel) {
+    case 1: return (fill & 0xFF) * 0x01010101u;
+    case 2: return (fill & 0xFFFF) * 0x00010001u;
+    default: return fill;
+  }
+}
+
+// A fill value that does not repeat its pixel (a pixel format that does
+// not match the mode): the block rule inside one bank, where the run also
+// ends before the bank's last byte; pixel by pixel otherwise.
+void FillMismatchedRun(BankCursor& cursor, PixelAddress start, uint32_t bytes, uint32_t fill) {
+  if (bytes == 0) return;
+  if (uint32_t{start.Offset} + bytes < BankBytes) {
+    if (uint8_t* to = CursorBytes(cursor, start, bytes)) {
+      FillBlockBytes(to, bytes, fill);
+      return;
+    }
+    SelectBank(start.Bank);
+    if (!TargetBankHasMemory(start.Bank)) return;
+    // Bounce chunks are whole 4-byte units, so the tail is the run's.
+    WithTargetBytes(start.Offset, 0, bytes, false, true,
+                    [fill](uint8_t* to, uint32_t, uint32_t length) { FillBlockBytes(to, length, fill); });
+    return;
+  }
+  cursor = {};
+  const uint32_t pixel = PixelPattern(fill);
+  ForEachBankPiece(start, bytes, false, true, [pixel](uint8_t* to, uint32_t position, uint32_t length) {
+    FillBytes(to, position, length, pixel);
+  });
+}
+
+// ---- Textured runs -----------------------------------------------------------------
+
+int32_t WrapAdvance(int32_t value, int32_t step, uint32_t times) {
+  return static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(step) * times);
+}
+
+void Advance(TexelWalk& walk, uint32_t pixels) {
+  walk.S = WrapAdvance(walk.S, walk.Ds, pixels);
+  walk.T = WrapAdvance(walk.T, walk.Dt, pixels);
+}
+
+void StepBack(TexelWalk& walk) {
+  walk.S = static_cast<int32_t>(static_cast<uint32_t>(walk.S) - static_cast<uint32_t>(walk.Ds));
+  walk.T = static_cast<int32_t>(static_cast<uint32_t>(walk.T) - static_cast<uint32_t>(walk.Dt));
+}
+
+// Arithmetic shift: rounds toward minus infinity.
+int16_t TexelCoordinate(int32_t fixed) { return static_cast<int16_t>(fixed >> 16); }
+
+// The stored texel the walk points at, or nothing when it is outside the
+// texture, past the end of a buffer shorter than its header claims, or the
+// colour key. The unsigned compare makes negative coordinates outside.
+std::optional<uint32_t> StoredTexel(const Texture& texture, const TexelWalk& walk) {
+  const auto s = static_cast<uint16_t>(TexelCoordinate(walk.S));
+  const auto t = static_cast<uint16_t>(TexelCoordinate(walk.T));
+  if (s >= texture.Width || t >= texture.Height) return std::nullopt;
+  const size_t bytes = Screen.BytesPerPixel;
+  const size_t at = (size_t{t} * texture.Width + s) * bytes;
+  if (at + bytes > texture.Pixels.size()) return std::nullopt;
+  const uint32_t texel = LoadPixel(texture.Pixels.data() + at);
+  if (Screen.ColorKey >= 0 && static_cast<uint32_t>(Screen.ColorKey) == texel) return std::nullopt;
+  return texel;
+}
+
+// Whether `steps` additions of `step` to `value` never wrap, so that the
+// values on the way move in one direction.
+bool StepsWithoutWrap(int32_t value, int32_t step, uint32_t steps) {
+  const int64_t last = int64_t{value} + int64_t{step} * int64_t{steps};
+  return last >= INT32_MIN && last <= INT32_MAX;
+}
+
+bool InsideTexture(const Texture& texture, const TexelWalk& walk) {
+  return static_cast<uint16_t>(TexelCoordinate(walk.S)) < texture.Width &&
+         static_cast<uint16_t>(TexelCoordinate(walk.T)) < texture.Height;
+}
+
+// Whether every texel of a walk from `first` to `last`, s and t moving one
+// way inside the texture, lies inside the buffer: the largest row and
+// column bound them all.
+bool WithinBuffer(const Texture& texture, const TexelWalk& first, const TexelWalk& last) {
+  const size_t row = static_cast<uint32_t>(std::max(first.T, last.T)) >> 16;
+  const size_t column = static_cast<uint32_t>(std::max(first.S, last.S)) >> 16;
+  return (row * texture.Width + column + 1) * Screen.BytesPerPixel <= texture.Pixels.size();
+}
+
+// The pixels of a run whose texels may lie inside the texture, and whether
+// every one of them does (so that none needs a check).
+struct TexelRun {
+  uint32_t Begin;
+  uint32_t End;
+  bool Unchecked;
+};
+
+// When s and t move one way without wrapping across a texture of at most
+// 32768 texels a side (where the unsigned test is the signed range
+// [0, size)), the pixels whose texel is inside form one run: the ends
+// outside are trimmed, and the run needs no checks if its texels lie in the
+// buffer. Anything else is checked pixel by pixel.
+TexelRun InsideRun(const Texture& texture, TexelWalk walk, uint32_t count) {
+  const uint32_t steps = count - 1;
+  const bool oneWay = texture.Width <= 0x8000 && texture.Height <= 0x8000 && StepsWithoutWrap(walk.S, walk.Ds, steps) &&
+                      StepsWithoutWrap(walk.T, walk.Dt, steps);
+  if (!oneWay) return {0, count, false};
+  TexelWalk last = walk;
+  Advance(last, steps);
+  uint32_t end = count;
+  for (; end > 0 && !InsideTexture(texture, last); --end) StepBack(last);
+  uint32_t begin = 0;
+  for (; begin < end && !InsideTexture(texture, walk); ++begin) Advance(walk, 1);
+  return {begin, end, begin < end && WithinBuffer(texture, walk, last)};
+}
+
+// Pixels [i, count) of a textured run from `at` through the gatherer.
+void GatherTexels(BankCursor& cursor, PixelAddress at, uint32_t i, uint32_t count, const Texture& texture,
+                  TexelWalk walk) {
+  RunGatherer gathered;
+  const uint32_t size = Screen.BytesPerPixel;
+  for (; i < count; ++i, Advance(walk, 1), AdvanceAddress(at, size)) {
+    if (const auto texel = StoredTexel(texture, walk)) StorePixel(gathered.Next(at, size), *texel);
+  }
+  gathered.Flush();
+  cursor = {};
+}
+
+// ---- Glyph rows --------------------------------------------------------------------
+
+const GlyphColour& ColourOf(const GlyphRow& row, uint32_t column) {
+  return ((row.Period >> (15u - column % 16u)) & 1u) != 0 ? row.Foreground : row.Background;
+}
+
+// The first column of [begin, end) that stores a pixel, or end: with one
+// colour transparent, the first column of the other one.
+uint32_t FirstDrawnColumn(const GlyphRow& row, uint32_t begin, uint32_t end) {
+  const bool foreground = row.Foreground.Drawn;
+  const bool background = row.Background.Drawn;
+  if (foreground && background) return begin;
+  if (!foreground && !background) return end;
+  const uint32_t count = end - begin;
+  if (count <= 16) {
+    const uint32_t twoPeriods = uint32_t{row.Period} << 16 | row.Period;
+    const auto set = static_cast<uint16_t>(((twoPeriods << (begin % 16u)) >> 16) & (0xFFFFu << (16u - count)));
+    const auto drawn = static_cast<uint16_t>(foreground ? set : ~set & (0xFFFFu << (16u - count)));
+    return drawn == 0 ? end : begin + static_cast<uint32_t>(std::countl_zero(drawn));
+  }
+  while (begin < end && !ColourOf(row, begin).Drawn) ++begin;
+  return begin;
+}
+
+// The usual eight-column row landing whole: inside one bank it is stored
+// as words after selecting that bank, the bank of its first drawn pixel.
+bool StoreWholeEightColumns(BankCursor& cursor, const GlyphRow& row) {
+  if (!PixelsSideBySide(row.Left, 8)) return false;
+  const PixelAddress at = AddressOf(row.Left, row.Y);
+  uint8_t* to = CursorBytes(cursor, at, 8u << Screen.PixelShift);
+  return to != nullptr && StoreEightColumns(to, static_cast<uint8_t>(row.Period >> 8), row);
+}
+
+}  // namespace
+
+// ---- Banks and views -----------------------------------------------------------------
+
+void ForgetEmsBank() { Screen.EmsCachedBank = NoEmsBank; }
+
+bool EmsBankMapped() { return Screen.EmsCachedBank != NoEmsBank; }
+
+uint8_t* HoldRealView(HeldView& held, platform::FarAddress at, uint32_t length) {
+  const uint64_t generation = platform::RealViewGeneration();
+  if (held.Generation != generation || held.At.Packed() != at.Packed() || held.Length != length) {
+    const auto view = platform::RealView(at, length);
+    held = {generation, at, length, view.empty() ? nullptr : view.data()};
+  }
+  return held.Bytes;
+}
+
+uint8_t* TargetBytes(uint16_t offset, uint32_t length) {
+  // The checks RealView makes: nothing empty, nothing past the segment.
+  if (length == 0 || uint32_t{offset} + length > BankBytes) return nullptr;
+  if (uint8_t* bank = HoldRealView(bankView, {Screen.DrawSegment, 0}, BankBytes)) return bank + offset;
+  // An EMS frame whose pages are not one run: parts of it may still be.
+  const auto view = platform::RealView({Screen.DrawSegment, offset}, length);
+  return view.empty() ? nullptr : view.data();
+}
+
+uint8_t* MoveCursor(BankCursor& cursor, const PixelAddress& at, uint32_t bytes) {
+  cursor.Bytes = nullptr;
+  if (bytes == 0 || uint32_t{at.Offset} + bytes > BankBytes) return nullptr;
+  // Most first runs of a call land in the bank the last call left selected.
+  if (!BankSelected(at.Bank)) SelectBank(at.Bank);
+  if (!TargetBankHasMemory(at.Bank)) return nullptr;
+  uint8_t* bank = SelectedBankBytes();
+  if (bank == nullptr) return nullptr;
+  cursor = {at.Bank, bank};
+  return bank + at.Offset;
+}
+
+// ---- Run operations --------------------------------------------------------------------
+
+bool FillRepeatsPixel(uint32_t fill) { return PixelPattern(fill) == fill; }
+
+void FillRun(BankCursor& cursor, PixelAddress start, uint32_t count, uint32_t fill) {
+  const uint32_t bytes = count << Screen.PixelShift;
+  if (!FillRepeatsPixel(fill)) {
+    FillMismatchedRun(cursor, start, bytes, fill);
+    return;
+  }
+  if (uint8_t* to = CursorBytes(cursor, start, bytes)) {
+    FillPatternBytes(to, bytes, fill);
+    return;
+  }
+  ForEachBankPiece(start, bytes, false, true, [fill](uint8_t* to, uint32_t position, uint32_t length) {
+    FillBytes(to, position, length, fill);
+  });
+}
+
+void CopyRun(BankCursor& cursor, PixelAddress start, const uint8_t* source, uint32_t count) {
+  const uint32_t bytes = count << Screen.PixelShift;
+  if (uint8_t* to = CursorBytes(cursor, start, bytes)) {
+    CopyBytes(to, source, bytes);
+    return;
+  }
+  ForEachBankPiece(start, bytes, false, true, [source](uint8_t* to, uint32_t position, uint32_t length) {
+    std::memcpy(to, source + position, length);
+  });
+}
+
+void CopyKeyedRun(BankCursor& cursor, PixelAddress start, const uint8_t* source, uint32_t count, int32_t key) {
+  if (key < 0) {
+    CopyRun(cursor, start, source, count);
+    return;
+  }
+  const uint32_t bytes = count << Screen.PixelShift;
+  const auto stored = static_cast<uint32_t>(key);
+  if (uint8_t* to = CursorBytes(cursor, start, bytes)) {
+    CopyKeyedPiece(to, source, 0, bytes, stored);
+    return;
+  }
+  ForEachBankPiece(start, bytes, true, true, [source, stored](uint8_t* to, uint32_t position, uint32_t length) {
+    CopyKeyedPiece(to, source, position, length, stored);
+  });
+}
+
+void ReadRun(BankCursor& cursor, PixelAddress start, uint8_t* destination, uint32_t count) {
+  const uint32_t bytes = count << Screen.PixelShift;
+  if (const uint8_t* from = CursorBytes(cursor, start, bytes)) {
+    std::memcpy(destination, from, bytes);
+    return;
+  }
+  ForEachBankPiece(start, bytes, true, false, [destination](uint8_t* from, uint32_t position, uint32_t length) {
+    std::memcpy(destination + position, from, length);
+  });
+}
+
+void FillRun(PixelAddress start, uint32_t count, uint32_t fill) {
+  BankCursor cursor;
+  FillRun(cursor, start, count, fill);
+}
+
+void CopyKeyedRun(PixelAddress start, const uint8_t* source, uint32_t count, int32_t key) {
+  BankCursor cursor;
+  CopyKeyedRun(cursor, start, source, count, key);
+}
+
+void ReadRun(PixelAddress start, uint8_t* destination, uint32_t count) {
+  BankCursor cursor;
+  ReadRun(cursor, start, destination, count);
+}
+
+void StorePixelByRun(const PixelAddress& at, uint32_t stored) {
+  uint8_t pixel[4];
+  StorePixel(pixel, stored);
+  CopyKeyedRun(at, pixel, 1, -1);
+}
+
+void StoreShadedRun(BankCursor& cursor, PixelAddress start, uint32_t count, int32_t c, int32_t slope) {
+  uint32_t done = 0;
+  // One byte a pixel makes whole pixels only in 8 bits; there every byte of
+  // the run is a pixel of its own, so each bank's piece goes in place.
+  if (Screen.PixelShift == 0) {
+    while (done < count) {
+      const uint32_t piece = std::min(count - done, BytesLeftInBank(start));
+      uint8_t* to = CursorBytes(cursor, start, piece);
+      // Nothing is stored in a bank without memory.
+      if (to == nullptr && TargetBankHasMemory(start.Bank)) break;
+      if (to != nullptr) StoreShades(to, piece, c, slope);
+      c = WrapAdvance(c, slope, piece);
+      done += piece;
+      AdvanceAddress(start, piece);
+    }
+    if (done == count) return;
+  }
+  // Wider pixels: the bytes are gathered and stored as runs of whole pixels
+  // with the tail that is left.
+  RunGatherer gathered;
+  for (; done < count; ++done, c = WrapAdvance(c, slope, 1), AdvanceAddress(start, 1))
+    *gathered.Next(start, 1) = static_cast<uint8_t>(c >> 16);
+  gathered.Flush();
+  cursor = {};
+}
+
+void StoreTexturedRun(BankCursor& cursor, PixelAddress start, uint32_t count, const Texture& texture, TexelWalk walk) {
+  if (count == 0) return;
+  // Pixels outside the inside run are left unchanged, as they would be one
+  // by one.
+  const TexelRun run = InsideRun(texture, walk, count);
+  if (run.Begin == run.End) return;
+  Advance(walk, run.Begin);
+  PixelAddress at = start;
+  AdvanceAddress(at, run.Begin << Screen.PixelShift);
+  const uint32_t pixels = run.End - run.Begin;
+  // Without a key every pixel of an unchecked run is stored.
+  const bool everyStored = run.Unchecked && Screen.ColorKey < 0;
+  for (uint32_t i = 0; i < pixels;) {
+    // Pixels left unchanged before the piece's first stored one select nothing.
+    for (; !everyStored && i < pixels && !StoredTexel(texture, walk); ++i) {
+      Advance(walk, 1);
+      AdvanceAddress(at, Screen.BytesPerPixel);
+    }
+    if (i == pixels) return;
+    const uint32_t piece = std::min(pixels - i, PixelsLeftInBank(at));
+    uint8_t* to = piece == 0 ? nullptr : CursorBytes(cursor, at, piece << Screen.PixelShift);
+    // A piece in a bank without memory is dropped.
+    const bool dropped = piece > 0 && to == nullptr && !TargetBankHasMemory(at.Bank);
+    if (!dropped && (to == nullptr || !StoreTexels(to, piece, texture, walk, run.Unchecked))) {
+      GatherTexels(cursor, at, i, pixels, texture, walk);
+      return;
+    }
+    i += piece;
+    if (i == pixels) return;
+    Advance(walk, piece);
+    AdvanceAddress(at, piece << Screen.PixelShift);
+  }
+}
+
+void StoreGlyphRow(BankCursor& cursor, const GlyphRow& row, uint32_t begin, uint32_t end) {
+  const uint32_t first = FirstDrawnColumn(row, begin, end);
+  if (first == end) return;
+  if (begin == 0 && end == 8 && StoreWholeEightColumns(cursor, row)) return;
+  // Point by point would select the bank of the first drawn pixel and then
+  // of each later one; when all from the first drawn pixel on lie in one
+  // bank, selecting it once and storing into its bytes is the same.
+  const auto x = static_cast<int16_t>(row.Left + first);
+  const uint32_t count = end - first;
+  uint8_t* to = PixelsSideBySide(x, count) ? CursorBytes(cursor, AddressOf(x, row.Y), count << Screen.PixelShift) : nullptr;
+  if (to != nullptr) {
+    StoreGlyphColumns(to, row, first, end);
+    return;
+  }
+  // Banks only grow along a row: from one without memory on, nothing is stored.
+  if (!TargetBankHasMemory(AddressOf(x, row.Y).Bank)) return;
+  for (uint32_t column = first; column < end; ++column) {
+    const GlyphColour& colour = ColourOf(row, column);
+    if (colour.Drawn) PlotPoint(cursor, static_cast<int16_t>(row.Left + column), row.Y, colour.Packed);
+  }
+}
+
+// ---- Gathering -----------------------------------------------------------------------
+
+bool RunGatherer::Continues(const PixelAddress& at) const {
+  // Linear target addresses, wrapping at 32 bits as the bank number does at 16.
+  const uint32_t end = (uint32_t{start_.Bank} << 16 | start_.Offset) + used_;
+  return end == (uint32_t{at.Bank} << 16 | at.Offset);
+}
+
+uint8_t* RunGatherer::Next(const PixelAddress& at, uint32_t bytes) {
+  if (used_ != 0 && (host_ != buffer_ || !Continues(at) || used_ + bytes > BufferBytes)) Flush();
+  if (used_ == 0) {
+    start_ = at;
+    host_ = buffer_;
+  }
+  uint8_t* slot = buffer_ + used_;
+  used_ += bytes;
+  return slot;
+}
+
+bool RunGatherer::Join(const PixelAddress& at, uint8_t* host, uint32_t bytes) {
+  if (used_ == 0 || host_ == buffer_ || generation_ != platform::RealViewGeneration()) return false;
+  if (!Continues(at) || host != host_ + used_ || !InOneBank(start_, used_ + bytes)) return false;
+  used_ += bytes;
+  return true;
+}
+
+void RunGatherer::Start(const PixelAddress& at, uint8_t* host, uint32_t bytes) {
+  start_ = at;
+  host_ = host;
+  used_ = bytes;
+  generation_ = platform::RealViewGeneration();
+}
+
+void RunGatherer::Flush() {
+  if (used_ == 0) return;
+  BankCursor cursor;
+  // Runs count target pixels; gathered bytes (a shaded run's in the wider
+  // modes) can end in a tail shorter than one pixel, which rewrites the
+  // pixel under it keeping the bytes after it.
+  const uint32_t whole = used_ >> Screen.PixelShift;
+  const uint32_t tail = used_ - (whole << Screen.PixelShift);
+  if (way_ == Way::Load) {
+    ReadRun(cursor, start_, host_, whole);
+  } else {
+    CopyKeyedRun(cursor, start_, host_, whole, key_);
+  }
+  if (tail != 0) {
+    PixelAddress at = start_;
+    AdvanceAddress(at, whole << Screen.PixelShift);
+    uint8_t pixel[4];
+    ReadRun(at, pixel, 1);
+    std::memcpy(pixel, host_ + (used_ - tail), tail);
+    CopyKeyedRun(at, pixel, 1, -1);
+  }
+  used_ = 0;
+  host_ = nullptr;
+}

@@ -1,0 +1,302 @@
+// The pixel engine: the one place that knows banks and runs. Every drawing
+// primitive computes its addresses and calls in here a row at a time; the
+// engine cuts a run at bank boundaries, selects each bank before the first
+// byte it stores there, holds the host view of the selected bank between the
+// runs of one call, and stores the pixels with the widest loops the
+// processor offers.
+//
+// Bank selections follow the bytes: a run selects each bank it covers before
+// its first byte there (a keyed pixel's bytes are the run's too), and the
+// shaded, textured and glyph runs select only where they store a pixel; so a
+// primitive calling these operations makes exactly the requests of storing
+// its runs pixel by pixel.
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "platform/realmode.h"
+#include "video/framebuffer.h"
+#include "video/screen_state.h"
+
+inline constexpr uint32_t BankBytes = 0x10000;
+
+// ---- Banks -------------------------------------------------------------------
+
+// Bytes from `at` to the end of its bank: 1..65536.
+inline uint32_t BytesLeftInBank(const PixelAddress& at) { return BankBytes - at.Offset; }
+
+// Whole pixels from `at` to the end of its bank; 0 when the pixel at `at`
+// is cut by the boundary.
+inline uint32_t PixelsLeftInBank(const PixelAddress& at) { return BytesLeftInBank(at) >> Screen.PixelShift; }
+
+inline bool InOneBank(const PixelAddress& at, uint32_t bytes) { return uint32_t{at.Offset} + bytes <= BankBytes; }
+
+// Whether `count` pixels from column x have byte columns one after the
+// other: the 16-bit byte column of a pixel wraps on a page far to the right.
+inline bool PixelsSideBySide(int16_t x, uint32_t count) {
+  const uint32_t first = static_cast<uint16_t>(x + Screen.PageOffsetX);
+  return ((first + count - 1) << Screen.PixelShift) <= 0xFFFFu;
+}
+
+// How many pixels from column x have byte columns one after the other
+// (at least the one at x).
+inline uint32_t PixelsSideBySideFrom(int16_t x) {
+  const uint32_t first = static_cast<uint16_t>(x + Screen.PageOffsetX);
+  const uint32_t widest = 0xFFFFu >> Screen.PixelShift;
+  return first > widest ? 1 : widest - first + 1;
+}
+
+// The EMS surface's bank is no longer mapped: code that maps other pages
+// into the frame calls this, so the next selection maps the bank again.
+void ForgetEmsBank();
+// Whether an EMS surface's bank is mapped over the frame now.
+bool EmsBankMapped();
+
+// Whether an EMS surface's bank may have memory: false once the driver has
+// refused the pages up to it, and then selecting it makes no request and
+// its bytes are dropped.
+inline bool EmsBankHasMemory(uint16_t bank) { return 4u * bank < Screen.EmsTargetPages; }
+inline bool TargetBankHasMemory(uint16_t bank) {
+  return Screen.DrawSegment == ScreenSegment || EmsBankHasMemory(bank);
+}
+
+// ---- Held views ----------------------------------------------------------------
+
+// A real-mode view kept across calls. It is taken again only when the
+// machine has had a request since (every request may move a window or remap
+// the page frame) or another range is asked for, so holding it is exactly as
+// valid as asking for it each time.
+struct HeldView {
+  uint64_t Generation = UINT64_MAX;  // never a real generation: nothing held
+  platform::FarAddress At{};
+  uint32_t Length = 0;
+  uint8_t* Bytes = nullptr;  // nullptr: those bytes have no single view
+};
+uint8_t* HoldRealView(HeldView& held, platform::FarAddress at, uint32_t length);
+
+// The bank a drawing call reached last, with the host view of the whole
+// bank. Held for one call only: between two runs of a call the only
+// requests made of the machine are the engine's own bank selections, and a
+// run that selects banks behind the cursor drops what it holds.
+//
+// The view is one bank for reading and writing because SetVesaBank moves
+// both windows together; a target whose read and write windows could show
+// different banks would need two cursors.
+struct BankCursor {
+  uint16_t Bank = 0;
+  uint8_t* Bytes = nullptr;  // nullptr: nothing held
+};
+
+// Whether [at, at + bytes) lies in the bank the cursor holds: storing it
+// makes no request of the machine.
+inline bool CursorHolds(const BankCursor& cursor, const PixelAddress& at, uint32_t bytes) {
+  return cursor.Bytes != nullptr && at.Bank == cursor.Bank && uint32_t{at.Offset} + bytes <= BankBytes;
+}
+
+// Selects the bank of [at, at + bytes) and returns the host bytes of that
+// run; nullptr when the run is empty or crosses a bank boundary (nothing is
+// selected then) or the bank has no single host view. On nullptr the cursor
+// holds nothing.
+uint8_t* MoveCursor(BankCursor& cursor, const PixelAddress& at, uint32_t bytes);
+
+// MoveCursor, without any call while the run is in the bank already held.
+inline uint8_t* CursorBytes(BankCursor& cursor, const PixelAddress& at, uint32_t bytes) {
+  if (CursorHolds(cursor, at, bytes)) return cursor.Bytes + at.Offset;
+  return MoveCursor(cursor, at, bytes);
+}
+
+// Host view of `length` bytes at DrawSegment:offset of the selected bank, or
+// nullptr where the target has no memory there (an unmapped EMS page) or
+// the bytes pass the bank's end.
+uint8_t* TargetBytes(uint16_t offset, uint32_t length);
+
+// ---- Clipping ------------------------------------------------------------------
+
+// The part of the columns left..right that lies in the target; Count 0
+// when none does. Skip counts the pixels cut off at the left, for a caller
+// that steps a source or an interpolation past them.
+struct ClippedSpan {
+  int16_t Left;
+  uint32_t Count;
+  uint32_t Skip;
+};
+
+inline ClippedSpan ClipColumns(int32_t left, int32_t right) {
+  right = right < int32_t{Screen.Width} - 1 ? right : int32_t{Screen.Width} - 1;
+  const uint32_t skip = left < 0 ? static_cast<uint32_t>(-left) : 0;
+  if (left < 0) left = 0;
+  if (right < left) return {0, 0, 0};
+  return {static_cast<int16_t>(left), static_cast<uint32_t>(right - left + 1), skip};
+}
+
+// ClipColumns on row y; Count 0 too when the row is outside the target
+// (unsigned: rows above it are negative and fail the test).
+inline ClippedSpan ClipRow(int16_t y, int32_t left, int32_t right) {
+  if (static_cast<uint16_t>(y) >= Screen.Height) return {0, 0, 0};
+  return ClipColumns(left, right);
+}
+
+// ---- Run operations ------------------------------------------------------------
+//
+// Each stores or reads `count` pixels on one line from `start`, left to
+// right, crossing bank boundaries itself; none advances `start`. A run that
+// lies in the cursor's bank makes no request.
+
+// Fill value `fill` (FillValue of a colour). Inside one bank the run is
+// stored in 4-byte units of the fill value, then its low word when two or
+// three bytes remain, then its low byte when one remains; a run that
+// crosses a bank boundary goes pixel by pixel, each pixel taking the first
+// BytesPerPixel bytes of the fill value. The two give the same bytes
+// whenever the fill value repeats the pixel, as it does when the pixel
+// format matches the mode.
+void FillRun(BankCursor& cursor, PixelAddress start, uint32_t count, uint32_t fill);
+// Whether the fill value repeats its first pixel: then a run of whole rows
+// may be filled as one run.
+bool FillRepeatsPixel(uint32_t fill);
+// The pixels of `source`, as they are.
+void CopyRun(BankCursor& cursor, PixelAddress start, const uint8_t* source, uint32_t count);
+// The pixels of `source` except those equal to `key`, which leave the
+// target's pixel as it was; a negative key copies every pixel.
+void CopyKeyedRun(BankCursor& cursor, PixelAddress start, const uint8_t* source, uint32_t count, int32_t key);
+// Into `destination`.
+void ReadRun(BankCursor& cursor, PixelAddress start, uint8_t* destination, uint32_t count);
+
+// The same for a single run of a call: a cursor of its own.
+void FillRun(PixelAddress start, uint32_t count, uint32_t fill);
+void CopyKeyedRun(PixelAddress start, const uint8_t* source, uint32_t count, int32_t key);
+void ReadRun(PixelAddress start, uint8_t* destination, uint32_t count);
+
+// `count` bytes of shades from `start` (one byte per pixel whatever the
+// mode): the low byte of c >> 16, c stepping by `slope` with 32-bit
+// wrap-around.
+void StoreShadedRun(BankCursor& cursor, PixelAddress start, uint32_t count, int32_t c, int32_t slope);
+
+// A texture: Width x Height stored pixels after a four-byte header; the
+// buffer may be shorter than the header claims.
+struct Texture {
+  uint16_t Width;
+  uint16_t Height;
+  std::span<const uint8_t> Pixels;
+};
+
+// s and t in 16.16 fixed point at the first pixel of a run, and their steps
+// per pixel (32-bit wrap-around).
+struct TexelWalk {
+  int32_t S;
+  int32_t T;
+  int32_t Ds;
+  int32_t Dt;
+};
+
+// `count` pixels from `start`, each the texel at (s >> 16, t >> 16); a pixel
+// whose texel lies outside the texture or the buffer, or equals the colour
+// key, is left as it was.
+void StoreTexturedRun(BankCursor& cursor, PixelAddress start, uint32_t count, const Texture& texture, TexelWalk walk);
+
+// One colour of a glyph row: whether it is drawn, and the stored pixel.
+struct GlyphColour {
+  bool Drawn = false;
+  uint32_t Packed = 0;
+};
+
+// A row of a text cell: the glyph's row byte as the high half of a 16-bit
+// period (bit 15 - k is column k; columns 8 to 15 of every 16 are clear).
+struct GlyphRow {
+  int16_t Left;  // the cell's left edge
+  int16_t Y;
+  uint16_t Period;
+  GlyphColour Foreground;
+  GlyphColour Background;
+};
+
+// Columns [begin, end) of a glyph row, which land on the target: each
+// pixel takes the colour of its glyph bit, and a transparent colour leaves
+// the pixel as it was. As point by point: the bank of the first drawn pixel
+// is selected, then of each later one.
+void StoreGlyphRow(BankCursor& cursor, const GlyphRow& row, uint32_t begin, uint32_t end);
+
+// One stored pixel (BytesPerPixel bytes) at `at`, as a one-pixel run
+// stores it.
+void StorePixelByRun(const PixelAddress& at, uint32_t stored);
+inline void StorePixelAt(BankCursor& cursor, const PixelAddress& at, uint32_t stored) {
+  if (uint8_t* bytes = CursorBytes(cursor, at, Screen.BytesPerPixel)) {
+    StorePixel(bytes, stored);
+    return;
+  }
+  // The cursor has selected the bank: one without memory takes nothing.
+  if (!TargetBankHasMemory(at.Bank)) return;
+  StorePixelByRun(at, stored);
+  cursor = {};
+}
+
+// The point (x, y) when it lies in the target (unsigned: negative
+// coordinates are outside too).
+inline void PlotPoint(BankCursor& cursor, int16_t x, int16_t y, uint32_t packed) {
+  if (static_cast<uint16_t>(x) >= Screen.Width || static_cast<uint16_t>(y) >= Screen.Height) return;
+  StorePixelAt(cursor, AddressOf(x, y), packed);
+}
+
+// ---- Loop paths ------------------------------------------------------------------
+//
+// The inner loops that gain from wide stores come in paths chosen once at
+// start-up by what the processor offers; every path stores the same bytes,
+// and nothing outside the engine depends on which one runs.
+enum class LoopPath : uint8_t {
+  Portable,  // plain C++: the browser build, and any processor
+  Baseline,  // x86-64 with its 16-byte vectors
+  Avx2,      // 32-byte vectors
+};
+
+// The widest path this processor runs.
+LoopPath BestLoopPath();
+// The path in use; starts as BestLoopPath().
+LoopPath CurrentLoopPath();
+// Uses `path` from now on; false (nothing changed) when the processor lacks
+// it. For the engine's tests, which run every path.
+bool UseLoopPath(LoopPath path);
+
+// ---- Gathering -----------------------------------------------------------------
+
+// Target bytes that follow each other, gathered with the host bytes they
+// pair with and moved as one run when the next bytes do not continue them.
+// Moving the gathered run stores (or reads) the same bytes, and selects the
+// same banks in the same order, as moving each part on its own.
+class RunGatherer {
+ public:
+  enum class Way { Store, Load };
+  explicit RunGatherer(Way way = Way::Store, int32_t key = -1) : way_(way), key_(key) {}
+  RunGatherer(const RunGatherer&) = delete;
+  RunGatherer& operator=(const RunGatherer&) = delete;
+
+  // Room in the gatherer's own buffer for `bytes` (at most 4 bytes may be
+  // written past them) to be stored at `at`; what was gathered is stored
+  // first when `at` does not continue it or the buffer is full.
+  uint8_t* Next(const PixelAddress& at, uint32_t bytes);
+
+  // Joins target bytes [at, at + bytes) paired with caller-held host bytes
+  // (valid until the next request of the machine) when both continue the
+  // run and the machine has had no request since it started; false, with
+  // nothing joined, otherwise.
+  bool Join(const PixelAddress& at, uint8_t* host, uint32_t bytes);
+  // Starts a run of caller-held bytes (what was gathered must be moved first).
+  void Start(const PixelAddress& at, uint8_t* host, uint32_t bytes);
+
+  // Moves what was gathered: due before anything else draws or reads the
+  // target, and before any request of the machine when the host bytes are
+  // the caller's. It selects banks behind any cursor of the caller's, which
+  // must drop what it holds afterwards.
+  void Flush();
+
+ private:
+  static constexpr uint32_t BufferBytes = 4096;  // a multiple of every pixel size
+
+  Way way_;
+  int32_t key_;
+  PixelAddress start_{};
+  uint32_t used_ = 0;
+  uint8_t* host_ = nullptr;  // the gathered host bytes: buffer_ or the caller's
+  uint64_t generation_ = 0;  // of a run of caller-held bytes
+  uint8_t buffer_[BufferBytes + 4];
+
+  bool Continues(const PixelAddress& at) const;
+};

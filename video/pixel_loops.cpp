@@ -1,0 +1,551 @@
+// The pixel engine's inner loops (video/internal/pixel_loops.h): every loop
+// that runs over the host bytes of one bank, by pixel size, with the wide
+// paths chosen once at start-up.
+#include "video/internal/pixel_loops.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cwchar>
+
+static_assert(std::endian::native == std::endian::little, "stored pixels are copied as little-endian words");
+
+#if defined(__x86_64__) || defined(__i386__)
+#define RV_X86_PATHS 1
+#define RV_AVX2 __attribute__((target("avx2")))
+#else
+#define RV_X86_PATHS 0
+#endif
+
+namespace {
+
+// ---- Path selection ----------------------------------------------------------------
+
+LoopPath DetectBestPath() {
+#if RV_X86_PATHS
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") ? LoopPath::Avx2 : LoopPath::Baseline;
+#else
+  return LoopPath::Portable;
+#endif
+}
+
+bool PathRuns(LoopPath path) {
+  switch (path) {
+    case LoopPath::Portable: return true;
+    case LoopPath::Baseline: return RV_X86_PATHS != 0;
+    case LoopPath::Avx2: return BestLoopPath() == LoopPath::Avx2;
+  }
+  return false;
+}
+
+// ---- Keyed copies ------------------------------------------------------------------
+
+// Every pixel is written, the old one where the source holds the key: the
+// same bytes as skipping those pixels, without a branch per pixel.
+template <typename Word>
+[[gnu::always_inline]] inline void CopyKeyedScalar(uint8_t* to, const uint8_t* from, uint32_t words, Word key) {
+  for (uint32_t i = 0; i < words; ++i) {
+    Word value, old;
+    std::memcpy(&value, from + i * sizeof(Word), sizeof(Word));
+    std::memcpy(&old, to + i * sizeof(Word), sizeof(Word));
+    const Word kept = value == key ? old : value;
+    std::memcpy(to + i * sizeof(Word), &kept, sizeof(Word));
+  }
+}
+
+// Vectors of pixels, named one by one: a vector size on a template's type
+// parameter is not kept by every compiler.
+template <typename Word, size_t Bytes>
+struct VectorOf;
+template <>
+struct VectorOf<uint8_t, 16> {
+  using Type = uint8_t __attribute__((vector_size(16)));
+};
+template <>
+struct VectorOf<uint16_t, 16> {
+  using Type = uint16_t __attribute__((vector_size(16)));
+};
+template <>
+struct VectorOf<uint32_t, 16> {
+  using Type = uint32_t __attribute__((vector_size(16)));
+};
+template <>
+struct VectorOf<uint8_t, 32> {
+  using Type = uint8_t __attribute__((vector_size(32)));
+};
+template <>
+struct VectorOf<uint16_t, 32> {
+  using Type = uint16_t __attribute__((vector_size(32)));
+};
+template <>
+struct VectorOf<uint32_t, 32> {
+  using Type = uint32_t __attribute__((vector_size(32)));
+};
+
+// A vector of pixels at a time: compare with the key, blend with the old
+// pixels; the rest one by one.
+template <typename Word, size_t VectorBytes>
+[[gnu::always_inline]] inline void CopyKeyedVectors(uint8_t* to, const uint8_t* from, uint32_t words, Word key) {
+  using Vector = typename VectorOf<Word, VectorBytes>::Type;
+  static_assert(sizeof(Vector) == VectorBytes);
+  constexpr uint32_t lanes = VectorBytes / sizeof(Word);
+  uint32_t i = 0;
+  for (; i + lanes <= words; i += lanes) {
+    Vector value, old;
+    std::memcpy(&value, from + i * sizeof(Word), VectorBytes);
+    std::memcpy(&old, to + i * sizeof(Word), VectorBytes);
+    // All ones in the lanes that hold the key.
+    const auto keyed = reinterpret_cast<Vector>(value == key);
+    const Vector kept = (old & keyed) | (value & ~keyed);
+    std::memcpy(to + i * sizeof(Word), &kept, VectorBytes);
+  }
+  CopyKeyedScalar<Word>(to + i * sizeof(Word), from + i * sizeof(Word), words - i, key);
+}
+
+template <typename Word>
+void CopyKeyedPortable(uint8_t* to, const uint8_t* from, uint32_t words, Word key) {
+  CopyKeyedScalar<Word>(to, from, words, key);
+}
+
+#if RV_X86_PATHS
+template <typename Word>
+void CopyKeyedBaseline(uint8_t* to, const uint8_t* from, uint32_t words, Word key) {
+  CopyKeyedVectors<Word, 16>(to, from, words, key);
+}
+
+// Plain functions rather than one template: a target attribute on a
+// template's instances is not kept by every compiler.
+RV_AVX2 void CopyKeyed8Avx2(uint8_t* to, const uint8_t* from, uint32_t words, uint8_t key) {
+  CopyKeyedVectors<uint8_t, 32>(to, from, words, key);
+}
+RV_AVX2 void CopyKeyed16Avx2(uint8_t* to, const uint8_t* from, uint32_t words, uint16_t key) {
+  CopyKeyedVectors<uint16_t, 32>(to, from, words, key);
+}
+RV_AVX2 void CopyKeyed32Avx2(uint8_t* to, const uint8_t* from, uint32_t words, uint32_t key) {
+  CopyKeyedVectors<uint32_t, 32>(to, from, words, key);
+}
+#endif
+
+// ---- Shades ------------------------------------------------------------------------
+
+void StoreShadesScalar(uint8_t* to, uint32_t count, int32_t c, int32_t slope) {
+  auto shade = static_cast<uint32_t>(c);
+  for (uint32_t i = 0; i < count; ++i, shade += static_cast<uint32_t>(slope)) to[i] = static_cast<uint8_t>(shade >> 16);
+}
+
+#if RV_X86_PATHS
+// Sixteen running shades as four vectors of four 32-bit lanes. Each lane
+// only adds; the shade is byte 2 of a lane, which two shuffles gather (a
+// narrowing conversion would be done lane by lane).
+using ShadeLanes = uint32_t __attribute__((vector_size(16)));
+using ShadeWords = uint16_t __attribute__((vector_size(16)));
+using ShadeBytes = uint8_t __attribute__((vector_size(16)));
+
+// Shades of pixels 0-3, 4-7, 8-11 and 12-15 of a run; four named vectors,
+// which stay in registers where an array would not.
+struct ShadeRun {
+  ShadeLanes P0;
+  ShadeLanes P4;
+  ShadeLanes P8;
+  ShadeLanes P12;
+};
+
+constexpr uint32_t RunPixels = 16;
+
+[[gnu::always_inline]] inline ShadeRun StartShades(uint32_t first, uint32_t step) {
+  const ShadeLanes p0 = {first, first + step, first + 2 * step, first + 3 * step};
+  const uint32_t four = 4 * step;
+  return {p0, p0 + four, p0 + 2 * four, p0 + 3 * four};
+}
+
+[[gnu::always_inline]] inline void StoreShadeRun(uint8_t* to, const ShadeRun& run) {
+  const ShadeWords low = __builtin_shufflevector((ShadeWords)run.P0, (ShadeWords)run.P4, 1, 3, 5, 7, 9, 11, 13, 15);
+  const ShadeWords high = __builtin_shufflevector((ShadeWords)run.P8, (ShadeWords)run.P12, 1, 3, 5, 7, 9, 11, 13, 15);
+  const ShadeBytes shades = __builtin_shufflevector((ShadeBytes)low, (ShadeBytes)high, 0, 2, 4, 6, 8, 10, 12, 14, 16,
+                                                    18, 20, 22, 24, 26, 28, 30);
+  std::memcpy(to, &shades, sizeof(shades));
+}
+
+[[gnu::always_inline]] inline void StoreShadesVectors(uint8_t* to, uint32_t count, int32_t c, int32_t slope) {
+  if (count < RunPixels) {
+    StoreShadesScalar(to, count, c, slope);
+    return;
+  }
+  const auto first = static_cast<uint32_t>(c);
+  const auto step = static_cast<uint32_t>(slope);
+  ShadeRun run = StartShades(first, step);
+  const uint32_t stride = step * RunPixels;  // wraps like 16 additions
+  uint32_t i = 0;
+  for (; i + RunPixels <= count; i += RunPixels) {
+    StoreShadeRun(to + i, run);
+    run = {run.P0 + stride, run.P4 + stride, run.P8 + stride, run.P12 + stride};
+  }
+  // The rest as the run's last sixteen, storing again the same shades
+  // where they overlap the run before.
+  if (i < count) {
+    const uint32_t last = count - RunPixels;
+    StoreShadeRun(to + last, StartShades(first + step * last, step));
+  }
+}
+
+void StoreShadesBaseline(uint8_t* to, uint32_t count, int32_t c, int32_t slope) {
+  StoreShadesVectors(to, count, c, slope);
+}
+
+RV_AVX2 void StoreShadesAvx2(uint8_t* to, uint32_t count, int32_t c, int32_t slope) {
+  StoreShadesVectors(to, count, c, slope);
+}
+#endif
+
+// ---- The path table ----------------------------------------------------------------
+
+struct Loops {
+  void (*CopyKeyed8)(uint8_t*, const uint8_t*, uint32_t, uint8_t);
+  void (*CopyKeyed16)(uint8_t*, const uint8_t*, uint32_t, uint16_t);
+  void (*CopyKeyed32)(uint8_t*, const uint8_t*, uint32_t, uint32_t);
+  void (*Shades)(uint8_t*, uint32_t, int32_t, int32_t);
+};
+
+constexpr Loops PortableLoops{CopyKeyedPortable<uint8_t>, CopyKeyedPortable<uint16_t>, CopyKeyedPortable<uint32_t>,
+                              StoreShadesScalar};
+#if RV_X86_PATHS
+constexpr Loops BaselineLoops{CopyKeyedBaseline<uint8_t>, CopyKeyedBaseline<uint16_t>, CopyKeyedBaseline<uint32_t>,
+                              StoreShadesBaseline};
+constexpr Loops Avx2Loops{CopyKeyed8Avx2, CopyKeyed16Avx2, CopyKeyed32Avx2, StoreShadesAvx2};
+#endif
+
+const Loops& LoopsOf(LoopPath path) {
+#if RV_X86_PATHS
+  if (path == LoopPath::Avx2) return Avx2Loops;
+  if (path == LoopPath::Baseline) return BaselineLoops;
+#endif
+  (void)path;
+  return PortableLoops;
+}
+
+struct ActivePath {
+  LoopPath Path;
+  const Loops* Table;
+};
+
+ActivePath& Active() {
+  static ActivePath active{BestLoopPath(), &LoopsOf(BestLoopPath())};
+  return active;
+}
+
+// ---- Fills -------------------------------------------------------------------------
+
+// `fill` turned so that its first byte is byte `bytes` of the period.
+uint32_t RotatePattern(uint32_t fill, uint32_t bytes) {
+  const uint32_t phase = (bytes & 3u) * 8u;
+  return phase == 0 ? fill : (fill >> phase) | (fill << (32u - phase));
+}
+
+// ---- Plain copies ------------------------------------------------------------------
+
+// Two overlapping fixed-size copies cover any length between one size and
+// twice it.
+template <size_t Size>
+void CopyOverlapping(uint8_t* to, const uint8_t* from, uint32_t bytes) {
+  uint8_t head[Size], tail[Size];
+  std::memcpy(head, from, Size);
+  std::memcpy(tail, from + bytes - Size, Size);
+  std::memcpy(to, head, Size);
+  std::memcpy(to + bytes - Size, tail, Size);
+}
+
+// ---- Texels ------------------------------------------------------------------------
+
+int32_t WrapAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+
+// What the per-pixel loops read. The loops take it by value: a copy of
+// their own, which the stores into the target cannot alias.
+template <typename Pixel>
+struct TexelSource {
+  const uint8_t* Pixels;
+  std::size_t Size;
+  uint16_t Width;
+  uint16_t Height;
+  bool Keyed;  // false too when the key is wider than a pixel: it never matches
+  Pixel Key;
+};
+
+template <typename Pixel>
+TexelSource<Pixel> SourceOf(const Texture& texture) {
+  constexpr auto widest = static_cast<uint32_t>(Pixel(~Pixel{0}));
+  const bool keyed = Screen.ColorKey >= 0 && static_cast<uint32_t>(Screen.ColorKey) <= widest;
+  return {texture.Pixels.data(), texture.Pixels.size(), texture.Width, texture.Height, keyed,
+          static_cast<Pixel>(keyed ? Screen.ColorKey : 0)};
+}
+
+template <typename Pixel, bool Keyed>
+void StorePixelUnlessKey(uint8_t* to, const TexelSource<Pixel>& source, std::size_t index) {
+  Pixel texel;
+  std::memcpy(&texel, source.Pixels + index * sizeof(Pixel), sizeof(Pixel));
+  if (!Keyed || texel != source.Key) std::memcpy(to, &texel, sizeof(Pixel));
+}
+
+// Every texel checked against the texture and the buffer's end.
+template <typename Pixel, bool Keyed>
+void StoreCheckedTexels(uint8_t* to, uint32_t count, const TexelSource<Pixel> source, TexelWalk walk) {
+  for (uint32_t i = 0; i < count; ++i, to += sizeof(Pixel)) {
+    const auto column = static_cast<uint16_t>(walk.S >> 16);
+    const auto row = static_cast<uint16_t>(walk.T >> 16);
+    walk.S = WrapAdd(walk.S, walk.Ds);
+    walk.T = WrapAdd(walk.T, walk.Dt);
+    if (column >= source.Width || row >= source.Height) continue;
+    const std::size_t index = std::size_t{row} * source.Width + column;
+    if ((index + 1) * sizeof(Pixel) > source.Size) continue;
+    StorePixelUnlessKey<Pixel, Keyed>(to, source, index);
+  }
+}
+
+// Every texel known to lie inside the texture and the buffer: s and t are
+// not negative, so the shift alone gives column and row.
+template <typename Pixel, bool Keyed>
+[[gnu::noinline]] void StoreInsideTexels(uint8_t* to, uint32_t count, const TexelSource<Pixel> source, TexelWalk walk) {
+  const std::size_t width = source.Width;
+#pragma GCC unroll 4
+  for (uint32_t i = 0; i < count; ++i, to += sizeof(Pixel)) {
+    const std::size_t index =
+        std::size_t{static_cast<uint32_t>(walk.T) >> 16} * width + (static_cast<uint32_t>(walk.S) >> 16);
+    walk.S = WrapAdd(walk.S, walk.Ds);
+    walk.T = WrapAdd(walk.T, walk.Dt);
+    StorePixelUnlessKey<Pixel, Keyed>(to, source, index);
+  }
+}
+
+template <typename Pixel, bool Keyed>
+void StoreTexelsKeyed(uint8_t* to, uint32_t count, const TexelSource<Pixel>& source, const TexelWalk& walk,
+                      bool unchecked) {
+  if (unchecked) {
+    StoreInsideTexels<Pixel, Keyed>(to, count, source, walk);
+  } else {
+    StoreCheckedTexels<Pixel, Keyed>(to, count, source, walk);
+  }
+}
+
+template <typename Pixel>
+void StoreTexelsOfSize(uint8_t* to, uint32_t count, const Texture& texture, const TexelWalk& walk, bool unchecked) {
+  const auto source = SourceOf<Pixel>(texture);
+  if (source.Keyed) {
+    StoreTexelsKeyed<Pixel, true>(to, count, source, walk, unchecked);
+  } else {
+    StoreTexelsKeyed<Pixel, false>(to, count, source, walk, unchecked);
+  }
+}
+
+// ---- Glyph rows --------------------------------------------------------------------
+
+constexpr uint32_t PeriodColumns = 16;
+
+bool PeriodBit(uint16_t period, uint32_t column) { return ((period >> (15u - column % 16u)) & 1u) != 0; }
+
+// Columns [begin, begin + count) of a row, count at most 16, as the high
+// bits of a word: column begin in bit 15.
+uint16_t PeriodWindow(uint16_t period, uint32_t begin, uint32_t count) {
+  const uint32_t twoPeriods = uint32_t{period} << 16 | period;
+  const uint32_t columns = (twoPeriods << (begin % 16u)) >> 16;
+  return static_cast<uint16_t>(columns & (0xFFFFu << (16u - count)));
+}
+
+// At most one period through its bits, or column by column.
+template <typename Pixel>
+void StoreGlyphColumnsOfSize(uint8_t* to, const GlyphRow& row, uint32_t begin, uint32_t end) {
+  const auto foreground = static_cast<Pixel>(row.Foreground.Packed);
+  const auto background = static_cast<Pixel>(row.Background.Packed);
+  const bool foregroundDrawn = row.Foreground.Drawn;
+  const bool backgroundDrawn = row.Background.Drawn;
+  const auto store = [to](uint32_t i, Pixel value) { std::memcpy(to + i * sizeof(Pixel), &value, sizeof(Pixel)); };
+  const uint32_t count = end - begin;
+  if (count <= PeriodColumns && foregroundDrawn) {
+    const uint16_t window = PeriodWindow(row.Period, begin, count);
+    if (backgroundDrawn) {
+      for (uint32_t i = 0; i < count; ++i) store(i, ((window >> (15u - i)) & 1u) != 0 ? foreground : background);
+      return;
+    }
+    // Only the set bits, in any order: each is its own pixel.
+    for (auto bits = window; bits != 0; bits = static_cast<uint16_t>(bits & (bits - 1)))
+      store(15u - static_cast<uint32_t>(std::countr_zero(bits)), foreground);
+    return;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    const bool bit = PeriodBit(row.Period, begin + i);
+    if (bit ? foregroundDrawn : backgroundDrawn) store(i, bit ? foreground : background);
+  }
+}
+
+void StoreGlyphColumnsAnySize(uint8_t* to, const GlyphRow& row, uint32_t begin, uint32_t end) {
+  for (uint32_t column = begin; column < end; ++column, to += Screen.BytesPerPixel) {
+    const GlyphColour& colour = PeriodBit(row.Period, column) ? row.Foreground : row.Background;
+    if (colour.Drawn) StorePixel(to, colour.Packed);
+  }
+}
+
+// Eight columns as 64-bit words: each word holds 8 / sizeof(Pixel) pixels,
+// and masks[bits] has all ones in the pixels whose glyph bit is set, the
+// word's first pixel taking the highest of its bits.
+template <typename Pixel>
+constexpr uint32_t PixelsPerWord = 8 / sizeof(Pixel);
+
+template <typename Pixel>
+constexpr std::array<uint64_t, 1u << PixelsPerWord<Pixel>> WordMasks() {
+  constexpr uint32_t pixels = PixelsPerWord<Pixel>;
+  std::array<uint64_t, 1u << pixels> masks{};
+  for (uint32_t bits = 0; bits < masks.size(); ++bits)
+    for (uint32_t pixel = 0; pixel < pixels; ++pixel)
+      if (((bits >> (pixels - 1 - pixel)) & 1u) != 0)
+        masks[bits] |= uint64_t{Pixel(~Pixel{0})} << (pixel * 8 * sizeof(Pixel));
+  return masks;
+}
+
+template <typename Pixel>
+uint64_t RepeatInWord(Pixel value) {
+  uint64_t word = 0;
+  for (uint32_t pixel = 0; pixel < PixelsPerWord<Pixel>; ++pixel) word |= uint64_t{value} << (pixel * 8 * sizeof(Pixel));
+  return word;
+}
+
+// Pixels of a transparent colour keep what is there: the same bytes as
+// leaving them.
+template <typename Pixel>
+void StoreEightColumnsOfSize(uint8_t* to, uint8_t glyphRow, const GlyphRow& row) {
+  static constexpr auto masks = WordMasks<Pixel>();
+  constexpr uint32_t pixels = PixelsPerWord<Pixel>;
+  const uint64_t foreground = RepeatInWord(static_cast<Pixel>(row.Foreground.Packed));
+  const uint64_t background = RepeatInWord(static_cast<Pixel>(row.Background.Packed));
+  const uint64_t foregroundKept = row.Foreground.Drawn ? ~uint64_t{0} : 0;
+  const uint64_t backgroundKept = row.Background.Drawn ? ~uint64_t{0} : 0;
+  for (uint32_t word = 0; word < sizeof(Pixel); ++word, to += 8) {
+    const uint64_t set = masks[(glyphRow >> (8 - pixels * (word + 1))) & ((1u << pixels) - 1)];
+    const uint64_t drawn = (set & foregroundKept) | (~set & backgroundKept);
+    uint64_t value;
+    std::memcpy(&value, to, 8);
+    value = (((foreground & set) | (background & ~set)) & drawn) | (value & ~drawn);
+    std::memcpy(to, &value, 8);
+  }
+}
+
+}  // namespace
+
+LoopPath BestLoopPath() {
+  static const LoopPath best = DetectBestPath();
+  return best;
+}
+
+LoopPath CurrentLoopPath() { return Active().Path; }
+
+bool UseLoopPath(LoopPath path) {
+  if (!PathRuns(path)) return false;
+  Active() = {path, &LoopsOf(path)};
+  return true;
+}
+
+void FillBytes(uint8_t* bytes, uint32_t position, uint32_t length, uint32_t fill) {
+  uint32_t rotated = RotatePattern(fill, position);
+  if (IsBytePattern(rotated)) {
+    std::memset(bytes, static_cast<int>(rotated & 0xFF), length);
+    return;
+  }
+  // The C library's wide fill uses the same wide stores (and string
+  // instructions on long runs) as memset; it needs whole aligned words, so
+  // the bytes before the first aligned word and after the last are stored
+  // from the pattern.
+  static_assert(sizeof(wchar_t) == 4, "32-bit patterns are stored as wide characters");
+  const auto lead = std::min<uint32_t>(static_cast<uint32_t>(-reinterpret_cast<uintptr_t>(bytes) & 3u), length);
+  std::memcpy(bytes, &rotated, lead);
+  rotated = RotatePattern(rotated, lead);
+  const uint32_t words = (length - lead) / 4;
+  uint8_t* aligned = bytes + lead;
+  std::wmemset(reinterpret_cast<wchar_t*>(aligned), static_cast<wchar_t>(rotated), words);
+  std::memcpy(aligned + 4 * words, &rotated, (length - lead) & 3u);
+}
+
+void FillBlockBytes(uint8_t* bytes, uint32_t length, uint32_t fill) {
+  const uint32_t whole = length & ~3u;
+  FillBytes(bytes, 0, whole, fill);
+  uint32_t rest = length - whole;
+  uint8_t* tail = bytes + whole;
+  if (rest >= 2) {
+    std::memcpy(tail, &fill, 2);  // the low word, low byte first
+    tail += 2;
+    rest -= 2;
+  }
+  if (rest == 1) *tail = static_cast<uint8_t>(fill);
+}
+
+void CopyBytes(uint8_t* to, const uint8_t* from, uint32_t bytes) {
+  if (bytes > 64) {
+    std::memcpy(to, from, bytes);
+  } else if (bytes >= 32) {
+    CopyOverlapping<32>(to, from, bytes);
+  } else if (bytes >= 16) {
+    CopyOverlapping<16>(to, from, bytes);
+  } else if (bytes >= 8) {
+    CopyOverlapping<8>(to, from, bytes);
+  } else if (bytes >= 4) {
+    CopyOverlapping<4>(to, from, bytes);
+  } else if (bytes >= 2) {
+    CopyOverlapping<2>(to, from, bytes);
+  } else if (bytes == 1) {
+    *to = *from;
+  }
+}
+
+void CopyKeyedPiece(uint8_t* to, const uint8_t* source, uint32_t position, uint32_t length, uint32_t key) {
+  const uint32_t size = Screen.BytesPerPixel;
+  // A key wider than the pixel never matches.
+  const bool neverMatches = size < 4 && key >> (8 * size) != 0;
+  if (position % size == 0 && length % size == 0) {
+    const uint8_t* from = source + position;
+    const Loops& loops = *Active().Table;
+    if (neverMatches && (size == 1 || size == 2)) {
+      std::memcpy(to, from, length);
+      return;
+    }
+    switch (size) {
+      case 1: loops.CopyKeyed8(to, from, length, static_cast<uint8_t>(key)); return;
+      case 2: loops.CopyKeyed16(to, from, length / 2, static_cast<uint16_t>(key)); return;
+      case 4: loops.CopyKeyed32(to, from, length / 4, key); return;
+    }
+  }
+  // A pixel cut by the bank boundary: decide on the whole source pixel,
+  // copy the part of it that lies in this piece.
+  for (uint32_t at = position; at < position + length;) {
+    const uint32_t pixelStart = at - at % size;
+    const uint32_t pixelEnd = std::min(pixelStart + size, position + length);
+    if (LoadPixel(source + pixelStart) != key) std::memcpy(to + (at - position), source + at, pixelEnd - at);
+    at = pixelEnd;
+  }
+}
+
+void StoreShades(uint8_t* to, uint32_t count, int32_t c, int32_t slope) { Active().Table->Shades(to, count, c, slope); }
+
+bool StoreTexels(uint8_t* to, uint32_t count, const Texture& texture, const TexelWalk& walk, bool unchecked) {
+  switch (Screen.BytesPerPixel) {
+    case 1: StoreTexelsOfSize<uint8_t>(to, count, texture, walk, unchecked); return true;
+    case 2: StoreTexelsOfSize<uint16_t>(to, count, texture, walk, unchecked); return true;
+    case 4: StoreTexelsOfSize<uint32_t>(to, count, texture, walk, unchecked); return true;
+    default: return false;
+  }
+}
+
+void StoreGlyphColumns(uint8_t* to, const GlyphRow& row, uint32_t begin, uint32_t end) {
+  switch (Screen.BytesPerPixel) {
+    case 1: StoreGlyphColumnsOfSize<uint8_t>(to, row, begin, end); return;
+    case 2: StoreGlyphColumnsOfSize<uint16_t>(to, row, begin, end); return;
+    case 4: StoreGlyphColumnsOfSize<uint32_t>(to, row, begin, end); return;
+    default: StoreGlyphColumnsAnySize(to, row, begin, end);
+  }
+}
+
+bool StoreEightColumns(uint8_t* to, uint8_t glyphRow, const GlyphRow& row) {
+  switch (Screen.BytesPerPixel) {
+    case 1: StoreEightColumnsOfSize<uint8_t>(to, glyphRow, row); return true;
+    case 2: StoreEightColumnsOfSize<uint16_t>(to, glyphRow, row); return true;
+    case 4: StoreEightColumnsOfSize<uint32_t>(to, glyphRow, row); return true;
+    default: return false;
+  }
+}
