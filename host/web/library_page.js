@@ -5,6 +5,8 @@
 //   keyOnNextTap: a key text; the next press on the canvas types it at the
 //     pressed point instead of pressing a button (a flag on a touch screen).
 //     Cleared when used; onKeyTapped(text) follows.
+//   onAttach(): the canvas listens from now on (keys typed before are not
+//     seen).
 //   onProgramEnd(status): the program ended; the canvas no longer listens.
 // and what it may call: pressKey(text), a key as if typed on the canvas.
 mergeInto(LibraryManager.library, {
@@ -146,6 +148,7 @@ mergeInto(LibraryManager.library, {
     Module['frameStats'] = RvPage.stats;
     RvPage.fit();
     canvas.focus();
+    if (Module['onAttach']) Module['onAttach']();
   },
 
   rv_page_peek_event__deps: ['$RvPage'],
