@@ -54,6 +54,7 @@ TEST(HostScript, ErrorsNameFileAndLine) {
       {"shot /abs/x", "s.txt:1: shot needs a plain file name (no folder), not '/abs/x'"},
       {"shot a/b/c", "s.txt:1: shot needs a plain file name (no folder), not 'a/b/c'"},
       {"shot ..", "s.txt:1: shot needs a plain file name (no folder), not '..'"},
+      {"hold a 252001", "s.txt:1: hold needs a count of refresh periods from 1 to 252000 (an hour at 70 Hz), not '252001'"},
       {"move 1", "s.txt:1: expected 'move X Y'"},
       {"move 1 y", "s.txt:1: move needs two integer pixel coordinates"},
       {"press left right", "s.txt:1: expected 'press left|right|middle'"},

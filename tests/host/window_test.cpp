@@ -104,6 +104,26 @@ TEST(WindowLayout, PrescaleIsTheSmallestWholeEnlargementCoveringThePlacement) {
   EXPECT_EQ(limited.Height, 10);
 }
 
+// Only a placement of one whole factor on both axes may skip the smoothing
+// pass: anything else would show uneven pixels.
+TEST(WindowLayout, NearestAloneOnlyForOneWholeFactorOnBothAxes) {
+  struct Case {
+    Extent picture;
+    Placement placed;
+    bool whole;
+  };
+  const Case cases[] = {
+      {{640, 480}, {192, 144, 640, 480}, true},  // 1x, centred
+      {{320, 240}, {0, 0, 960, 720}, true},      // 3x
+      {{320, 200}, {0, 0, 640, 480}, false},     // 4:3: rows 2.4 high
+      {{320, 200}, {0, 0, 640, 600}, false},     // 2x by 3x
+      {{320, 240}, {0, 0, 319, 239}, false},     // a fraction
+      {{320, 240}, {0, 0, 0, 0}, false},         // minimised
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(host::IsWholeMultiple(c.picture, c.placed), c.whole) << c.placed.Width << "x" << c.placed.Height;
+}
+
 // ---------------------------------------------------------------------------
 // The real window under Xvfb.
 
