@@ -21,7 +21,7 @@ bool SizeUsable(int64_t width, int64_t height, std::string& error) {
     error = "no pixels";
     return false;
   }
-  if (width > MaxPictureSide || height > MaxPictureSide) {
+  if (width > MaxPictureSide || height > MaxPictureSide || width * height > MaxPicturePixels) {
     error = "too large";
     return false;
   }

@@ -27,7 +27,9 @@ DecodedImage DecodeGif(std::span<const uint8_t> bytes, std::string& error);
 DecodedImage DecodePcx(std::span<const uint8_t> bytes, std::string& error);
 DecodedImage DecodePng(std::span<const uint8_t> bytes, std::string& error);
 
-// Larger pictures are refused before anything is allocated.
+// Larger pictures are refused before anything is allocated: a few bytes of
+// a damaged header must not ask for gigabytes.
 inline constexpr int MaxPictureSide = 16384;
+inline constexpr int64_t MaxPicturePixels = int64_t{1} << 26;
 
 }  // namespace rv

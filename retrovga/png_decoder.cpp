@@ -77,6 +77,7 @@ DecodedImage DecodePng(std::span<const uint8_t> bytes, std::string& error) {
   image.Indexed = Prepare(png, info);
   image.Width = static_cast<int>(png_get_image_width(png, info));
   image.Height = static_cast<int>(png_get_image_height(png, info));
+  if (int64_t{image.Width} * image.Height > MaxPicturePixels) png_error(png, "too large");
   const size_t rowBytes = png_get_rowbytes(png, info);
   if (rowBytes != size_t(image.Width) * (image.Indexed ? 1 : 3)) png_error(png, "PNG kind not supported");
   if (image.Indexed) {

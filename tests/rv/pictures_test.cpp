@@ -6,6 +6,7 @@
 #include "imagefiles/bmp_reader.h"
 #include "imagefiles/gif_reader.h"
 #include "imagefiles/pcx_reader.h"
+#include "retrovga/decoders.h"
 #include "retrovga/retrovga.h"
 #include "tests/imagefiles/image_files_support.h"
 
@@ -141,6 +142,9 @@ TEST_F(PictureTest, FailuresAreValuesAndNothingIsCreatedOrDrawn) {
   }();
   WriteFile(Path("half.bmp"), truncatedBmp);
   WriteFile(Path("empty.png"), Bytes{});
+  // A 16000 x 16000 screen and image in 30 bytes: refused before allocating.
+  WriteFile(Path("huge.gif"), Bytes{'G', 'I', 'F', '8', '7', 'a', 0x80, 0x3E, 0x80, 0x3E, 0, 0, 0, 0x2C, 0, 0, 0, 0,
+                                    0x80, 0x3E, 0x80, 0x3E, 0, 2, 2, 0x4C, 1, 0, 0x3B});
   WriteFile(Path("bad.png"), Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'});
   struct Case {
     std::string Path;
@@ -148,7 +152,7 @@ TEST_F(PictureTest, FailuresAreValuesAndNothingIsCreatedOrDrawn) {
   };
   const Case cases[] = {
       {missing, "cannot open"},      {Path("text.bmp"), "not a BMP"}, {Path("half.bmp"), "truncated"},
-      {Path("empty.png"), "empty"},  {Path("bad.png"), ""},
+      {Path("empty.png"), "empty"},  {Path("bad.png"), ""},           {Path("huge.gif"), "too large"},
   };
   for (const Case& c : cases) {
     const rv::Picture picture = rv::LoadPicture(c.Path);
@@ -159,6 +163,41 @@ TEST_F(PictureTest, FailuresAreValuesAndNothingIsCreatedOrDrawn) {
   }
   EXPECT_FALSE(fs::exists(missing));
   EXPECT_EQ(StoredPixel(0, 0), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+// Every prefix of a good file, and the file with each byte of its header
+// flipped, decodes to a picture or to a reason: no crash, no read outside
+// the bytes (the sanitizer stage runs this too), no picture larger than
+// the file could describe.
+TEST_F(PictureTest, DamagedFilesGiveAReasonOrAPicture) {
+  const Bytes rgb = rvtest::RandomPicture(13, 7, 40, 5);
+  const std::string files[] = {
+      Make(13, 7, rgb, "-type Palette -compress None", "BMP3:d.bmp"), Make(13, 7, rgb, "", "GIF87:d.gif"),
+      Make(13, 7, rgb, "-interlace GIF", "GIF:di.gif"),                Make(13, 7, rgb, "-type Palette", "PCX:d.pcx"),
+      Make(13, 7, rgb, "-type TrueColor", "PNG24:d.png"),
+  };
+  for (const std::string& path : files) {
+    const Bytes whole = ReadFile(path);
+    std::string error;
+    ASSERT_TRUE(rv::DecodeImage(whole, error).Width > 0) << path << ": " << error;
+    for (size_t length = 0; length < whole.size(); ++length) {
+      const Bytes prefix(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+      const rv::DecodedImage image = rv::DecodeImage(prefix, error);
+      if (image.Width == 0) EXPECT_FALSE(error.empty()) << path << " cut at " << length;
+    }
+    for (size_t at = 0; at < std::min<size_t>(whole.size(), 64); ++at) {
+      Bytes damaged = whole;
+      damaged[at] ^= 0xFF;
+      error.clear();
+      const rv::DecodedImage image = rv::DecodeImage(damaged, error);
+      if (image.Width == 0) EXPECT_FALSE(error.empty()) << path << " byte " << at;
+      else EXPECT_EQ(image.Samples.size(), size_t(image.Width) * size_t(image.Height) * (image.Indexed ? 1 : 3));
+    }
+  }
 }
 
 }  // namespace
