@@ -245,6 +245,8 @@ void StoreGlyphColumnsFrom(BankCursor& cursor, const GlyphRow& row, uint32_t fir
     StoreGlyphColumns(to, row, first, end);
     return;
   }
+  // Banks only grow along a row: from one without memory on, nothing is stored.
+  if (!TargetBankHasMemory(AddressOf(x, row.Y).Bank)) return;
   for (uint32_t column = first; column < end; ++column) {
     const GlyphColour& colour = ColourOf(row, column);
     if (colour.Drawn) PlotPoint(cursor, static_cast<int16_t>(row.Left + column), row.Y, colour.Packed);

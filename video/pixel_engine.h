@@ -231,6 +231,8 @@ inline void StorePixelAt(BankCursor& cursor, const PixelAddress& at, uint32_t st
     StorePixel(bytes, stored);
     return;
   }
+  // The cursor has selected the bank: one without memory takes nothing.
+  if (!TargetBankHasMemory(at.Bank)) return;
   StorePixelByRun(at, stored);
   cursor = {};
 }
