@@ -11,7 +11,7 @@ set(RV_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/retrovga)
 
 # The installed layers, top first (the order a linker takes them in); the
 # game is not part of the package.
-set(RV_INSTALLED_LAYERS host imagefiles gfx offscreen video machine)
+set(RV_INSTALLED_LAYERS host rv imagefiles gfx offscreen video machine)
 
 # Imported names: retrovga::retrovga (the umbrella), retrovga::<layer>, and
 # the same with _shared for the shared libraries.
@@ -47,7 +47,7 @@ endforeach()
 
 # The logic folders and the platform headers they include, plus what a
 # program needs to run under a host.
-foreach(dir video gfx offscreen imagefiles platform)
+foreach(dir video gfx offscreen imagefiles platform retrovga)
   install(DIRECTORY ${dir} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/retrovga
     FILES_MATCHING PATTERN "*.h")
 endforeach()

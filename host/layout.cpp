@@ -51,6 +51,12 @@ void OutputToPicture(double x, double y, const Placement& placement, Extent pict
   pictureY = static_cast<int>(std::floor((y - placement.Y) * picture.Height / placement.Height));
 }
 
+bool IsWholeMultiple(Extent picture, const Placement& placement) {
+  if (picture.Width <= 0 || picture.Height <= 0 || placement.Width % picture.Width != 0) return false;
+  const int factor = placement.Width / picture.Width;
+  return factor > 0 && placement.Height == picture.Height * factor;
+}
+
 Extent PrescaleFactors(Extent picture, const Placement& placement, int maxSide) {
   auto factor = [maxSide](int side, int placed) {
     if (side <= 0) return 1;

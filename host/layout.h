@@ -36,6 +36,10 @@ int WindowScale(Extent shown, Extent bounds, int wanted);
 void OutputToPicture(double x, double y, const Placement& placement, Extent picture, int& pictureX,
                      int& pictureY);
 
+// True when the placement is the picture enlarged by one whole number on
+// both axes, so nearest-neighbour alone shows it sharp.
+bool IsWholeMultiple(Extent picture, const Placement& placement);
+
 // Whole-number enlargement per axis before the final smooth scaling: the
 // smallest that is at least the placement's size, so that pixels only ever
 // shrink a little when smoothed and stay sharp. Limited to `maxSide`.

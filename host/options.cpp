@@ -60,7 +60,7 @@ struct OptionInfo {
   std::string_view Accepts;
 };
 
-constexpr std::array<OptionInfo, 12> kOptions = {{
+constexpr std::array<OptionInfo, 13> kOptions = {{
     {"--headless", "", "no window: input from --script, output to --shots"},
     {"--script", "FILE", "input timeline: wait, move, press, release, key, shot", "a file name"},
     {"--shots", "DIR", "where 'shot NAME' writes NAME.png (default: .)", "a folder name"},
@@ -71,6 +71,7 @@ constexpr std::array<OptionInfo, 12> kOptions = {{
     {"--no-aspect", "", "window only: no 4:3 correction of 200- and 400-line modes"},
     {"--record", "FILE", "window only: write the session's input as a script", "a file name"},
     {"--movie", "FILE", "write the run as an animated GIF (frames at retraces)", "a file name"},
+    {"--stats", "", "window only: print retraces and presented frames per second on exit", ""},
     {"--help", "", "show this help and exit"},
     {"--version", "", "show the version and exit"},
 }};
@@ -95,6 +96,7 @@ void ApplyFlag(std::string_view name, HostOptions& options) {
   if (name == "--headless") options.Headless = true;
   if (name == "--fullscreen") options.Fullscreen = true;
   if (name == "--no-aspect") options.KeepAspect = false;
+  if (name == "--stats") options.Stats = true;
   if (name == "--help") options.Help = true;
   if (name == "--version") options.Version = true;
 }

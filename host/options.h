@@ -19,6 +19,7 @@ struct HostOptions {
   bool KeepAspect = true;                   // --no-aspect clears it
   std::string RecordFile;                   // window only; empty: no recording
   std::string MovieFile;                    // empty: no movie
+  bool Stats = false;                       // window only: print the refresh delivered on exit
   bool Help = false;                        // --help: the app prints its usage instead of running
   bool Version = false;                     // --version: likewise, the version
   std::vector<std::string> Positionals;

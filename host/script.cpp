@@ -30,6 +30,7 @@ constexpr Command kCommands[] = {
     {"release", ScriptAction::Release, 1, "release left|right|middle"},
     {"key", ScriptAction::Key, 1, "key K"},
     {"shot", ScriptAction::Shot, 1, "shot NAME"},
+    {"hold", ScriptAction::Hold, 2, "hold K N"},
 };
 
 const Command* FindCommand(std::string_view word) {
@@ -51,7 +52,7 @@ std::vector<std::string_view> SplitWords(std::string_view text) {
     size_t end = at;
     while (end < text.size() && !IsBlank(text[end])) ++end;
     const std::string_view word = text.substr(at, end - at);
-    const bool keyArgument = words.size() == 1 && words[0] == "key";
+    const bool keyArgument = words.size() == 1 && (words[0] == "key" || words[0] == "hold");
     if (word.front() == '#' && !keyArgument) break;
     words.push_back(word);
     at = end;
@@ -101,6 +102,15 @@ bool ParseArguments(const std::vector<std::string_view>& words, ScriptLine& line
     case ScriptAction::Shot:
       line.Text = first;
       return true;
+    case ScriptAction::Hold:
+      line.Text = first;
+      if (machine::KeyText(first).empty()) {
+        error = "unknown key '" + std::string(first) + "'";
+        return false;
+      }
+      if (ParseInteger(words[2], line.X) && line.X >= 1) return true;
+      error = "hold needs a count of refresh periods of at least 1, not '" + std::string(words[2]) + "'";
+      return false;
   }
   return false;
 }
@@ -165,6 +175,7 @@ void ScriptPlayer::Reset(std::vector<ScriptLine> lines, std::string shotsDir) {
   next_ = 0;
   waitLeft_ = 0;
   quiet_ = 0;
+  held_.clear();
   shotsDir_ = std::move(shotsDir);
 }
 
@@ -173,6 +184,7 @@ void ScriptPlayer::Append(ScriptLine line) { lines_.push_back(std::move(line)); 
 bool ScriptPlayer::Exhausted() const { return next_ == lines_.size() && waitLeft_ == 0; }
 
 void ScriptPlayer::OnRetrace() {
+  ReleaseDueKeys();
   if (Exhausted()) {
     ++quiet_;
     return;
@@ -203,7 +215,10 @@ void ScriptPlayer::Execute(const ScriptLine& line) {
       machine::MouseButtonChange(line.Button, line.Action == ScriptAction::Press);
       break;
     case ScriptAction::Key:
-      machine::PressNamedKey(line.Text);
+      PressKey(line.Text, 1);
+      break;
+    case ScriptAction::Hold:
+      PressKey(line.Text, line.X);
       break;
     case ScriptAction::Shot: {
       const std::filesystem::path path = std::filesystem::path(shotsDir_) / (line.Text + ".png");
@@ -217,6 +232,22 @@ void ScriptPlayer::Execute(const ScriptLine& line) {
       break;
     }
   }
+}
+
+// The key's text goes into the keyboard buffer once, as a press types it;
+// its make code now, its break code `retraces` retraces later.
+void ScriptPlayer::PressKey(const std::string& name, int32_t retraces) {
+  machine::PressNamedKey(name);
+  const uint8_t code = machine::ScanCodeOf(name);
+  if (code == 0) return;
+  machine::KeyTransition(code, true);
+  held_.push_back({code, retraces});
+}
+
+void ScriptPlayer::ReleaseDueKeys() {
+  for (HeldKey& key : held_)
+    if (--key.RetracesLeft == 0) machine::KeyTransition(key.Code, false);
+  std::erase_if(held_, [](const HeldKey& key) { return key.RetracesLeft <= 0; });
 }
 
 ScriptPlayer& Script() {

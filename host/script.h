@@ -11,14 +11,14 @@
 
 namespace host {
 
-enum class ScriptAction { Wait, Move, Press, Release, Key, Shot };
+enum class ScriptAction { Wait, Move, Press, Release, Key, Shot, Hold };
 
 struct ScriptLine {
   ScriptAction Action = ScriptAction::Wait;
-  int32_t X = 0;                 // wait: refresh periods; move: x
+  int32_t X = 0;                 // wait, hold: refresh periods; move: x
   int32_t Y = 0;                 // move: y
   machine::MouseButton Button = machine::MouseButton::Left;
-  std::string Text;              // key: the key name; shot: the picture name
+  std::string Text;              // key, hold: the key name; shot: the picture name
   int LineNumber = 0;            // 1-based, in the file it came from
 };
 
@@ -50,6 +50,16 @@ class ScriptPlayer {
 
  private:
   void Execute(const ScriptLine& line);
+  void PressKey(const std::string& name, int32_t retraces);
+  void ReleaseDueKeys();
+
+  // Keys down from `key` and `hold` lines: the make code and the retraces
+  // left until its break code.
+  struct HeldKey {
+    uint8_t Code = 0;
+    int32_t RetracesLeft = 0;
+  };
+  std::vector<HeldKey> held_;
 
   std::vector<ScriptLine> lines_;
   size_t next_ = 0;

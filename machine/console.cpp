@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "machine/devices.h"
+#include "machine/input.h"
 #include "machine/machine.h"
 #include "platform/console.h"
 
@@ -72,7 +73,21 @@ void SetTextScreen(int columns) {
 
 }  // namespace
 
-void ResetConsole() { console = Console{}; }
+// The host's close request, and whether the program has looked at it.
+struct CloseRequest {
+  bool Requested = false;
+  bool Watched = false;
+};
+CloseRequest closeRequest;
+
+void ResetConsole() {
+  console = Console{};
+  closeRequest = CloseRequest{};
+}
+
+void RequestClose() { closeRequest.Requested = true; }
+bool CloseWasRequested() { return closeRequest.Requested; }
+bool ProgramWatchesClose() { return closeRequest.Watched; }
 
 const std::vector<std::string>& ConsoleLines() { return console.lines; }
 
@@ -81,6 +96,11 @@ void SetConsoleEcho(bool on) { echo = on; }
 }  // namespace machine
 
 namespace platform {
+
+bool CloseRequested() {
+  machine::closeRequest.Watched = true;
+  return machine::closeRequest.Requested;
+}
 
 using machine::Request;
 

@@ -86,6 +86,18 @@ FileHandle FileOpen(std::string_view name) {
   return handle;
 }
 
+FileHandle FileOpenExisting(std::string_view name) {
+  const std::string path(name);
+  const bool usable = !path.empty() && path.find('\0') == std::string::npos;
+  const int descriptor = usable ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+  struct stat status {};
+  const bool isFile = descriptor >= 0 && ::fstat(descriptor, &status) == 0 && !S_ISDIR(status.st_mode);
+  if (descriptor >= 0 && !isFile) ::close(descriptor);
+  const FileHandle handle = isFile ? machine::AddFile({descriptor, false}) : NoFile;
+  machine::LogRequest(Request::FileOpen, static_cast<uint32_t>(handle));
+  return handle;
+}
+
 int64_t FileLength(FileHandle file) {
   machine::LogRequest(Request::FileLength, static_cast<uint32_t>(file));
   const machine::OpenFile* open = machine::FileOf(file);

@@ -16,6 +16,20 @@ std::string KeyText(std::string_view name);
 // as the BIOS buffer drops them).
 void PushKey(std::string text);
 
+// A key going down or up, as the keyboard controller sends it: the make
+// code (scan code set 1), with bit 7 set for the break.
+void KeyTransition(uint8_t makeCode, bool down);
+// The make code of a script key name or character ("a" and "A" alike;
+// "shift", "ctrl", "alt" too); 0 for none.
+uint8_t ScanCodeOf(std::string_view name);
+
+// The host's close request (the window's close button).
+void RequestClose();
+bool CloseWasRequested();
+// True once the program has looked at the request: such a program gets a
+// grace period to end itself.
+bool ProgramWatchesClose();
+
 enum class MouseButton : uint16_t { Left = 1, Right = 2, Middle = 4 };
 // Moves the pointer to (x, y) in pixels of the current mode.
 void MouseMoveTo(int x, int y);

@@ -35,7 +35,7 @@ enum class Request : uint16_t {
   EmsSavePageMap, EmsRestorePageMap, EmsMappablePages, EmsMappablePageCount,
   XmsInstallCheck, XmsGetEntry, XmsQueryFree, XmsFreeBlock, XmsMove, XmsAllocate,
   DosGetVector, DosAllocate, DosFree,
-  KeyRead, KeyWait,
+  KeyRead, KeyWait, KeyScanRead,
   TickOff, TickOn, TickSet, TimeOfDay, SeedRandom, RandomFraction,
   FileOpen, FileLength, FileRead, FileWrite, FileTruncate, FileClose,
   TextScreen, TextSize, ConsolePrint, EndProgram,

@@ -196,8 +196,11 @@ bool StartDirectRun(RunGatherer& run, const PagePiece& piece, const PixelAddress
 // rectangle being clipped to it, so the piece is what the row call stores.
 bool JoinsRun(RunGatherer& run, const PagePiece& piece) {
   if (Screen.DrawSegment != ScreenSegment || piece.Page != Offscreen.EmsTransferPage) return false;
-  uint8_t* frame = TransferPageBytes(piece.Offset);
-  return frame != nullptr && run.Join(AddressOf(piece.Left, piece.Y), frame, piece.Bytes);
+  // The page view the run started with, without asking again: the join
+  // fails unless the machine has had no request since, and then that view
+  // still stands.
+  uint8_t* page = transferPageView.Bytes;
+  return page != nullptr && run.Join(AddressOf(piece.Left, piece.Y), page + piece.Offset, piece.Bytes);
 }
 
 void PutPiece(RunGatherer& run, const PagePiece& piece, std::span<uint8_t> staging) {

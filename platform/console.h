@@ -10,6 +10,11 @@ void SelectTextScreen();
 void SetTextSize(int columns, int rows);
 // One line of text on the console.
 void PrintLine(std::string_view text);
+// True once the user has asked the host to close the program (the window's
+// close button). A host ends a program that does not end itself a short
+// while after it first asked (docs/window.md); one that never asks is
+// ended at once.
+bool CloseRequested();
 // Ends the program with an exit status; does not return.
 [[noreturn]] void EndProgram(int status);
 

@@ -233,13 +233,50 @@ uint32_t FirstDrawnColumn(const GlyphRow& row, uint32_t begin, uint32_t end) {
   return begin;
 }
 
-// The usual eight-column row landing whole: inside one bank it is stored
-// as words after selecting that bank, the bank of its first drawn pixel.
-bool StoreWholeEightColumns(BankCursor& cursor, const GlyphRow& row) {
-  if (!PixelsSideBySide(row.Left, 8)) return false;
-  const PixelAddress at = AddressOf(row.Left, row.Y);
-  uint8_t* to = CursorBytes(cursor, at, 8u << Screen.PixelShift);
-  return to != nullptr && StoreEightColumns(to, static_cast<uint8_t>(row.Period >> 8), row);
+// Columns [first, end) from the first drawn one. Point by point would
+// select the bank of the first drawn pixel and then of each later one; when
+// all from the first drawn pixel on lie in one bank, selecting it once and
+// storing into its bytes is the same.
+void StoreGlyphColumnsFrom(BankCursor& cursor, const GlyphRow& row, uint32_t first, uint32_t end) {
+  const auto x = static_cast<int16_t>(row.Left + first);
+  const uint32_t count = end - first;
+  uint8_t* to = PixelsSideBySide(x, count) ? CursorBytes(cursor, AddressOf(x, row.Y), count << Screen.PixelShift) : nullptr;
+  if (to != nullptr) {
+    StoreGlyphColumns(to, row, first, end);
+    return;
+  }
+  for (uint32_t column = first; column < end; ++column) {
+    const GlyphColour& colour = ColourOf(row, column);
+    if (colour.Drawn) PlotPoint(cursor, static_cast<int16_t>(row.Left + column), row.Y, colour.Packed);
+  }
+}
+
+// The usual cell of eight columns landing whole, row after row: a row
+// inside one bank is stored as words after selecting that bank, the bank of
+// its first drawn pixel; the colours are made words once.
+template <typename Pixel>
+void StoreEightColumnRows(BankCursor& cursor, GlyphRow row, const uint8_t* glyphRows, uint32_t count) {
+  const EightColumnColours colours = WordColours<Pixel>(row.Foreground, row.Background);
+  for (uint32_t i = 0; i < count; ++i, row.Y = static_cast<int16_t>(row.Y + 1)) {
+    row.Period = static_cast<uint16_t>(glyphRows[i] << 8);
+    const uint32_t first = FirstDrawnColumn(row, 0, 8);
+    if (first == 8) continue;
+    if (uint8_t* to = CursorBytes(cursor, AddressOf(row.Left, row.Y), 8 * sizeof(Pixel))) {
+      StoreEightColumns<Pixel>(to, glyphRows[i], colours);
+    } else {
+      StoreGlyphColumnsFrom(cursor, row, first, 8);
+    }
+  }
+}
+
+// How many rows of `rowBytes` from `at`, one pitch apart, lie wholly in its
+// bank (none when the first one crosses into the next).
+uint32_t RowsInBank(const PixelAddress& at, uint32_t rowBytes, uint32_t rows) {
+  if (!InOneBank(at, rowBytes)) return 0;
+  // No pitch (never set for a target): rows are taken one at a time.
+  if (Screen.BytesPerLine == 0) return 1;
+  const uint32_t more = (BytesLeftInBank(at) - rowBytes) / Screen.BytesPerLine;
+  return std::min(rows, more + 1);
 }
 
 }  // namespace
@@ -420,21 +457,49 @@ void StoreTexturedRun(BankCursor& cursor, PixelAddress start, uint32_t count, co
 
 void StoreGlyphRow(BankCursor& cursor, const GlyphRow& row, uint32_t begin, uint32_t end) {
   const uint32_t first = FirstDrawnColumn(row, begin, end);
-  if (first == end) return;
-  if (begin == 0 && end == 8 && StoreWholeEightColumns(cursor, row)) return;
-  // Point by point would select the bank of the first drawn pixel and then
-  // of each later one; when all from the first drawn pixel on lie in one
-  // bank, selecting it once and storing into its bytes is the same.
-  const auto x = static_cast<int16_t>(row.Left + first);
-  const uint32_t count = end - first;
-  uint8_t* to = PixelsSideBySide(x, count) ? CursorBytes(cursor, AddressOf(x, row.Y), count << Screen.PixelShift) : nullptr;
-  if (to != nullptr) {
-    StoreGlyphColumns(to, row, first, end);
-    return;
+  if (first != end) StoreGlyphColumnsFrom(cursor, row, first, end);
+}
+
+void StoreGlyphRows(BankCursor& cursor, GlyphRow row, const uint8_t* glyphRows, uint32_t count, uint32_t begin,
+                    uint32_t end) {
+  if (begin == 0 && end == 8 && PixelsSideBySide(row.Left, 8)) {
+    switch (Screen.BytesPerPixel) {
+      case 1: StoreEightColumnRows<uint8_t>(cursor, row, glyphRows, count); return;
+      case 2: StoreEightColumnRows<uint16_t>(cursor, row, glyphRows, count); return;
+      case 4: StoreEightColumnRows<uint32_t>(cursor, row, glyphRows, count); return;
+    }
   }
-  for (uint32_t column = first; column < end; ++column) {
-    const GlyphColour& colour = ColourOf(row, column);
-    if (colour.Drawn) PlotPoint(cursor, static_cast<int16_t>(row.Left + column), row.Y, colour.Packed);
+  for (uint32_t i = 0; i < count; ++i, row.Y = static_cast<int16_t>(row.Y + 1)) {
+    row.Period = static_cast<uint16_t>(glyphRows[i] << 8);
+    StoreGlyphRow(cursor, row, begin, end);
+  }
+}
+
+void CopyKeyedRows(BankCursor& cursor, PixelAddress start, const uint8_t* source, size_t stride, uint32_t count,
+                   uint32_t rows, int32_t key) {
+  const uint32_t rowBytes = count << Screen.PixelShift;
+  const uint32_t pitch = Screen.BytesPerLine;
+  while (rows > 0) {
+    // The rows that lie in one bank with a host view are stored straight
+    // into it after one selection of that bank, which is what their first
+    // row's run selects; a row that crosses into the next bank is one run.
+    uint32_t done = RowsInBank(start, rowBytes, rows);
+    const uint32_t span = done == 0 ? 0 : (done - 1) * pitch + rowBytes;
+    if (uint8_t* to = done == 0 ? nullptr : CursorBytes(cursor, start, span)) {
+      for (uint32_t row = 0; row < done; ++row, to += pitch, source += stride) {
+        if (key < 0) {
+          CopyBytes(to, source, rowBytes);
+        } else {
+          CopyKeyedPiece(to, source, 0, rowBytes, static_cast<uint32_t>(key));
+        }
+      }
+    } else {
+      done = 1;
+      CopyKeyedRun(cursor, start, source, count, key);
+      source += stride;
+    }
+    rows -= done;
+    if (rows > 0) AdvanceAddress(start, done * pitch);
   }
 }
 
@@ -458,8 +523,10 @@ uint8_t* RunGatherer::Next(const PixelAddress& at, uint32_t bytes) {
 }
 
 bool RunGatherer::Join(const PixelAddress& at, uint8_t* host, uint32_t bytes) {
-  if (used_ == 0 || host_ == buffer_ || generation_ != platform::RealViewGeneration()) return false;
-  if (!Continues(at) || host != host_ + used_ || !InOneBank(start_, used_ + bytes)) return false;
+  if (used_ == 0 || host_ == buffer_ || host != host_ + used_ || !Continues(at) || !InOneBank(start_, used_ + bytes))
+    return false;
+  // Last, being a call into the machine.
+  if (generation_ != platform::RealViewGeneration()) return false;
   used_ += bytes;
   return true;
 }

@@ -158,6 +158,10 @@ void CopyRun(BankCursor& cursor, PixelAddress start, const uint8_t* source, uint
 // The pixels of `source` except those equal to `key`, which leave the
 // target's pixel as it was; a negative key copies every pixel.
 void CopyKeyedRun(BankCursor& cursor, PixelAddress start, const uint8_t* source, uint32_t count, int32_t key);
+// `rows` runs of `count` pixels one pitch apart from `start`, row i from
+// source + i x stride: CopyKeyedRun for each row, in order.
+void CopyKeyedRows(BankCursor& cursor, PixelAddress start, const uint8_t* source, size_t stride, uint32_t count,
+                   uint32_t rows, int32_t key);
 // Into `destination`.
 void ReadRun(BankCursor& cursor, PixelAddress start, uint8_t* destination, uint32_t count);
 
@@ -214,6 +218,10 @@ struct GlyphRow {
 // the pixel as it was. As point by point: the bank of the first drawn pixel
 // is selected, then of each later one.
 void StoreGlyphRow(BankCursor& cursor, const GlyphRow& row, uint32_t begin, uint32_t end);
+// StoreGlyphRow for `count` rows from row.Y down, row i with glyph row byte
+// glyphRows[i] (row.Period is not read).
+void StoreGlyphRows(BankCursor& cursor, GlyphRow row, const uint8_t* glyphRows, uint32_t count, uint32_t begin,
+                    uint32_t end);
 
 // One stored pixel (BytesPerPixel bytes) at `at`, as a one-pixel run
 // stores it.

@@ -230,10 +230,10 @@ struct ActivePath {
   const Loops* Table;
 };
 
-ActivePath& Active() {
-  static ActivePath active{BestLoopPath(), &LoopsOf(BestLoopPath())};
-  return active;
-}
+// Portable until start-up has chosen (every path stores the same bytes), so
+// a call before that is still right; no guard on the way to every loop.
+ActivePath active{LoopPath::Portable, &PortableLoops};
+[[maybe_unused]] const bool chosen = (active = {BestLoopPath(), &LoopsOf(BestLoopPath())}, true);
 
 // ---- Fills -------------------------------------------------------------------------
 
@@ -241,19 +241,6 @@ ActivePath& Active() {
 uint32_t RotatePattern(uint32_t fill, uint32_t bytes) {
   const uint32_t phase = (bytes & 3u) * 8u;
   return phase == 0 ? fill : (fill >> phase) | (fill << (32u - phase));
-}
-
-// ---- Plain copies ------------------------------------------------------------------
-
-// Two overlapping fixed-size copies cover any length between one size and
-// twice it.
-template <size_t Size>
-void CopyOverlapping(uint8_t* to, const uint8_t* from, uint32_t bytes) {
-  uint8_t head[Size], tail[Size];
-  std::memcpy(head, from, Size);
-  std::memcpy(tail, from + bytes - Size, Size);
-  std::memcpy(to, head, Size);
-  std::memcpy(to + bytes - Size, tail, Size);
 }
 
 // ---- Texels ------------------------------------------------------------------------
@@ -384,50 +371,6 @@ void StoreGlyphColumnsAnySize(uint8_t* to, const GlyphRow& row, uint32_t begin, 
   }
 }
 
-// Eight columns as 64-bit words: each word holds 8 / sizeof(Pixel) pixels,
-// and masks[bits] has all ones in the pixels whose glyph bit is set, the
-// word's first pixel taking the highest of its bits.
-template <typename Pixel>
-constexpr uint32_t PixelsPerWord = 8 / sizeof(Pixel);
-
-template <typename Pixel>
-constexpr std::array<uint64_t, 1u << PixelsPerWord<Pixel>> WordMasks() {
-  constexpr uint32_t pixels = PixelsPerWord<Pixel>;
-  std::array<uint64_t, 1u << pixels> masks{};
-  for (uint32_t bits = 0; bits < masks.size(); ++bits)
-    for (uint32_t pixel = 0; pixel < pixels; ++pixel)
-      if (((bits >> (pixels - 1 - pixel)) & 1u) != 0)
-        masks[bits] |= uint64_t{Pixel(~Pixel{0})} << (pixel * 8 * sizeof(Pixel));
-  return masks;
-}
-
-template <typename Pixel>
-uint64_t RepeatInWord(Pixel value) {
-  uint64_t word = 0;
-  for (uint32_t pixel = 0; pixel < PixelsPerWord<Pixel>; ++pixel) word |= uint64_t{value} << (pixel * 8 * sizeof(Pixel));
-  return word;
-}
-
-// Pixels of a transparent colour keep what is there: the same bytes as
-// leaving them.
-template <typename Pixel>
-void StoreEightColumnsOfSize(uint8_t* to, uint8_t glyphRow, const GlyphRow& row) {
-  static constexpr auto masks = WordMasks<Pixel>();
-  constexpr uint32_t pixels = PixelsPerWord<Pixel>;
-  const uint64_t foreground = RepeatInWord(static_cast<Pixel>(row.Foreground.Packed));
-  const uint64_t background = RepeatInWord(static_cast<Pixel>(row.Background.Packed));
-  const uint64_t foregroundKept = row.Foreground.Drawn ? ~uint64_t{0} : 0;
-  const uint64_t backgroundKept = row.Background.Drawn ? ~uint64_t{0} : 0;
-  for (uint32_t word = 0; word < sizeof(Pixel); ++word, to += 8) {
-    const uint64_t set = masks[(glyphRow >> (8 - pixels * (word + 1))) & ((1u << pixels) - 1)];
-    const uint64_t drawn = (set & foregroundKept) | (~set & backgroundKept);
-    uint64_t value;
-    std::memcpy(&value, to, 8);
-    value = (((foreground & set) | (background & ~set)) & drawn) | (value & ~drawn);
-    std::memcpy(to, &value, 8);
-  }
-}
-
 }  // namespace
 
 LoopPath BestLoopPath() {
@@ -435,11 +378,11 @@ LoopPath BestLoopPath() {
   return best;
 }
 
-LoopPath CurrentLoopPath() { return Active().Path; }
+LoopPath CurrentLoopPath() { return active.Path; }
 
 bool UseLoopPath(LoopPath path) {
   if (!PathRuns(path)) return false;
-  Active() = {path, &LoopsOf(path)};
+  active = {path, &LoopsOf(path)};
   return true;
 }
 
@@ -476,31 +419,13 @@ void FillBlockBytes(uint8_t* bytes, uint32_t length, uint32_t fill) {
   if (rest == 1) *tail = static_cast<uint8_t>(fill);
 }
 
-void CopyBytes(uint8_t* to, const uint8_t* from, uint32_t bytes) {
-  if (bytes > 64) {
-    std::memcpy(to, from, bytes);
-  } else if (bytes >= 32) {
-    CopyOverlapping<32>(to, from, bytes);
-  } else if (bytes >= 16) {
-    CopyOverlapping<16>(to, from, bytes);
-  } else if (bytes >= 8) {
-    CopyOverlapping<8>(to, from, bytes);
-  } else if (bytes >= 4) {
-    CopyOverlapping<4>(to, from, bytes);
-  } else if (bytes >= 2) {
-    CopyOverlapping<2>(to, from, bytes);
-  } else if (bytes == 1) {
-    *to = *from;
-  }
-}
-
 void CopyKeyedPiece(uint8_t* to, const uint8_t* source, uint32_t position, uint32_t length, uint32_t key) {
   const uint32_t size = Screen.BytesPerPixel;
   // A key wider than the pixel never matches.
   const bool neverMatches = size < 4 && key >> (8 * size) != 0;
   if (position % size == 0 && length % size == 0) {
     const uint8_t* from = source + position;
-    const Loops& loops = *Active().Table;
+    const Loops& loops = *active.Table;
     if (neverMatches && (size == 1 || size == 2)) {
       std::memcpy(to, from, length);
       return;
@@ -521,7 +446,7 @@ void CopyKeyedPiece(uint8_t* to, const uint8_t* source, uint32_t position, uint3
   }
 }
 
-void StoreShades(uint8_t* to, uint32_t count, int32_t c, int32_t slope) { Active().Table->Shades(to, count, c, slope); }
+void StoreShades(uint8_t* to, uint32_t count, int32_t c, int32_t slope) { active.Table->Shades(to, count, c, slope); }
 
 bool StoreTexels(uint8_t* to, uint32_t count, const Texture& texture, const TexelWalk& walk, bool unchecked) {
   switch (Screen.BytesPerPixel) {
@@ -538,14 +463,5 @@ void StoreGlyphColumns(uint8_t* to, const GlyphRow& row, uint32_t begin, uint32_
     case 2: StoreGlyphColumnsOfSize<uint16_t>(to, row, begin, end); return;
     case 4: StoreGlyphColumnsOfSize<uint32_t>(to, row, begin, end); return;
     default: StoreGlyphColumnsAnySize(to, row, begin, end);
-  }
-}
-
-bool StoreEightColumns(uint8_t* to, uint8_t glyphRow, const GlyphRow& row) {
-  switch (Screen.BytesPerPixel) {
-    case 1: StoreEightColumnsOfSize<uint8_t>(to, glyphRow, row); return true;
-    case 2: StoreEightColumnsOfSize<uint16_t>(to, glyphRow, row); return true;
-    case 4: StoreEightColumnsOfSize<uint32_t>(to, glyphRow, row); return true;
-    default: return false;
   }
 }

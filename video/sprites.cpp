@@ -82,12 +82,9 @@ void PutSprite(int16_t x, int16_t y, std::span<const uint8_t> buffer) {
   const int32_t last = std::min<int32_t>(bottom, int32_t{Screen.Height} - 1);
 
   // One address for the whole sprite, then a pitch from line to line.
-  PixelAddress at = AddressOf(run.Left, static_cast<int16_t>(top));
   BankCursor cursor;
-  for (int32_t row = top; row <= last; ++row, source += stride) {
-    CopyKeyedRun(cursor, at, source, run.Count, Screen.ColorKey);
-    AdvanceAddress(at, Screen.BytesPerLine);
-  }
+  CopyKeyedRows(cursor, AddressOf(run.Left, static_cast<int16_t>(top)), source, stride, run.Count,
+                static_cast<uint32_t>(last - top + 1), Screen.ColorKey);
 }
 
 void PutRow(int16_t y, int16_t xa, int16_t xb, std::span<const uint8_t> row) {

@@ -93,12 +93,18 @@ void DrawCell(BankCursor& cursor, int16_t left, int16_t top, uint8_t code, Glyph
       uint8_t glyph[GlyphRowChunk];
       const uint32_t count = std::min(GlyphRowChunk, endRow - chunk);
       ReadGlyphRows(code, chunk, count, glyph);
-      for (uint32_t i = 0; i < count; ++i) {
-        // The row byte in the high half: the glyph repeats every 16 columns.
-        const GlyphRow row{left, static_cast<int16_t>(top + chunk + i), static_cast<uint16_t>(glyph[i] << 8),
-                           foreground, background};
-        for (int range = 0; range < ranges; ++range) StoreGlyphRow(cursor, row, columns[range].Begin, columns[range].End);
+      const GlyphRow row{left, static_cast<int16_t>(top + chunk), 0, foreground, background};
+      if (ranges == 1) {
+        StoreGlyphRows(cursor, row, glyph, count, columns[0].Begin, columns[0].End);
+        continue;
       }
+      // Two column ranges (the cell wraps round the target's right edge):
+      // each row stores both, left range first, as point by point.
+      for (uint32_t i = 0; i < count; ++i)
+        for (int range = 0; range < ranges; ++range) {
+          const GlyphRow at{left, static_cast<int16_t>(top + chunk + i), 0, foreground, background};
+          StoreGlyphRows(cursor, at, glyph + i, 1, columns[range].Begin, columns[range].End);
+        }
     }
   });
 }

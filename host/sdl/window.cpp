@@ -2,19 +2,35 @@
 // retrace, scaled with sharp pixels, and feeds the machine the player's
 // mouse and keys.
 //
-// Presenting never waits for the host's refresh (no vsync): the program's
-// retrace waits pace it, and a retrace that arrives late is not drawn at all
-// so the emulated refresh keeps its own rate. A picture that has not changed
-// since the last present is not drawn again, which keeps a waiting program
-// cheap.
+// Two threads. The window's own thread owns everything SDL: it takes the
+// host's events and turns them into input for the machine, and scales and
+// presents the pictures it is handed. The program's thread, at each retrace,
+// hands over the display's picture and applies the input gathered since the
+// last retrace; it never waits for the X server to take a picture, which
+// under a software-rendered display costs several milliseconds a frame, so
+// the program keeps its whole frame. Only the mailbox between them is
+// shared; the machine is touched on the program's thread alone.
+//
+// Presenting never waits for the host's refresh (no vsync). A picture handed
+// over while the last is still being presented replaces any that waited,
+// and a retrace that arrives late is not shown at all, so the emulated
+// refresh keeps its own rate. A picture the same as the one shown is not
+// drawn again, which keeps a waiting program cheap.
 #include <SDL.h>
 #include <errno.h>  // program_invocation_short_name: the app's name for the title
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "host/png.h"
 #include "host/recorder.h"
@@ -28,6 +44,8 @@ namespace host {
 
 namespace {
 
+// How long a program that watches the close request has to end itself.
+constexpr double kCloseGraceSeconds = 2.0;
 // Used when a window cannot be opened, as for unusable options.
 constexpr int kHostErrorStatus = 2;
 // Room left on the desktop for the window's title bar and frame.
@@ -58,6 +76,28 @@ const char* MachineKeyName(SDL_Keycode code) {
   return nullptr;
 }
 
+// The key's make code by its place on the keyboard, whatever the layout.
+uint8_t MakeCode(SDL_Scancode code) {
+  switch (code) {
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: return machine::ScanCodeOf("enter");
+    case SDL_SCANCODE_ESCAPE: return machine::ScanCodeOf("esc");
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT: return machine::ScanCodeOf("shift");
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL: return machine::ScanCodeOf("ctrl");
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT: return machine::ScanCodeOf("alt");
+    case SDL_SCANCODE_PAGEUP: return machine::ScanCodeOf("pgup");
+    case SDL_SCANCODE_PAGEDOWN: return machine::ScanCodeOf("pgdn");
+    case SDL_SCANCODE_INSERT: return machine::ScanCodeOf("ins");
+    case SDL_SCANCODE_DELETE: return machine::ScanCodeOf("del");
+    // Letters, digits, punctuation, space, tab, backspace, arrows, Home,
+    // End and F-keys go by SDL's own names for them.
+    default: return machine::ScanCodeOf(SDL_GetScancodeName(code));
+  }
+}
+
 bool MachineButton(uint8_t sdlButton, machine::MouseButton& button) {
   switch (sdlButton) {
     case SDL_BUTTON_LEFT: button = machine::MouseButton::Left; return true;
@@ -73,6 +113,17 @@ constexpr machine::MouseButton kAllButtons[] = {machine::MouseButton::Left, mach
 uint16_t Bit(machine::MouseButton button) { return static_cast<uint16_t>(button); }
 
 Extent PictureExtent(const machine::Picture& picture) { return {picture.Width, picture.Height}; }
+
+// Into a texture of SDL_PIXELFORMAT_RGB888: one 32-bit word per pixel,
+// 00RRGGBBh in the host's byte order.
+void CopyAsXrgb(const machine::Picture& picture, uint8_t* to, int pitch) {
+  const uint8_t* from = picture.Rgb.data();
+  for (int y = 0; y < picture.Height; ++y, to += pitch) {
+    auto* row = reinterpret_cast<uint32_t*>(to);
+    for (int x = 0; x < picture.Width; ++x, from += 3)
+      row[x] = uint32_t{from[0]} << 16 | uint32_t{from[1]} << 8 | from[2];
+  }
+}
 
 bool SamePicture(const machine::Picture& a, const machine::Picture& b) {
   return a.Width == b.Width && a.Height == b.Height && a.Rgb == b.Rgb;
@@ -120,36 +171,88 @@ void DeliverButton(machine::MouseButton button, bool down) {
 // Another retrace is due already: drawing this one would only fall further behind.
 bool RetraceIsLate() { return machine::Now() >= (machine::FrameNumber() + 1) * machine::RefreshPeriod(); }
 
-class WindowFrontend final : public machine::Frontend {
- public:
-  explicit WindowFrontend(const HostOptions& options) : options_(options) {}
-  WindowFrontend(const WindowFrontend&) = delete;
-  WindowFrontend& operator=(const WindowFrontend&) = delete;
-  ~WindowFrontend() override;
+// Input the window thread gathered, applied by the program's thread at the
+// next retrace in the order it came.
+struct InputEvent {
+  enum class Kind { Key, KeyTransition, Move, Button, FocusLost, Screenshot, Close } What = Kind::Key;
+  std::string Text;     // Key: the buffer text
+  uint8_t Code = 0;     // KeyTransition: the make code
+  int X = 0, Y = 0;     // Move, Button: pixels of the current mode
+  machine::MouseButton Button = machine::MouseButton::Left;
+  bool Down = false;
 
-  bool Open(std::string& error);
-  void OnRetrace() override;
+  static InputEvent Of(Kind what) {
+    InputEvent event;
+    event.What = what;
+    return event;
+  }
+  static InputEvent Transition(uint8_t code, bool down) {
+    InputEvent event = Of(Kind::KeyTransition);
+    event.Code = code;
+    event.Down = down;
+    return event;
+  }
+  static InputEvent KeyText(std::string text) {
+    InputEvent event = Of(Kind::Key);
+    event.Text = std::move(text);
+    return event;
+  }
+};
+
+// What passes between the two threads.
+struct Mailbox {
+  std::mutex lock;
+  std::condition_variable wake;
+  machine::Picture picture;  // the latest picture handed over, not yet taken
+  bool pictureWaiting = false;
+  std::vector<InputEvent> input;
+  bool stop = false;
+  // Opening: the window thread says how it went before the program starts.
+  bool openDone = false;
+  std::string openError;
+};
+
+// How often the window thread looks at the host's events when no picture
+// comes (a program waiting for a key on an unchanged screen).
+constexpr auto kEventInterval = std::chrono::milliseconds(4);
+
+// The window itself: runs on its own thread, owns every SDL object.
+class WindowView {
+ public:
+  WindowView(const HostOptions& options, Mailbox& mailbox) : options_(options), mailbox_(mailbox) {}
+  WindowView(const WindowView&) = delete;
+  WindowView& operator=(const WindowView&) = delete;
+  // Opens the window, then shows pictures and gathers input until stopped;
+  // everything SDL is made and ended on this one thread.
+  void Run();
+  uint64_t Presents() const { return presents_.load(); }
 
  private:
+  bool Open(std::string& error);
+  void TakeRendererInfo();
+  void Close();
+  void ReportOpened(const std::string& error);
+  bool TakePicture(machine::Picture& picture);
   void HandleEvents();
   void HandleWindowEvent(const SDL_WindowEvent& event);
   void HandleKey(const SDL_KeyboardEvent& event);
-  static void HandleText(const char* text);
+  void HandleText(const char* text);
   void HandleButton(const SDL_MouseButtonEvent& event);
-  void MovePointer(int windowX, int windowY);
-  void ReleaseDeferredButtons();
-  void ReleaseHeldButtons();
+  void Post(InputEvent event);
+  bool PointerInMode(int windowX, int windowY, int& modeX, int& modeY) const;
   void ToggleFullscreen();
-  void SaveScreenshot() const;
 
   Extent OutputSize() const;
   Extent DesktopBounds() const;
   void FitWindowTo(Extent shown);
   void ShowWindowFirstTime(Extent shown);
-  bool UploadPicture();
+  bool UploadPicture(machine::Picture picture);
+  bool UpdateTexture();
+  void DropTextures();
   void Present();
 
   HostOptions options_;
+  Mailbox& mailbox_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   bool renderTargets_ = false;
@@ -168,68 +271,122 @@ class WindowFrontend final : public machine::Frontend {
   bool userSized_ = false;    // the player resized the window: keep it so
   Extent requestedSize_;      // the window size the host last asked for
   Extent windowedSize_;       // restored when leaving fullscreen
-
-  uint16_t heldButtons_ = 0;
-  uint16_t pressedThisRetrace_ = 0;
-  uint16_t deferredReleases_ = 0;
+  Extent presentedSize_;      // the output size at the last present
+  std::atomic<uint64_t> presents_{0};
 };
 
-WindowFrontend::~WindowFrontend() {
-  if (prescaled_) SDL_DestroyTexture(prescaled_);
-  if (source_) SDL_DestroyTexture(source_);
+void WindowView::Close() {
+  DropTextures();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   SDL_Quit();
 }
 
-bool WindowFrontend::Open(std::string& error) {
+SDL_Renderer* CreateRenderer(SDL_Window* window) {
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
+  return renderer ? renderer : SDL_CreateRenderer(window, -1, 0);
+}
+
+bool WindowView::Open(std::string& error) {
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   ChooseVideoDrivers();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     return false;
   }
-  // Hidden until the first retrace, when the program has chosen its mode and
-  // the window can get that mode's size.
+  // Hidden until the first picture, when the program has chosen its mode
+  // and the window can get that mode's size.
   window_ = SDL_CreateWindow(program_invocation_short_name, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kFallbackDesktop.Width / 2, kFallbackDesktop.Height / 2,
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
-  if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (window_) renderer_ = CreateRenderer(window_);
   if (!renderer_) {
     error = SDL_GetError();
     return false;
   }
+  TakeRendererInfo();
+  return true;
+}
+
+void WindowView::TakeRendererInfo() {
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer_, &info) == 0) {
     renderTargets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
     maxTextureSide_ = std::min(info.max_texture_width, info.max_texture_height);
   }
   if (maxTextureSide_ <= 0) maxTextureSide_ = 4096;
+}
+
+void WindowView::DropTextures() {
+  if (prescaled_) SDL_DestroyTexture(prescaled_);
+  if (source_) SDL_DestroyTexture(source_);
+  prescaled_ = source_ = nullptr;
+}
+
+void WindowView::ReportOpened(const std::string& error) {
+  std::lock_guard hold(mailbox_.lock);
+  mailbox_.openDone = true;
+  mailbox_.openError = error;
+  mailbox_.wake.notify_all();
+}
+
+void WindowView::Run() {
+  std::string error;
+  const bool opened = Open(error);
+  ReportOpened(opened ? std::string() : error.empty() ? std::string("unknown error") : error);
+  struct Closing {
+    WindowView& view;
+    ~Closing() { view.Close(); }
+  } closing{*this};
+  if (!opened) return;
+  for (;;) {
+    machine::Picture picture;
+    const bool fresh = TakePicture(picture);
+    if (fresh && !picture.Rgb.empty()) {
+      if (UploadPicture(std::move(picture)) || redraw_) Present();
+    }
+    HandleEvents();
+    // A resize the X server finished after the last present may have come
+    // without an event this thread saw in time.
+    const Extent output = OutputSize();
+    if (output.Width != presentedSize_.Width || output.Height != presentedSize_.Height) redraw_ = true;
+    if (redraw_ && visible_) Present();
+    std::lock_guard hold(mailbox_.lock);
+    if (mailbox_.stop) return;
+  }
+}
+
+// Waits a little for a picture; false when none came (or the run ends).
+bool WindowView::TakePicture(machine::Picture& picture) {
+  std::unique_lock hold(mailbox_.lock);
+  mailbox_.wake.wait_for(hold, kEventInterval, [this] { return mailbox_.pictureWaiting || mailbox_.stop; });
+  if (!mailbox_.pictureWaiting) return false;
+  picture = std::move(mailbox_.picture);
+  mailbox_.pictureWaiting = false;
   return true;
 }
 
-void WindowFrontend::OnRetrace() {
-  Recorder().AtRetrace(machine::FrameNumber());
-  ReleaseDeferredButtons();
-  HandleEvents();
-  Script().OnRetrace();
-  if (RetraceIsLate()) return;
-  if (UploadPicture() || redraw_) Present();
+void WindowView::Post(InputEvent event) {
+  std::lock_guard hold(mailbox_.lock);
+  mailbox_.input.push_back(std::move(event));
 }
 
-void WindowFrontend::HandleEvents() {
-  pressedThisRetrace_ = 0;
+void WindowView::HandleEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
-      case SDL_QUIT: throw machine::ProgramEnd{0};
+      case SDL_QUIT: Post(InputEvent::Of(InputEvent::Kind::Close)); break;
       case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
       case SDL_KEYDOWN: HandleKey(event.key); break;
-      case SDL_TEXTINPUT: HandleText(event.text.text); break;
-      case SDL_MOUSEMOTION:
-        if (focused_) MovePointer(event.motion.x, event.motion.y);
+      case SDL_KEYUP:
+        if (const uint8_t code = MakeCode(event.key.keysym.scancode)) Post(InputEvent::Transition(code, false));
         break;
+      case SDL_TEXTINPUT: HandleText(event.text.text); break;
+      case SDL_MOUSEMOTION: {
+        InputEvent move = InputEvent::Of(InputEvent::Kind::Move);
+        if (focused_ && PointerInMode(event.motion.x, event.motion.y, move.X, move.Y)) Post(std::move(move));
+        break;
+      }
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: HandleButton(event.button); break;
       case SDL_RENDER_TARGETS_RESET:
@@ -239,12 +396,12 @@ void WindowFrontend::HandleEvents() {
   }
 }
 
-void WindowFrontend::HandleWindowEvent(const SDL_WindowEvent& event) {
+void WindowView::HandleWindowEvent(const SDL_WindowEvent& event) {
   switch (event.event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       focused_ = false;
-      ReleaseHeldButtons();
+      Post(InputEvent::Of(InputEvent::Kind::FocusLost));
       break;
     case SDL_WINDOWEVENT_RESIZED:
       if (!fullscreen_ && (event.data1 != requestedSize_.Width || event.data2 != requestedSize_.Height))
@@ -258,7 +415,7 @@ void WindowFrontend::HandleWindowEvent(const SDL_WindowEvent& event) {
   }
 }
 
-void WindowFrontend::HandleKey(const SDL_KeyboardEvent& event) {
+void WindowView::HandleKey(const SDL_KeyboardEvent& event) {
   const SDL_Keycode code = event.keysym.sym;
   const bool isEnter = code == SDLK_RETURN || code == SDLK_KP_ENTER;
   if (isEnter && (event.keysym.mod & KMOD_ALT)) {
@@ -266,73 +423,47 @@ void WindowFrontend::HandleKey(const SDL_KeyboardEvent& event) {
     return;
   }
   if (code == SDLK_F12) {
-    if (!event.repeat) SaveScreenshot();
+    if (!event.repeat) Post(InputEvent::Of(InputEvent::Kind::Screenshot));
     return;
   }
+  const uint8_t make = MakeCode(event.keysym.scancode);
+  if (make && !event.repeat) Post(InputEvent::Transition(make, true));
   // Held keys repeat, as the BIOS keyboard's typematic repeat does.
-  if (const char* name = MachineKeyName(code)) DeliverKey(machine::KeyText(name));
+  if (const char* name = MachineKeyName(code)) Post(InputEvent::KeyText(machine::KeyText(name)));
 }
 
 // Text input is UTF-8; the keyboard buffer takes the printable ASCII of it.
-void WindowFrontend::HandleText(const char* text) {
+void WindowView::HandleText(const char* text) {
   for (const char* c = text; *c; ++c)
-    if (*c >= ' ' && *c <= '~') DeliverKey(std::string(1, *c));
+    if (*c >= ' ' && *c <= '~') Post(InputEvent::KeyText(std::string(1, *c)));
 }
 
-void WindowFrontend::HandleButton(const SDL_MouseButtonEvent& event) {
+void WindowView::HandleButton(const SDL_MouseButtonEvent& event) {
   machine::MouseButton button{};
   if (!MachineButton(event.button, button)) return;
-  const uint16_t bit = Bit(button);
   // A click is aimed where it happens, even if the pointer moved while the
   // window had no focus.
-  MovePointer(event.x, event.y);
-  if (event.type == SDL_MOUSEBUTTONDOWN) {
-    deferredReleases_ = static_cast<uint16_t>(deferredReleases_ & ~bit);
-    pressedThisRetrace_ |= bit;
-    heldButtons_ |= bit;
-    DeliverButton(button, true);
-  } else if (pressedThisRetrace_ & bit) {
-    // A quick tap pressed and released between two retraces: keep it down
-    // for one frame so a program that samples the buttons sees it.
-    deferredReleases_ |= bit;
-  } else {
-    heldButtons_ = static_cast<uint16_t>(heldButtons_ & ~bit);
-    DeliverButton(button, false);
-  }
+  InputEvent posted = InputEvent::Of(InputEvent::Kind::Button);
+  posted.Button = button;
+  posted.Down = event.type == SDL_MOUSEBUTTONDOWN;
+  if (!PointerInMode(event.x, event.y, posted.X, posted.Y)) return;
+  Post(std::move(posted));
 }
 
-void WindowFrontend::ReleaseDeferredButtons() {
-  for (const machine::MouseButton button : kAllButtons) {
-    if (!(deferredReleases_ & Bit(button))) continue;
-    heldButtons_ = static_cast<uint16_t>(heldButtons_ & ~Bit(button));
-    DeliverButton(button, false);
-  }
-  deferredReleases_ = 0;
-}
-
-// Buttons held when the window loses focus would otherwise stay down for
-// the program until the player comes back.
-void WindowFrontend::ReleaseHeldButtons() {
-  deferredReleases_ = heldButtons_;
-  ReleaseDeferredButtons();
-}
-
-void WindowFrontend::MovePointer(int windowX, int windowY) {
-  if (picture_.Width == 0) return;
+bool WindowView::PointerInMode(int windowX, int windowY, int& modeX, int& modeY) const {
+  if (picture_.Width == 0) return false;
   int pointsWide = 0, pointsHigh = 0;
   SDL_GetWindowSize(window_, &pointsWide, &pointsHigh);
   const Extent output = OutputSize();
-  if (pointsWide <= 0 || pointsHigh <= 0) return;
+  if (pointsWide <= 0 || pointsHigh <= 0) return false;
   // Window points become drawable pixels (more of them on a high-DPI screen).
   const double x = static_cast<double>(windowX) * output.Width / pointsWide;
   const double y = static_cast<double>(windowY) * output.Height / pointsHigh;
-  int modeX = 0, modeY = 0;
   OutputToPicture(x, y, FitInOutput(shownExtent_, output), PictureExtent(picture_), modeX, modeY);
-  machine::MouseMoveTo(modeX, modeY);
-  Recorder().Move(modeX, modeY);
+  return true;
 }
 
-void WindowFrontend::ToggleFullscreen() {
+void WindowView::ToggleFullscreen() {
   if (!fullscreen_) {
     SDL_GetWindowSize(window_, &windowedSize_.Width, &windowedSize_.Height);
     if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
@@ -345,28 +476,13 @@ void WindowFrontend::ToggleFullscreen() {
   redraw_ = true;
 }
 
-void WindowFrontend::SaveScreenshot() const {
-  const std::filesystem::path dir(options_.ShotsDir);
-  std::error_code ignored;
-  std::filesystem::create_directories(dir, ignored);
-  const std::string path = FreeShotPath(dir).string();
-  std::string error;
-  Recorder().Shot(std::filesystem::path(path).stem().string());
-  if (WritePng(path, machine::CaptureDisplay(), error)) {
-    std::printf("screenshot: %s\n", path.c_str());
-    std::fflush(stdout);
-  } else {
-    std::fprintf(stderr, "%s\n", error.c_str());
-  }
-}
-
-Extent WindowFrontend::OutputSize() const {
+Extent WindowView::OutputSize() const {
   Extent output;
   SDL_GetRendererOutputSize(renderer_, &output.Width, &output.Height);
   return output;
 }
 
-Extent WindowFrontend::DesktopBounds() const {
+Extent WindowView::DesktopBounds() const {
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &usable) != 0)
     return kFallbackDesktop;
@@ -375,14 +491,14 @@ Extent WindowFrontend::DesktopBounds() const {
 
 // A new display shape gets a window of whole multiples of it, unless the
 // player chose the window's size or plays in fullscreen.
-void WindowFrontend::FitWindowTo(Extent shown) {
+void WindowView::FitWindowTo(Extent shown) {
   if (fullscreen_ || userSized_) return;
   const int scale = WindowScale(shown, DesktopBounds(), options_.Scale);
   requestedSize_ = {shown.Width * scale, shown.Height * scale};
   SDL_SetWindowSize(window_, requestedSize_.Width, requestedSize_.Height);
 }
 
-void WindowFrontend::ShowWindowFirstTime(Extent shown) {
+void WindowView::ShowWindowFirstTime(Extent shown) {
   FitWindowTo(shown);
   SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   SDL_ShowWindow(window_);
@@ -392,9 +508,8 @@ void WindowFrontend::ShowWindowFirstTime(Extent shown) {
   if (options_.Fullscreen) ToggleFullscreen();
 }
 
-// Takes the display's picture; true when it differs from the one shown.
-bool WindowFrontend::UploadPicture() {
-  machine::Picture picture = machine::CaptureDisplay();
+// Takes a picture into the texture; true when it differs from the one shown.
+bool WindowView::UploadPicture(machine::Picture picture) {
   if (picture.Width == 0 || picture.Height == 0) return false;
   if (visible_ && SamePicture(picture, picture_)) return false;
   const Extent shown = ShownExtent(PictureExtent(picture), options_.KeepAspect);
@@ -405,29 +520,42 @@ bool WindowFrontend::UploadPicture() {
   }
   shownExtent_ = shown;
   picture_ = std::move(picture);
+  return UpdateTexture();
+}
 
+// The shown picture into the source texture.
+bool WindowView::UpdateTexture() {
   const Extent size = PictureExtent(picture_);
   if (!source_ || size.Width != sourceSize_.Width || size.Height != sourceSize_.Height) {
     if (source_) SDL_DestroyTexture(source_);
-    source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, size.Width,
+    // The renderers' own format: an RGB24 texture would be converted again
+    // at every copy.
+    source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, size.Width,
                                 size.Height);
     if (!source_) return false;
     SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
     sourceSize_ = size;
   }
-  SDL_UpdateTexture(source_, nullptr, picture_.Rgb.data(), size.Width * 3);
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(source_, nullptr, &pixels, &pitch) != 0) return false;
+  CopyAsXrgb(picture_, static_cast<uint8_t*>(pixels), pitch);
+  SDL_UnlockTexture(source_);
   return true;
 }
 
 // The picture is enlarged by whole numbers with nearest-neighbour into a
 // target texture, which is then smoothed down to the placement: sharp
-// pixels even where the 4:3 correction makes rows 4.8 pixels high.
-void WindowFrontend::Present() {
-  if (!source_ || (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED))) return;
-  const Placement placement = FitInOutput(shownExtent_, OutputSize());
+// pixels even where the 4:3 correction makes rows 4.8 pixels high. A
+// placement that is itself a whole multiple needs only the nearest copy.
+void WindowView::Present() {
+  if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) return;
+  if (!source_) return;
+  presentedSize_ = OutputSize();
+  const Placement placement = FitInOutput(shownExtent_, presentedSize_);
   const SDL_Rect target{placement.X, placement.Y, placement.Width, placement.Height};
   SDL_Texture* shown = source_;
-  if (renderTargets_) {
+  if (renderTargets_ && !IsWholeMultiple(sourceSize_, placement)) {
     const Extent factors = PrescaleFactors(sourceSize_, placement, maxTextureSide_);
     const Extent size{sourceSize_.Width * factors.Width, sourceSize_.Height * factors.Height};
     if (!prescaled_ || size.Width != prescaledSize_.Width || size.Height != prescaledSize_.Height) {
@@ -447,7 +575,194 @@ void WindowFrontend::Present() {
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, shown, nullptr, &target);
   SDL_RenderPresent(renderer_);
+  ++presents_;
   redraw_ = false;
+}
+
+// The program's side: at each retrace, input in and the picture out.
+class WindowFrontend final : public machine::Frontend {
+ public:
+  explicit WindowFrontend(const HostOptions& options) : options_(options), view_(options, mailbox_) {}
+  WindowFrontend(const WindowFrontend&) = delete;
+  WindowFrontend& operator=(const WindowFrontend&) = delete;
+  ~WindowFrontend() override;
+
+  bool Open(std::string& error);
+  void OnRetrace() override;
+
+ private:
+  void ApplyInput();
+  void Apply(const InputEvent& event);
+  void ApplyButton(const InputEvent& event);
+  void ReleaseDeferredButtons();
+  void ReleaseHeldButtons();
+  void TransitKey(uint8_t code, bool down);
+  void ReleaseHeldKeys();
+  void AskToClose();
+  void SaveScreenshot() const;
+  void HandOver(machine::Picture picture);
+  void PrintStats() const;
+
+  HostOptions options_;
+  Mailbox mailbox_;
+  WindowView view_;
+  std::thread thread_;
+  std::vector<InputEvent> taken_;  // reused: the input of one retrace
+
+  uint16_t heldButtons_ = 0;
+  uint16_t pressedThisRetrace_ = 0;
+  uint16_t deferredReleases_ = 0;
+  std::array<bool, 128> heldKeys_{};  // by make code
+  std::optional<uint64_t> closeAtFrame_;  // a close was asked for: the run ends then
+
+  // --stats: counted from the first retrace, printed when the window closes.
+  // A retrace delivered after the next one was due counts as lost: the
+  // program could not see it.
+  uint64_t firstRetraceAt_ = 0;
+  uint64_t onTimeRetraces_ = 0;
+};
+
+bool WindowFrontend::Open(std::string& error) {
+  thread_ = std::thread([this] { view_.Run(); });
+  std::unique_lock hold(mailbox_.lock);
+  mailbox_.wake.wait(hold, [this] { return mailbox_.openDone; });
+  error = mailbox_.openError;
+  return error.empty();
+}
+
+WindowFrontend::~WindowFrontend() {
+  {
+    std::lock_guard hold(mailbox_.lock);
+    mailbox_.stop = true;
+    mailbox_.wake.notify_all();
+  }
+  if (thread_.joinable()) thread_.join();
+  if (options_.Stats) PrintStats();
+}
+
+void WindowFrontend::PrintStats() const {
+  const double seconds = static_cast<double>(machine::Now() - firstRetraceAt_) / 1e9;
+  if (onTimeRetraces_ == 0 || seconds <= 0) return;
+  std::printf("stats: %.1f s, %.1f retraces/s delivered, %.1f frames/s presented\n", seconds,
+              static_cast<double>(onTimeRetraces_) / seconds, static_cast<double>(view_.Presents()) / seconds);
+  std::fflush(stdout);
+}
+
+void WindowFrontend::OnRetrace() {
+  if (closeAtFrame_ && machine::FrameNumber() >= *closeAtFrame_) throw machine::ProgramEnd{0};
+  Recorder().AtRetrace(machine::FrameNumber());
+  ReleaseDeferredButtons();
+  ApplyInput();
+  Script().OnRetrace();
+  if (RetraceIsLate()) return;
+  if (onTimeRetraces_++ == 0) firstRetraceAt_ = machine::Now();
+  HandOver(machine::CaptureDisplay());
+}
+
+void WindowFrontend::HandOver(machine::Picture picture) {
+  std::lock_guard hold(mailbox_.lock);
+  mailbox_.picture = std::move(picture);
+  mailbox_.pictureWaiting = true;
+  mailbox_.wake.notify_all();
+}
+
+void WindowFrontend::ApplyInput() {
+  taken_.clear();
+  {
+    std::lock_guard hold(mailbox_.lock);
+    taken_.swap(mailbox_.input);
+  }
+  pressedThisRetrace_ = 0;
+  for (const InputEvent& event : taken_) Apply(event);
+}
+
+void WindowFrontend::Apply(const InputEvent& event) {
+  switch (event.What) {
+    case InputEvent::Kind::Key: DeliverKey(event.Text); break;
+    case InputEvent::Kind::KeyTransition: TransitKey(event.Code, event.Down); break;
+    case InputEvent::Kind::Move:
+      machine::MouseMoveTo(event.X, event.Y);
+      Recorder().Move(event.X, event.Y);
+      break;
+    case InputEvent::Kind::Button: ApplyButton(event); break;
+    case InputEvent::Kind::FocusLost:
+      ReleaseHeldButtons();
+      ReleaseHeldKeys();
+      break;
+    case InputEvent::Kind::Screenshot: SaveScreenshot(); break;
+    case InputEvent::Kind::Close: AskToClose(); break;
+  }
+}
+
+void WindowFrontend::ApplyButton(const InputEvent& event) {
+  const uint16_t bit = Bit(event.Button);
+  machine::MouseMoveTo(event.X, event.Y);
+  Recorder().Move(event.X, event.Y);
+  if (event.Down) {
+    deferredReleases_ = static_cast<uint16_t>(deferredReleases_ & ~bit);
+    pressedThisRetrace_ |= bit;
+    heldButtons_ |= bit;
+    DeliverButton(event.Button, true);
+  } else if (pressedThisRetrace_ & bit) {
+    // A quick tap pressed and released between two retraces: keep it down
+    // for one frame so a program that samples the buttons sees it.
+    deferredReleases_ |= bit;
+  } else {
+    heldButtons_ = static_cast<uint16_t>(heldButtons_ & ~bit);
+    DeliverButton(event.Button, false);
+  }
+}
+
+void WindowFrontend::ReleaseDeferredButtons() {
+  for (const machine::MouseButton button : kAllButtons) {
+    if (!(deferredReleases_ & Bit(button))) continue;
+    heldButtons_ = static_cast<uint16_t>(heldButtons_ & ~Bit(button));
+    DeliverButton(button, false);
+  }
+  deferredReleases_ = 0;
+}
+
+// Buttons held when the window loses focus would otherwise stay down for
+// the program until the player comes back.
+void WindowFrontend::ReleaseHeldButtons() {
+  deferredReleases_ = heldButtons_;
+  ReleaseDeferredButtons();
+}
+
+void WindowFrontend::TransitKey(uint8_t code, bool down) {
+  if (code >= heldKeys_.size()) return;
+  heldKeys_[code] = down;
+  machine::KeyTransition(code, down);
+}
+
+// Keys held when the window loses focus would never see their release.
+void WindowFrontend::ReleaseHeldKeys() {
+  for (uint8_t code = 0; code < heldKeys_.size(); ++code)
+    if (heldKeys_[code]) TransitKey(code, false);
+}
+
+// A program that never looked at the close request ends at once; one that
+// did gets its grace period to end itself.
+void WindowFrontend::AskToClose() {
+  machine::RequestClose();
+  if (!machine::ProgramWatchesClose()) throw machine::ProgramEnd{0};
+  if (!closeAtFrame_)
+    closeAtFrame_ = machine::FrameNumber() + static_cast<uint64_t>(kCloseGraceSeconds * 1e9) / machine::RefreshPeriod();
+}
+
+void WindowFrontend::SaveScreenshot() const {
+  const std::filesystem::path dir(options_.ShotsDir);
+  std::error_code ignored;
+  std::filesystem::create_directories(dir, ignored);
+  const std::string path = FreeShotPath(dir).string();
+  std::string error;
+  Recorder().Shot(std::filesystem::path(path).stem().string());
+  if (WritePng(path, machine::CaptureDisplay(), error)) {
+    std::printf("screenshot: %s\n", path.c_str());
+    std::fflush(stdout);
+  } else {
+    std::fprintf(stderr, "%s\n", error.c_str());
+  }
 }
 
 }  // namespace

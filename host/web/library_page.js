@@ -5,6 +5,8 @@
 //   keyOnNextTap: a key text; the next press on the canvas types it at the
 //     pressed point instead of pressing a button (a flag on a touch screen).
 //     Cleared when used; onKeyTapped(text) follows.
+//   onAttach(): the canvas listens from now on (keys typed before are not
+//     seen).
 //   onProgramEnd(status): the program ended; the canvas no longer listens.
 // and what it may call: pressKey(text), a key as if typed on the canvas.
 mergeInto(LibraryManager.library, {
@@ -37,6 +39,38 @@ mergeInto(LibraryManager.library, {
       if (name) return name;
       const code = event.key.length === 1 ? event.key.charCodeAt(0) : 0;
       return code >= 32 && code <= 126 ? event.key : null;
+    },
+
+    // Script names of the keys by their place on the keyboard (event.code),
+    // for their make and break codes; letters and digits go by rule.
+    placeNames: {
+      Space: 'space', Enter: 'enter', NumpadEnter: 'enter', Escape: 'esc', Backspace: 'backspace', Tab: 'tab',
+      ShiftLeft: 'shift', ShiftRight: 'shift', ControlLeft: 'ctrl', ControlRight: 'ctrl',
+      AltLeft: 'alt', AltRight: 'alt', ArrowUp: 'up', ArrowDown: 'down', ArrowLeft: 'left', ArrowRight: 'right',
+      Home: 'home', End: 'end', PageUp: 'pgup', PageDown: 'pgdn', Insert: 'ins', Delete: 'del',
+      Minus: '-', Equal: '=', BracketLeft: '[', BracketRight: ']', Semicolon: ';', Quote: "'",
+      Backquote: '`', Backslash: '\\', Comma: ',', Period: '.', Slash: '/',
+    },
+    keysDown: {},         // place names down, released when the canvas loses focus
+
+    placeName: function(code) {
+      const letter = /^(?:Key|Digit)([A-Z0-9])$/.exec(code);
+      if (letter) return letter[1].toLowerCase();
+      if (/^F([1-9]|1[0-2])$/.test(code)) return code.toLowerCase();
+      return RvPage.placeNames[code] || null;
+    },
+
+    pushTransition: function(event, down) {
+      const name = RvPage.placeName(event.code);
+      if (!name || (down && event.repeat) || !!RvPage.keysDown[name] === down) return;
+      RvPage.keysDown[name] = down;
+      RvPage.push(3, 0, down ? 1 : 0, name);
+    },
+
+    releaseKeys: function() {
+      for (const name of Object.keys(RvPage.keysDown))
+        if (RvPage.keysDown[name]) RvPage.push(3, 0, 0, name);
+      RvPage.keysDown = {};
     },
 
     // DOM buttons 0, 1, 2 are left, middle, right; the machine's bits 1, 4, 2.
@@ -129,14 +163,19 @@ mergeInto(LibraryManager.library, {
       RvPage.pushButton(RvPage.buttonBit(event.button), false);
     });
     on(canvas, 'contextmenu', function(event) { event.preventDefault(); });
+    on(canvas, 'keyup', function(event) { RvPage.pushTransition(event, false); });
     on(canvas, 'keydown', function(event) {
+      RvPage.pushTransition(event, true);
       const text = RvPage.keyText(event);
       if (text === null) return;
       // Held keys repeat, as the keyboard's typematic repeat does.
       RvPage.push(2, 0, 0, text);
       event.preventDefault();
     });
-    on(canvas, 'blur', RvPage.releaseButtons);
+    on(canvas, 'blur', function() {
+      RvPage.releaseButtons();
+      RvPage.releaseKeys();
+    });
     on(window, 'resize', RvPage.fit);
     if (typeof ResizeObserver !== 'undefined' && canvas.parentElement) {
       RvPage.resizing = new ResizeObserver(RvPage.fit);
@@ -146,6 +185,7 @@ mergeInto(LibraryManager.library, {
     Module['frameStats'] = RvPage.stats;
     RvPage.fit();
     canvas.focus();
+    if (Module['onAttach']) Module['onAttach']();
   },
 
   rv_page_peek_event__deps: ['$RvPage'],

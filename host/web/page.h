@@ -10,6 +10,7 @@ enum class PageEventKind : int {
   Move = 0,    // a, b: the pointer in pixels of the current mode
   Button = 1,  // a: the button's bit (1 left, 2 right, 4 middle); b: 1 down, 0 up
   Key = 2,     // text: a printable character or a key name of the window host
+  KeyTransition = 3,  // text: the key's script name, by its place on the keyboard; b: 1 down, 0 up
 };
 
 }  // namespace host

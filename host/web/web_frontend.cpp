@@ -50,6 +50,7 @@ void DeliverPageEvent(PageEventKind kind) {
     // The page sends the window host's key texts: one printable character
     // or a key name; anything else is not a key of the machine.
     case PageEventKind::Key: machine::PressNamedKey(text); break;
+    case PageEventKind::KeyTransition: machine::KeyTransition(machine::ScanCodeOf(text), b != 0); break;
     case PageEventKind::None: break;
   }
 }

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 using NamesByHeader = std::map<std::string, std::set<std::string>>;
 
-const char* const kPublicFolders[] = {"video", "gfx", "offscreen", "imagefiles"};
+const char* const kPublicFolders[] = {"video", "gfx", "offscreen", "imagefiles", "retrovga"};
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -13,6 +13,7 @@
 
 #include "host/layout.h"
 #include "tests/host/xvfb.h"
+#include "tests/support/gif_read.h"
 #include "tests/support/png_read.h"
 #include "tests/support/temp_dir.h"
 
@@ -103,6 +104,26 @@ TEST(WindowLayout, PrescaleIsTheSmallestWholeEnlargementCoveringThePlacement) {
   EXPECT_EQ(limited.Height, 10);
 }
 
+// Only a placement of one whole factor on both axes may skip the smoothing
+// pass: anything else would show uneven pixels.
+TEST(WindowLayout, NearestAloneOnlyForOneWholeFactorOnBothAxes) {
+  struct Case {
+    Extent picture;
+    Placement placed;
+    bool whole;
+  };
+  const Case cases[] = {
+      {{640, 480}, {192, 144, 640, 480}, true},  // 1x, centred
+      {{320, 240}, {0, 0, 960, 720}, true},      // 3x
+      {{320, 200}, {0, 0, 640, 480}, false},     // 4:3: rows 2.4 high
+      {{320, 200}, {0, 0, 640, 600}, false},     // 2x by 3x
+      {{320, 240}, {0, 0, 319, 239}, false},     // a fraction
+      {{320, 240}, {0, 0, 0, 0}, false},         // minimised
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(host::IsWholeMultiple(c.picture, c.placed), c.whole) << c.placed.Width << "x" << c.placed.Height;
+}
+
 // ---------------------------------------------------------------------------
 // The real window under Xvfb.
 
@@ -189,6 +210,41 @@ TEST_F(RealWindow, MinesIsTypedAtAndClickedAndShotWithF12ThenClosed) {
   kill(app_, SIGTERM);
   EXPECT_EQ(rvtest::WaitForExit(app_, 5), 0);
   app_ = -1;
+}
+
+// --movie films the window session on the real clock: the movie ends as
+// the session did, and an F12 shot shows one of its frames.
+TEST_F(RealWindow, MovieFilmsTheWindowSession) {
+  const std::string movie = dir_.In("session.gif");
+  app_ = rvtest::Spawn(
+      {std::string(RV_BIN_DIR) + "/mines", "--scale", "2", "--shots", dir_.Path().string(), "--movie", movie},
+                       {"DISPLAY=" + server_.Display()});
+  ASSERT_GT(app_, 0);
+  const auto found = server_.Xdotool("search --sync --onlyvisible --name '^mines$'");
+  ASSERT_TRUE(found) << "no mines window appeared";
+  const std::string window = found->substr(0, found->find('\n'));
+  ASSERT_TRUE(server_.Xdotool("windowfocus --sync " + window));
+  // Square (3, 4) at --scale 2 with the 4:3 correction.
+  const std::string point = "mousemove --window " + window + " " + std::to_string((kSquarePitch * 3 + 6) * 2) + " " +
+                            std::to_string(static_cast<int>((kSquarePitch * 4 + 6) * 2.4)) + " sleep 0.2 ";
+  ASSERT_TRUE(server_.Xdotool(point + "mousedown 1 sleep 0.1 mouseup 1 sleep 0.3 key F12 sleep 0.2"));
+  const auto shot = AwaitShot(dir_.Path() / "screenshot-0001.png");
+  ASSERT_TRUE(shot) << "no screenshot";
+  kill(app_, SIGTERM);
+  EXPECT_EQ(rvtest::WaitForExit(app_, 5), 0);
+  app_ = -1;
+
+  rvtest::MovieFile read;
+  std::string error;
+  ASSERT_TRUE(rvtest::ReadMovie(movie, read, error)) << error;
+  ASSERT_GE(read.Frames.size(), 2u);
+  EXPECT_EQ(read.Width, 320);
+  bool shown = false;
+  for (const rvtest::MovieFrame& frame : read.Frames) {
+    EXPECT_GE(frame.Delay, 2);
+    shown = shown || frame.Shown.Rgb == shot->Rgb;
+  }
+  EXPECT_TRUE(shown) << "no frame shows what F12 saw";
 }
 
 // SDL's own choice would fall back to its invisible offscreen driver and

@@ -61,6 +61,13 @@ run(${CMAKE_COMMAND} -S ${first} -B ${WORK_DIR}/first -G ${GENERATOR} -DCMAKE_BU
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/first)
 run(${CMAKE_CTEST_COMMAND} --test-dir ${WORK_DIR}/first --output-on-failure)
 
+# The second example, on the rv:: layer, the same way.
+set(bricks ${SOURCE_DIR}/examples/bricks)
+run(${CMAKE_COMMAND} -S ${bricks} -B ${WORK_DIR}/bricks -G ${GENERATOR} -DCMAKE_BUILD_TYPE=Release
+    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX} ${launcher})
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/bricks)
+run(${CMAKE_CTEST_COMMAND} --test-dir ${WORK_DIR}/bricks --output-on-failure)
+
 set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
 execute_process(COMMAND pkg-config --cflags --libs retrovga
   RESULT_VARIABLE status OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE)

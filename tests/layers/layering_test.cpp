@@ -22,19 +22,20 @@ struct Rule {
 
 // Bottom to top: platform, video, offscreen, gfx, imagefiles, game.
 const std::vector<Rule> kRules = {
-    {"platform", {"machine/", "host/", "SDL", "png.h", "apps/", "game/", "imagefiles/", "gfx/", "offscreen/", "video/"}},
-    {"video", {"machine/", "host/", "SDL", "png.h", "apps/", "game/", "imagefiles/", "gfx/", "offscreen/"}},
-    {"offscreen", {"machine/", "host/", "SDL", "png.h", "apps/", "game/", "imagefiles/", "gfx/"}},
-    {"gfx", {"machine/", "host/", "SDL", "png.h", "apps/", "game/", "imagefiles/"}},
-    {"imagefiles", {"machine/", "host/", "SDL", "png.h", "apps/", "game/"}},
-    {"game", {"machine/", "host/", "SDL", "png.h", "apps/"}},
-    {"machine", {"host/", "SDL", "apps/", "game/", "imagefiles/", "gfx/", "offscreen/", "video/"}},
+    {"platform", {"retrovga/", "machine/", "host/", "SDL", "png.h", "apps/", "game/", "imagefiles/", "gfx/", "offscreen/", "video/"}},
+    {"video", {"retrovga/", "machine/", "host/", "SDL", "png.h", "apps/", "game/", "imagefiles/", "gfx/", "offscreen/"}},
+    {"offscreen", {"retrovga/", "machine/", "host/", "SDL", "png.h", "apps/", "game/", "imagefiles/", "gfx/"}},
+    {"gfx", {"retrovga/", "machine/", "host/", "SDL", "png.h", "apps/", "game/", "imagefiles/"}},
+    {"imagefiles", {"retrovga/", "machine/", "host/", "SDL", "png.h", "apps/", "game/"}},
+    {"retrovga", {"machine/", "host/", "SDL", "apps/", "game/"}},
+    {"game", {"retrovga/", "machine/", "host/", "SDL", "png.h", "apps/"}},
+    {"machine", {"retrovga/", "host/", "SDL", "apps/", "game/", "imagefiles/", "gfx/", "offscreen/", "video/"}},
     {"host", {"game/", "apps/"}},
 };
 
 // The video core's own loops and views: no folder but video/ reaches them.
 constexpr const char* kVideoInternal = "video/internal/";
-const char* const kOtherFolders[] = {"platform", "offscreen", "gfx",   "imagefiles", "game", "machine",
+const char* const kOtherFolders[] = {"platform", "offscreen", "gfx",   "imagefiles", "retrovga", "game", "machine",
                                      "host",     "apps",      "bench", "fuzz",       "tests"};
 
 std::vector<std::string> Includes(const fs::path& file) {

@@ -2,10 +2,10 @@
 //   node tests/web/browser_check.mjs URL
 // With the mouse: the veil while the canvas lacks the keyboard, a first
 // click that only gives it back, a click that opens a square (and the empty
-// area around it spreads), "f" that flags another, a lost game answered
-// with "n" that ends on the text screen, and "Play again" that starts the
-// program afresh. With touch events: a flag through the Flag button and a
-// tap that opens a square.
+// area around it spreads), "f" that flags another, a lost game whose prompt
+// takes "Y", "N" and "n" typed in one burst and ends on the text screen, and
+// "Play again" that starts the program afresh. With touch events: a flag
+// through the Flag button and a tap that opens a square.
 // With the clock at 12:00:00 the first field is known: square (1, 1) has no
 // neighbouring mine, (1, 4) and (7, 4) are mines.
 import {fail, launch, moveTo, pagePoint, readCanvas, same, waitMs} from './page_helpers.mjs';
@@ -136,7 +136,9 @@ async function checkMousePlay(page) {
   await page.waitForTimeout(200);
   await page.keyboard.press('Space');
   await waitForBoxColour(page, '"Play again ???" after a key', {x0: 1, y0: 1, x1: 112, y1: 8, rgb: Blue});
-  await page.keyboard.press('n');
+  // Typed in one burst, faster than the retraces that take them: "Y" and
+  // "N" only ask again, so the program ends only if "n" is not lost.
+  await page.keyboard.type('YNn');
   await waitForEnd(page);
   const stats = await page.evaluate(() => game.frameStats);
 

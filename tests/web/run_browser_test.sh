@@ -6,6 +6,7 @@
 #   run_browser_test.sh example   the guide's program, built with emcmake
 #                                 against the browser build's installed
 #                                 package (example_check.mjs)
+#   run_browser_test.sh bricks    examples/bricks the same way (bricks_check.mjs)
 #
 # Exits 77, a skip, when emscripten, Chromium or Node.js is not installed.
 set -euo pipefail
@@ -31,12 +32,12 @@ done
 # The package and the example's build, as docs/guide.md makes them; one
 # caller at a time, as for the build itself.
 build_example() {
-  local prefix="$build/prefix" example="$build/example-first"
+  local name="$1" prefix="$build/prefix" example="$build/example-$1"
   (
     flock 9
     cmake --install "$build" --prefix "$prefix" >/dev/null
     if [ ! -f "$example/CMakeCache.txt" ]; then
-      emcmake cmake -S "$root/examples/first" -B "$example" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      emcmake cmake -S "$root/examples/$name" -B "$example" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
     fi
     cmake --build "$example" >/dev/null
@@ -45,8 +46,9 @@ build_example() {
 
 case "$what" in
   game) site="$build/site" check=browser_check.mjs ;;
-  example) build_example; site="$build/example-first/site" check=example_check.mjs ;;
-  *) echo "run_browser_test.sh: game or example, not '$what'" >&2; exit 2 ;;
+  example) build_example first; site="$build/example-first/site" check=example_check.mjs ;;
+  bricks) build_example bricks; site="$build/example-bricks/site" check=bricks_check.mjs ;;
+  *) echo "run_browser_test.sh: game, example or bricks, not '$what'" >&2; exit 2 ;;
 esac
 
 log="$(mktemp)"

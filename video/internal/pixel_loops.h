@@ -5,6 +5,8 @@
 // The loops that gain from wide stores come in the paths of LoopPath;
 // every path stores the same bytes.
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -63,8 +65,35 @@ inline void FillPatternBytes(uint8_t* bytes, uint32_t length, uint32_t fill) {
 // word when two or three bytes remain, then its low byte when one remains.
 void FillBlockBytes(uint8_t* bytes, uint32_t length, uint32_t fill);
 
+// Two overlapping fixed-size copies cover any length between one size and
+// twice it.
+template <size_t Size>
+inline void CopyOverlapping(uint8_t* to, const uint8_t* from, uint32_t bytes) {
+  uint8_t head[Size], tail[Size];
+  std::memcpy(head, from, Size);
+  std::memcpy(tail, from + bytes - Size, Size);
+  std::memcpy(to, head, Size);
+  std::memcpy(to + bytes - Size, tail, Size);
+}
+
 // `bytes` from `from`; short rows (a tile is 13 bytes) without a call.
-void CopyBytes(uint8_t* to, const uint8_t* from, uint32_t bytes);
+inline void CopyBytes(uint8_t* to, const uint8_t* from, uint32_t bytes) {
+  if (bytes > 64) {
+    std::memcpy(to, from, bytes);
+  } else if (bytes >= 32) {
+    CopyOverlapping<32>(to, from, bytes);
+  } else if (bytes >= 16) {
+    CopyOverlapping<16>(to, from, bytes);
+  } else if (bytes >= 8) {
+    CopyOverlapping<8>(to, from, bytes);
+  } else if (bytes >= 4) {
+    CopyOverlapping<4>(to, from, bytes);
+  } else if (bytes >= 2) {
+    CopyOverlapping<2>(to, from, bytes);
+  } else if (bytes == 1) {
+    *to = *from;
+  }
+}
 
 // Bytes [position, position + length) of a run of pixels from `source`,
 // leaving the target's pixels whose source pixel equals `key`; a pixel cut
@@ -82,6 +111,56 @@ bool StoreTexels(uint8_t* to, uint32_t count, const Texture& texture, const Texe
 // Columns [begin, end) of a glyph row stored from `to`, which holds column
 // `begin`; every column lies in the view.
 void StoreGlyphColumns(uint8_t* to, const GlyphRow& row, uint32_t begin, uint32_t end);
+// Eight-column glyph rows as 64-bit words: each word holds 8 / sizeof(Pixel)
+// pixels, and masks[bits] has all ones in the pixels whose glyph bit is
+// set, the word's first pixel taking the highest of its bits.
+template <typename Pixel>
+constexpr uint32_t PixelsPerWord = 8 / sizeof(Pixel);
+
+template <typename Pixel>
+constexpr std::array<uint64_t, 1u << PixelsPerWord<Pixel>> WordMasks() {
+  constexpr uint32_t pixels = PixelsPerWord<Pixel>;
+  std::array<uint64_t, 1u << pixels> masks{};
+  for (uint32_t bits = 0; bits < masks.size(); ++bits)
+    for (uint32_t pixel = 0; pixel < pixels; ++pixel)
+      if (((bits >> (pixels - 1 - pixel)) & 1u) != 0)
+        masks[bits] |= uint64_t{Pixel(~Pixel{0})} << (pixel * 8 * sizeof(Pixel));
+  return masks;
+}
+
+template <typename Pixel>
+inline uint64_t RepeatInWord(Pixel value) {
+  uint64_t word = 0;
+  for (uint32_t pixel = 0; pixel < PixelsPerWord<Pixel>; ++pixel) word |= uint64_t{value} << (pixel * 8 * sizeof(Pixel));
+  return word;
+}
+
+// The colours of a cell's eight-column rows as words, made once per cell;
+// a transparent colour keeps what is there.
+struct EightColumnColours {
+  uint64_t Foreground = 0;
+  uint64_t Background = 0;
+  uint64_t ForegroundKept = 0;  // all ones: the foreground is drawn
+  uint64_t BackgroundKept = 0;
+};
+
+template <typename Pixel>
+inline EightColumnColours WordColours(const GlyphColour& foreground, const GlyphColour& background) {
+  return {RepeatInWord(static_cast<Pixel>(foreground.Packed)), RepeatInWord(static_cast<Pixel>(background.Packed)),
+          foreground.Drawn ? ~uint64_t{0} : 0, background.Drawn ? ~uint64_t{0} : 0};
+}
+
 // The eight columns of a glyph row whose row byte is `glyphRow`, from `to`.
-// False for a pixel size without word stores (nothing stored then).
-bool StoreEightColumns(uint8_t* to, uint8_t glyphRow, const GlyphRow& row);
+template <typename Pixel>
+inline void StoreEightColumns(uint8_t* to, uint8_t glyphRow, const EightColumnColours& colours) {
+  static constexpr auto masks = WordMasks<Pixel>();
+  constexpr uint32_t pixels = PixelsPerWord<Pixel>;
+  for (uint32_t word = 0; word < sizeof(Pixel); ++word, to += 8) {
+    const uint64_t set = masks[(glyphRow >> (8 - pixels * (word + 1))) & ((1u << pixels) - 1)];
+    const uint64_t drawn = (set & colours.ForegroundKept) | (~set & colours.BackgroundKept);
+    uint64_t value;
+    std::memcpy(&value, to, 8);
+    value = (((colours.Foreground & set) | (colours.Background & ~set)) & drawn) | (value & ~drawn);
+    std::memcpy(to, &value, 8);
+  }
+}

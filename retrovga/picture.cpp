@@ -1,0 +1,193 @@
+#include "retrovga/picture.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "imagefiles/dac.h"
+#include "platform/files.h"
+#include "retrovga/colour.h"
+#include "retrovga/decoders.h"
+#include "video/framebuffer.h"
+#include "video/screen_state.h"
+#include "video/sprites.h"
+
+namespace rv {
+
+namespace {
+
+std::optional<Rect> clip;  // none: only the target's edges clip
+
+Picture Failed(std::string why) {
+  Picture picture;
+  picture.Error = std::move(why);
+  return picture;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+  const platform::FileHandle file = platform::FileOpenExisting(path);
+  if (file == platform::NoFile) {
+    error = "cannot open " + path;
+    return false;
+  }
+  const int64_t length = platform::FileLength(file);
+  // Far beyond any picture the decoders accept, and not worth reading.
+  constexpr int64_t kMaxFileBytes = int64_t{1} << 30;
+  if (length < 0 || length > kMaxFileBytes) {
+    platform::FileClose(file);
+    error = length < 0 ? "cannot read " + path : path + " is too large";
+    return false;
+  }
+  bytes.resize(static_cast<size_t>(length));
+  const uint32_t got = platform::FileRead(file, 0, bytes);
+  platform::FileClose(file);
+  if (got != bytes.size()) {
+    error = "cannot read " + path;
+    return false;
+  }
+  return true;
+}
+
+void PutSpriteHeader(std::vector<uint8_t>& buffer, int width, int height) {
+  const auto w = static_cast<uint16_t>(width - 1), h = static_cast<uint16_t>(height - 1);
+  buffer[0] = static_cast<uint8_t>(w), buffer[1] = static_cast<uint8_t>(w >> 8);
+  buffer[2] = static_cast<uint8_t>(h), buffer[3] = static_cast<uint8_t>(h >> 8);
+}
+
+void StoreLittleEndian(uint8_t* to, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) to[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// The stored pixel for 8-bit red, green and blue. A 24-bit BMP on a 32-bit
+// screen gets 20h in the fourth byte, as LoadBmp stores it, so that the two
+// give the same pixels and the same keys.
+uint32_t StoredRgb(const uint8_t* rgb, bool bmp24) {
+  const uint32_t stored = PackColour(Rgb(rgb[0], rgb[1], rgb[2]));
+  return bmp24 && Screen.BytesPerPixel == 4 ? stored | 0x20000000u : stored;
+}
+
+// Each distinct colour looked up once: in 8-bit modes a lookup reads the DAC.
+void ConvertIndexed(const DecodedImage& image, uint8_t* to, int bytesPerPixel) {
+  if (bytesPerPixel == 1) {
+    std::memcpy(to, image.Samples.data(), image.Samples.size());
+    return;
+  }
+  std::array<uint32_t, 256> stored{};
+  for (size_t i = 0; i < 256; ++i) stored[i] = StoredRgb(&image.Palette[3 * i], false);
+  for (const uint8_t index : image.Samples) {
+    StoreLittleEndian(to, stored[index], bytesPerPixel);
+    to += bytesPerPixel;
+  }
+}
+
+void ConvertRgb(const DecodedImage& image, uint8_t* to, int bytesPerPixel) {
+  if (bytesPerPixel == 1) {
+    // Nearest DAC entries, remembered per colour: pictures hold few.
+    std::vector<std::pair<uint32_t, uint8_t>> known;
+    for (size_t k = 0; k < image.Samples.size(); k += 3, ++to) {
+      const uint8_t* rgb = &image.Samples[k];
+      const uint32_t key = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+      auto found = std::find_if(known.begin(), known.end(), [key](const auto& entry) { return entry.first == key; });
+      if (found == known.end()) found = known.insert(known.end(), {key, static_cast<uint8_t>(StoredRgb(rgb, false))});
+      *to = found->second;
+    }
+    return;
+  }
+  for (size_t k = 0; k < image.Samples.size(); k += 3, to += bytesPerPixel)
+    StoreLittleEndian(to, StoredRgb(&image.Samples[k], image.FromBmp24), bytesPerPixel);
+}
+
+// `wanted` within the picture, the target's clip and the layer's clip, as
+// a source rectangle and the place its top-left pixel goes.
+bool VisiblePart(const Picture& picture, int& x, int& y, Rect& source) {
+  int left = std::max(source.X, 0), top = std::max(source.Y, 0);
+  int right = std::min(source.X + source.Width, picture.Width), bottom = std::min(source.Y + source.Height, picture.Height);
+  x += left - source.X, y += top - source.Y;
+  Rect bounds{0, 0, Screen.Width, Screen.Height};
+  if (clip) {
+    const int clipRight = std::min(clip->X + clip->Width, bounds.Width);
+    const int clipBottom = std::min(clip->Y + clip->Height, bounds.Height);
+    bounds = {std::max(clip->X, 0), std::max(clip->Y, 0), 0, 0};
+    bounds.Width = clipRight - bounds.X, bounds.Height = clipBottom - bounds.Y;
+  }
+  if (x < bounds.X) left += bounds.X - x, x = bounds.X;
+  if (y < bounds.Y) top += bounds.Y - y, y = bounds.Y;
+  right = std::min(right, left + bounds.X + bounds.Width - x);
+  bottom = std::min(bottom, top + bounds.Y + bounds.Height - y);
+  source = {left, top, right - left, bottom - top};
+  return source.Width > 0 && source.Height > 0;
+}
+
+void Draw(const Picture& picture, int x, int y, Rect source, int32_t key) {
+  if (!picture || picture.BytesPerPixel != Screen.BytesPerPixel) return;
+  if (!VisiblePart(picture, x, y, source)) return;
+  const auto pixelBytes = static_cast<size_t>(picture.BytesPerPixel);
+  std::vector<uint8_t> part(SpriteHeaderBytes + size_t(source.Width) * size_t(source.Height) * pixelBytes);
+  PutSpriteHeader(part, source.Width, source.Height);
+  for (int row = 0; row < source.Height; ++row) {
+    const size_t from = SpriteHeaderBytes + (size_t(source.Y + row) * size_t(picture.Width) + size_t(source.X)) * pixelBytes;
+    std::memcpy(&part[SpriteHeaderBytes + size_t(row) * size_t(source.Width) * pixelBytes], &picture.Pixels[from],
+                size_t(source.Width) * pixelBytes);
+  }
+  const int32_t savedKey = Screen.ColorKey;
+  SetTransparentColor(key);
+  PutSprite(static_cast<int16_t>(x), static_cast<int16_t>(y), part);
+  SetTransparentColor(savedKey);
+}
+
+constexpr int32_t kNoKey = -1;
+
+}  // namespace
+
+Picture LoadPicture(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!ReadWholeFile(path, bytes, error)) return Failed(error);
+  const DecodedImage image = DecodeImage(bytes, error);
+  if (!error.empty()) return Failed(path + ": " + error);
+  if (Screen.BytesPerPixel == 0 || Screen.BitsPerPixel == 0) return Failed("no graphics mode is set");
+  Picture picture;
+  picture.Width = image.Width;
+  picture.Height = image.Height;
+  picture.BytesPerPixel = Screen.BytesPerPixel;
+  picture.HasPalette = image.Indexed;
+  picture.Palette = image.Palette;
+  picture.Pixels.resize(SpriteHeaderBytes + size_t(image.Width) * size_t(image.Height) * Screen.BytesPerPixel);
+  PutSpriteHeader(picture.Pixels, image.Width, image.Height);
+  uint8_t* to = picture.Pixels.data() + SpriteHeaderBytes;
+  if (image.Indexed) ConvertIndexed(image, to, picture.BytesPerPixel);
+  else ConvertRgb(image, to, picture.BytesPerPixel);
+  return picture;
+}
+
+void UsePalette(const Picture& picture) {
+  if (!picture.HasPalette) return;
+  for (size_t i = 0; i < 256; ++i) {
+    const uint8_t* rgb = &picture.Palette[3 * i];
+    SetDacEntry(static_cast<uint8_t>(i), {static_cast<uint8_t>(rgb[0] >> 2), static_cast<uint8_t>(rgb[1] >> 2),
+                                          static_cast<uint8_t>(rgb[2] >> 2)});
+  }
+}
+
+int32_t KeyOf(const Picture& picture, int x, int y) {
+  if (!picture || x < 0 || y < 0 || x >= picture.Width || y >= picture.Height) return kNoKey;
+  const size_t at = SpriteHeaderBytes + (size_t(y) * size_t(picture.Width) + size_t(x)) * size_t(picture.BytesPerPixel);
+  uint32_t stored = 0;
+  for (int i = 0; i < picture.BytesPerPixel; ++i) stored |= uint32_t{picture.Pixels[at + size_t(i)]} << (8 * i);
+  return static_cast<int32_t>(stored);
+}
+
+void DrawPicture(const Picture& picture, int x, int y) { Draw(picture, x, y, {0, 0, picture.Width, picture.Height}, kNoKey); }
+void DrawPicture(const Picture& picture, int x, int y, int32_t key) {
+  Draw(picture, x, y, {0, 0, picture.Width, picture.Height}, key);
+}
+void DrawPicturePart(const Picture& picture, int x, int y, Rect source) { Draw(picture, x, y, source, kNoKey); }
+void DrawPicturePart(const Picture& picture, int x, int y, Rect source, int32_t key) {
+  Draw(picture, x, y, source, key);
+}
+
+void SetClip(Rect rectangle) { clip = rectangle; }
+void ClearClip() { clip.reset(); }
+std::optional<Rect> Clip() { return clip; }
+
+}  // namespace rv

@@ -1,0 +1,151 @@
+// rv::Rgb in every depth, the plain-argument forms, and pictures drawn in
+// parts through the clip rectangle at every edge.
+#include <gtest/gtest.h>
+
+#include "imagefiles/dac.h"
+#include "retrovga/retrovga.h"
+#include "tests/support/machine_test.h"
+#include "video/framebuffer.h"
+
+namespace {
+
+class LayerDrawingTest : public rvtest::MachineTest {
+ protected:
+  static uint32_t Stored(int16_t x, int16_t y) {
+    std::vector<uint8_t> pixel(Screen.BytesPerPixel);
+    GetRow(y, x, x, pixel);
+    uint32_t value = 0;
+    for (size_t i = 0; i < pixel.size(); ++i) value |= uint32_t{pixel[i]} << (8 * i);
+    return value;
+  }
+
+  // A 4x3 picture whose pixel (x, y) is stored as 10 * y + x + 1, built as
+  // LoadPicture would build it.
+  static rv::Picture Numbered() {
+    rv::Picture picture;
+    picture.Width = 4, picture.Height = 3, picture.BytesPerPixel = Screen.BytesPerPixel;
+    picture.Pixels.assign(SpriteHeaderBytes + 12 * size_t(picture.BytesPerPixel), 0);
+    picture.Pixels[0] = 3, picture.Pixels[2] = 2;
+    for (int k = 0; k < 12; ++k)
+      picture.Pixels[SpriteHeaderBytes + size_t(k) * picture.BytesPerPixel] = static_cast<uint8_t>(10 * (k / 4) + k % 4 + 1);
+    return picture;
+  }
+};
+
+TEST_F(LayerDrawingTest, RgbInEveryDepth) {
+  struct Case {
+    int16_t Depth;
+    int32_t White, Orange;  // (255, 255, 255) and (255, 128, 8)
+  };
+  const Case cases[] = {{15, 0x1F1F1F, 0x1F1001}, {16, 0x1F3F1F, 0x1F2001}, {32, 0xFFFFFF, 0xFF8008}};
+  for (const Case& c : cases) {
+    int16_t depth = c.Depth;
+    SetMode640x480(depth);
+    ASSERT_EQ(depth, c.Depth);
+    EXPECT_EQ(rv::Rgb(255, 255, 255), c.White) << c.Depth;
+    EXPECT_EQ(rv::Rgb(255, 128, 8), c.Orange) << c.Depth;
+    EXPECT_EQ(rv::Rgb(0, 0, 0), 0) << c.Depth;
+  }
+  // 8 bits: the nearest entry of the DAC as it is now.
+  int16_t depth = 8;
+  SetMode320x200(depth);
+  EXPECT_EQ(rv::Rgb(255, 255, 255), 15);  // the default palette's white
+  EXPECT_EQ(rv::Rgb(0, 0, 0), 0);
+  SetDacEntry(200, {63, 32, 2});
+  EXPECT_EQ(rv::Rgb(255, 130, 8), 200);
+}
+
+TEST_F(LayerDrawingTest, KeyForIsTheStoredFormOfAColour) {
+  int16_t depth = 15;
+  SetMode640x480(depth);
+  EXPECT_EQ(rv::KeyFor(rv::Rgb(255, 0, 255)), 0x7C1F);
+  depth = 16;
+  SetMode640x480(depth);
+  EXPECT_EQ(rv::KeyFor(rv::Rgb(255, 0, 255)), 0xF81F);
+}
+
+TEST_F(LayerDrawingTest, PlainArgumentsTakeLiterals) {
+  EXPECT_EQ(rv::SetMode640x480(32), 32);
+  EXPECT_EQ(Screen.BitsPerPixel, 32);
+  EXPECT_EQ(rv::SetMode320x200(8), 8);
+  rv::SetMouseRange(300, 150, 10, 20);  // any order
+  EXPECT_EQ(rv::SetGraphicsMode(640, 480, 16), 16);
+}
+
+// Parts and clips at every edge of the picture, the clip and the screen;
+// canaries (0) around what may be drawn.
+TEST_F(LayerDrawingTest, PartsAndClipAtEveryEdge) {
+  for (const int16_t wanted : {int16_t{8}, int16_t{32}}) {
+    int16_t depth = wanted;
+    SetMode640x480(depth);
+    ASSERT_EQ(depth, wanted);
+    const rv::Picture picture = Numbered();
+    struct Case {
+      const char* What;
+      int X, Y;
+      rv::Rect Source;
+      std::optional<rv::Rect> Clip;
+      // Where the picture's (0, 0) lands, and the visible window of the screen.
+      int Left, Top, Right, Bottom;  // visible screen pixels, inclusive
+    };
+    const Case cases[] = {
+        {"whole", 10, 10, {0, 0, 4, 3}, std::nullopt, 10, 10, 13, 12},
+        {"part", 10, 10, {1, 1, 2, 2}, std::nullopt, 10, 10, 11, 11},
+        {"part past the picture", 10, 10, {2, 1, 9, 9}, std::nullopt, 10, 10, 11, 11},
+        {"negative source", 10, 10, {-1, -1, 3, 3}, std::nullopt, 11, 11, 12, 12},
+        {"off the left and top", -1, -2, {0, 0, 4, 3}, std::nullopt, 0, 0, 2, 0},
+        {"off the right and bottom", 638, 478, {0, 0, 4, 3}, std::nullopt, 638, 478, 639, 479},
+        {"clip left and top", 10, 10, {0, 0, 4, 3}, rv::Rect{11, 11, 50, 50}, 11, 11, 13, 12},
+        {"clip right and bottom", 10, 10, {0, 0, 4, 3}, rv::Rect{0, 0, 12, 12}, 10, 10, 11, 11},
+        {"clip inside", 10, 10, {0, 0, 4, 3}, rv::Rect{11, 11, 1, 1}, 11, 11, 11, 11},
+        {"empty clip", 10, 10, {0, 0, 4, 3}, rv::Rect{11, 11, 0, 5}, 1, 1, 0, 0},
+        {"clip past the screen", 636, 477, {0, 0, 4, 3}, rv::Rect{620, 470, 100, 100}, 636, 477, 639, 479},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.What) + " at depth " + std::to_string(wanted));
+      ClearScreen(0);
+      if (c.Clip) rv::SetClip(*c.Clip);
+      else rv::ClearClip();
+      rv::DrawPicturePart(picture, c.X, c.Y, c.Source);
+      rv::ClearClip();
+      // Picture pixel under screen (sx, sy): source origin plus the offset.
+      const int sourceX = c.Source.X, sourceY = c.Source.Y;
+      for (int sy = std::max(0, c.Top - 2); sy <= std::min(479, c.Bottom + 2); ++sy)
+        for (int sx = std::max(0, c.Left - 2); sx <= std::min(639, c.Right + 2); ++sx) {
+          const bool visible = sx >= c.Left && sx <= c.Right && sy >= c.Top && sy <= c.Bottom;
+          const int px = sourceX + sx - c.X, py = sourceY + sy - c.Y;
+          const uint32_t expected = visible ? uint32_t(10 * py + px + 1) : 0;
+          ASSERT_EQ(Stored(int16_t(sx), int16_t(sy)), expected) << "screen (" << sx << ", " << sy << ")";
+        }
+    }
+  }
+}
+
+TEST_F(LayerDrawingTest, KeyedDrawingLeavesKeyedPixelsAndRestoresTheKey) {
+  int16_t depth = 8;
+  SetMode320x200(depth);
+  const rv::Picture picture = Numbered();
+  SetTransparentColor(99);
+  ClearScreen(7);
+  rv::DrawPicture(picture, 0, 0, rv::KeyOf(picture, 1, 0));  // keys out the 2
+  EXPECT_EQ(Stored(0, 0), 1u);
+  EXPECT_EQ(Stored(1, 0), 7u);
+  EXPECT_EQ(Stored(2, 0), 3u);
+  EXPECT_EQ(Screen.ColorKey, 99);
+  rv::DrawPicture(picture, 0, 0);
+  EXPECT_EQ(Stored(1, 0), 2u);
+}
+
+// A picture made for another pixel format is not drawn as garbage.
+TEST_F(LayerDrawingTest, APictureOfAnotherFormatDrawsNothing) {
+  int16_t depth = 8;
+  SetMode320x200(depth);
+  const rv::Picture picture = Numbered();
+  depth = 32;
+  SetMode640x480(depth);
+  ClearScreen(5);
+  rv::DrawPicture(picture, 0, 0);
+  EXPECT_EQ(Stored(0, 0), 5u);
+}
+
+}  // namespace
