@@ -11,7 +11,10 @@
 #include "gfx/mode_select.h"
 #include "machine/input.h"
 #include "machine/machine.h"
+#include "offscreen/ems.h"
+#include "offscreen/images.h"
 #include "offscreen/offscreen_state.h"
+#include "video/framebuffer.h"
 #include "video/mouse.h"
 #include "video/screen_state.h"
 
@@ -42,6 +45,31 @@ int16_t WordAt(std::span<const uint8_t> data, size_t at) {
   return static_cast<int16_t>(data[at] | data[at + 1] << 8);
 }
 
+enum class Target { Screen, PageOne, EmsSurface, EmsBeyondAllocation, VirtualScreen, Count };
+
+// The surfaces are smaller than the screen, so pictures are clipped on
+// them at other places than on the screen.
+void SelectTarget(Target target) {
+  constexpr int16_t width = 300, height = 180;
+  const int32_t surfaceBytes = int32_t{width} * height * Screen.BytesPerPixel;
+  switch (target) {
+    case Target::Screen: return;
+    case Target::PageOne: SetDrawPage(1); return;
+    case Target::EmsSurface:
+      SetEmsTarget(static_cast<int16_t>(EmsAlloc(surfaceBytes)), width, height);
+      return;
+    case Target::EmsBeyondAllocation:
+      // One page of 16 KB under a surface of megabytes.
+      SetEmsTarget(static_cast<int16_t>(EmsAlloc(1)), 2000, 1500);
+      return;
+    case Target::VirtualScreen:
+      DefineVirtualScreen(EmsAlloc(surfaceBytes), width, height, 1);
+      DrawToVirtualScreen(1);
+      return;
+    case Target::Count: return;
+  }
+}
+
 }  // namespace
 
 bool PrepareMachine(std::span<const uint8_t> data, FuzzInput& input) {
@@ -54,6 +82,7 @@ bool PrepareMachine(std::span<const uint8_t> data, FuzzInput& input) {
   const ScreenChoice& screen = Screens[data[0] % Screens.size()];
   int16_t depth = screen.Depth;
   SetGraphicsMode(screen.Width, screen.Height, depth);
+  SelectTarget(static_cast<Target>((data[0] >> 3) % static_cast<int>(Target::Count)));
   machine::PushKey("x");
   input = {WordAt(data, 1), WordAt(data, 3), data.subspan(FuzzPrefixBytes)};
   return true;

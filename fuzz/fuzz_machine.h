@@ -1,7 +1,7 @@
-// What every fuzz target shares: the first five bytes of an input choose
-// the screen and a position, the rest is the file; each input runs on a
-// freshly booted machine, and a reader's own message ending the program is
-// a clean outcome.
+// What every reader fuzz target shares: the first five bytes of an input
+// choose the screen, the drawing target and a position, the rest is the
+// file; each input runs on a freshly booted machine, and a reader's own
+// message ending the program is a clean outcome.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -16,9 +16,12 @@ struct FuzzInput {
   std::span<const uint8_t> File;    // everything after the prefix
 };
 
-// Boots the machine, sets the screen byte 0 names (8, 15, 16 or 32 bits on
-// 320 x 240 or 1024 x 768) and leaves a key waiting for a reader's message.
-// False when the input is too short to hold the prefix.
+// Boots the machine, sets the screen bits 0-2 of byte 0 name (8, 15, 16 or
+// 32 bits on 320 x 240 or 1024 x 768), makes the drawing target the one
+// bits 3-5 name (the screen, its page 1, an EMS surface that fits its
+// allocation, one far larger than its allocation, a virtual screen) and
+// leaves a key waiting for a reader's message. False when the input is too
+// short to hold the prefix.
 bool PrepareMachine(std::span<const uint8_t> data, FuzzInput& input);
 
 // Writes the file part to a per-process file and returns its name with the

@@ -4,13 +4,12 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 #include "host/png.h"
 #include "machine/display.h"
 #include "machine/machine.h"
+#include "machine/text_file.h"
 
 namespace host {
 
@@ -72,13 +71,20 @@ std::optional<machine::MouseButton> ParseButton(std::string_view text) {
   return std::nullopt;
 }
 
+// A shot lands in the --shots folder and nowhere else: no separator, no
+// name that stands for a folder.
+bool IsPlainFileName(std::string_view name) {
+  return name.find('/') == std::string_view::npos && name != "." && name != "..";
+}
+
 // Fills the arguments of `line`; false with `error` set when one is bad.
 bool ParseArguments(const std::vector<std::string_view>& words, ScriptLine& line, std::string& error) {
   const std::string_view first = words[1];
   switch (line.Action) {
     case ScriptAction::Wait:
-      if (ParseInteger(first, line.X) && line.X >= 0) return true;
-      error = "wait needs a count of refresh periods, not '" + std::string(first) + "'";
+      if (ParseInteger(first, line.X) && line.X >= 0 && line.X <= kMaxWait) return true;
+      error = "wait needs a count of refresh periods from 0 to " + std::to_string(kMaxWait) +
+              " (an hour at 70 Hz), not '" + std::string(first) + "'";
       return false;
     case ScriptAction::Move:
       if (ParseInteger(first, line.X) && ParseInteger(words[2], line.Y)) return true;
@@ -101,15 +107,18 @@ bool ParseArguments(const std::vector<std::string_view>& words, ScriptLine& line
       return false;
     case ScriptAction::Shot:
       line.Text = first;
-      return true;
+      if (IsPlainFileName(first)) return true;
+      error = "shot needs a plain file name (no folder), not '" + std::string(first) + "'";
+      return false;
     case ScriptAction::Hold:
       line.Text = first;
       if (machine::KeyText(first).empty()) {
         error = "unknown key '" + std::string(first) + "'";
         return false;
       }
-      if (ParseInteger(words[2], line.X) && line.X >= 1) return true;
-      error = "hold needs a count of refresh periods of at least 1, not '" + std::string(words[2]) + "'";
+      if (ParseInteger(words[2], line.X) && line.X >= 1 && line.X <= kMaxWait) return true;
+      error = "hold needs a count of refresh periods from 1 to " + std::to_string(kMaxWait) +
+              " (an hour at 70 Hz), not '" + std::string(words[2]) + "'";
       return false;
   }
   return false;
@@ -160,14 +169,8 @@ bool ParseScript(std::string_view text, std::string_view origin, std::vector<Scr
 }
 
 bool LoadScript(const std::string& path, std::vector<ScriptLine>& lines, std::string& error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = "cannot read script " + path;
-    return false;
-  }
-  std::ostringstream text;
-  text << file.rdbuf();
-  return ParseScript(text.str(), path, lines, error);
+  const auto text = machine::ReadTextFile(path, kMaxScriptBytes, "script " + path, error);
+  return text && ParseScript(*text, path, lines, error);
 }
 
 void ScriptPlayer::Reset(std::vector<ScriptLine> lines, std::string shotsDir) {
@@ -223,6 +226,7 @@ void ScriptPlayer::Execute(const ScriptLine& line) {
     case ScriptAction::Shot: {
       const std::filesystem::path path = std::filesystem::path(shotsDir_) / (line.Text + ".png");
       std::error_code ignored;
+      // The --shots folder itself is made when missing; a name has no folder.
       if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
       std::string error;
       if (!WritePng(path.string(), machine::CaptureDisplay(), error)) {

@@ -38,14 +38,36 @@ FileLayout LayoutFor(int16_t format) {
   return {54, 24, 1.5};
 }
 
-BmpHeader HeaderFor(const FileLayout& layout, uint32_t imageSize) {
+// What the file shows: the mode's picture on the screen; any other target
+// (an EMS surface, a virtual screen) as it is, its rows padded to whole
+// 32-bit words as every reader of the format expects. The screen's files
+// keep the mode's width with the line's bytes unpadded.
+struct Picture {
+  int32_t Width = 0;
+  int32_t Rows = 0;
+  size_t RowBytes = 0;
+};
+
+Picture PictureFor(const FileLayout& layout) {
+  if (Screen.DrawSegment == ScreenSegment) {
+    const int32_t rows = std::max<int16_t>(GetScreenHeight(), 0);
+    const auto rowBytes = static_cast<size_t>(std::max<int64_t>(RoundHalfEven(GetBytesPerLine() * layout.Factor), 0));
+    return {Library.GraphicsWidth, rows, rowBytes};
+  }
+  const size_t bytes = size_t{Screen.Width} * (layout.BitsPerPixel / 8);
+  return {Screen.Width, Screen.Height, (bytes + 3) / 4 * 4};
+}
+
+BmpHeader HeaderFor(const FileLayout& layout, const Picture& picture) {
+  const auto imageSize = static_cast<uint32_t>(picture.RowBytes * static_cast<size_t>(picture.Rows));
   BmpHeader header;
   header.Signature = BmpSignature;
   header.FileSize = layout.PixelDataOffset + imageSize;
   header.PixelDataOffset = layout.PixelDataOffset;
   header.InfoHeaderSize = 40;
-  header.Width = Library.GraphicsWidth;
-  header.Height = Library.GraphicsHeight;
+  const bool screen = Screen.DrawSegment == ScreenSegment;
+  header.Width = picture.Width;
+  header.Height = screen ? Library.GraphicsHeight : picture.Rows;
   header.Planes = 1;
   header.BitsPerPixel = layout.BitsPerPixel;
   header.ImageSize = imageSize;
@@ -99,11 +121,14 @@ void ToBgr(const uint8_t* pixel, int16_t format, uint8_t* bgr) {
 }
 
 // Rows bottom first. A row written longer than its pixels (a line wider
-// than the mode) is filled up with zero bytes.
-void WriteRows(Writer& writer, int16_t format, size_t rowBytes, int32_t rows) {
-  const size_t width = static_cast<size_t>(std::max<int16_t>(Library.GraphicsWidth, 0));
+// than the mode, a padded row) is filled up with zero bytes. Columns past
+// 32767 cannot be named to GetRow and stay zero.
+void WriteRows(Writer& writer, int16_t format, const Picture& picture) {
+  const size_t rowBytes = picture.RowBytes;
+  const int32_t rows = picture.Rows;
+  const size_t width = static_cast<size_t>(std::clamp<int32_t>(picture.Width, 0, INT16_MAX));
   const size_t pixelBytes = format == 0 ? 1 : format == 3 ? 4 : 2;
-  const auto right = static_cast<int16_t>(Library.GraphicsWidth - 1);
+  const auto right = static_cast<int16_t>(width - 1);
   std::vector<uint8_t> pixels(std::max(width * pixelBytes, format == 0 ? rowBytes : 0));
   std::vector<uint8_t> converted(std::max(rowBytes, 3 * width));
   for (int32_t y = rows - 1; y >= 0; --y) {
@@ -122,18 +147,22 @@ void WriteRows(Writer& writer, int16_t format, size_t rowBytes, int32_t rows) {
 void SaveBmp(std::string& fileName) {
   const int16_t format = Library.PixelFormatCode;
   const FileLayout layout = LayoutFor(format);
-  const int32_t rows = std::max<int16_t>(GetScreenHeight(), 0);
-  const auto rowBytes = static_cast<size_t>(std::max<int64_t>(RoundHalfEven(GetBytesPerLine() * layout.Factor), 0));
-  const BmpHeader header = HeaderFor(layout, static_cast<uint32_t>(rowBytes * static_cast<size_t>(rows)));
+  const Picture picture = PictureFor(layout);
+  const BmpHeader header = HeaderFor(layout, picture);
   if (fileName.empty()) return;
   CompleteDotlessName(fileName, ".bmp", true);
+  // The header's sizes are 32-bit: a surface of more than 4 GB of pixels
+  // has no file (a screen never comes near).
+  if (uint64_t{layout.PixelDataOffset} + uint64_t{picture.RowBytes} * static_cast<uint64_t>(picture.Rows) >
+      UINT32_MAX)
+    EndForFileError("Cannot write " + fileName + ": too large for a BMP file");
   // The open does not empty an existing file: the cut at the end does.
   const platform::FileHandle file = platform::FileOpen(fileName);
   if (file == platform::NoFile) EndForFileError("Cannot open " + fileName);
   Writer writer{file, fileName};
   writer.Put(BmpHeaderLayout(header));
   if (format == 0) writer.Put(PaletteFromDac());
-  WriteRows(writer, format, rowBytes, rows);
+  WriteRows(writer, format, picture);
   if (!platform::FileTruncate(file, writer.Position)) writer.Fail();
   platform::FileClose(file);
 }

@@ -10,9 +10,6 @@ bool DrawnFormat() {
   return bits == 8 || bits == 15 || bits == 16 || bits == 32;
 }
 
-// Pixels handed to the gatherer at a time: well inside its buffer.
-constexpr uint32_t PiecePixels = 512;
-
 }  // namespace
 
 void PreparePacking(DecodedPixels& pixels) {
@@ -21,7 +18,7 @@ void PreparePacking(DecodedPixels& pixels) {
   pixels.Packing = true;
 }
 
-void AddPixels(DecodedPixels& pixels, int16_t x, int16_t y, std::span<const uint16_t> colours) {
+void AddPixelsClipped(DecodedPixels& pixels, int16_t x, int16_t y, std::span<const uint16_t> colours) {
   if (!pixels.Packing) PreparePacking(pixels);
   // Unsigned comparison: negative rows are outside too.
   if (!pixels.Drawn || static_cast<uint16_t>(y) >= Screen.Height) return;
@@ -30,7 +27,7 @@ void AddPixels(DecodedPixels& pixels, int16_t x, int16_t y, std::span<const uint
   const uint32_t step = Screen.BytesPerPixel;
   for (int32_t i = std::max<int32_t>(0, -x); i < end;) {
     const auto column = static_cast<int16_t>(x + i);
-    const uint32_t piece = std::min({static_cast<uint32_t>(end - i), PiecePixels, PixelsSideBySideFrom(column)});
+    const uint32_t piece = std::min({static_cast<uint32_t>(end - i), DecodedPiecePixels, PixelsSideBySideFrom(column)});
     uint8_t* to = pixels.Run.Next(AddressOf(column, y), piece * step);
     for (uint32_t k = 0; k < piece; ++k, to += step) {
       const uint32_t packed = PackedColour(pixels, colours[static_cast<size_t>(i) + k]);

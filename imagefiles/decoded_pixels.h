@@ -52,6 +52,30 @@ inline void AddPixel(DecodedPixels& pixels, int16_t x, int16_t y, int32_t colour
   AddPoint(pixels, x, y, PackedColour(pixels, static_cast<uint32_t>(colour)));
 }
 
+// AddPixels where the colours may need clipping, or packing first, or are
+// many.
+void AddPixelsClipped(DecodedPixels& pixels, int16_t x, int16_t y, std::span<const uint16_t> colours);
+
+// Colours handed to the gatherer at a time: well inside its buffer.
+inline constexpr uint32_t DecodedPiecePixels = 512;
+
 // AddPixel for each colour in turn, from column x to the right; the last
-// column is at most 32767.
-void AddPixels(DecodedPixels& pixels, int16_t x, int16_t y, std::span<const uint16_t> colours);
+// column is at most 32767. Inline for the usual piece (a GIF string inside
+// the target): one address and the packed colours.
+inline void AddPixels(DecodedPixels& pixels, int16_t x, int16_t y, std::span<const uint16_t> colours) {
+  const auto count = static_cast<uint32_t>(colours.size());
+  // Unsigned: negative coordinates fail too.
+  const bool inside = static_cast<uint16_t>(y) < Screen.Height && static_cast<uint16_t>(x) < Screen.Width &&
+                      uint32_t{static_cast<uint16_t>(x)} + count <= Screen.Width;
+  if (!pixels.Drawn || !inside || count == 0 || count > DecodedPiecePixels || !PixelsSideBySide(x, count)) {
+    AddPixelsClipped(pixels, x, y, colours);
+    return;
+  }
+  const uint32_t step = Screen.BytesPerPixel;
+  uint8_t* to = pixels.Run.Next(AddressOf(x, y), count * step);
+  for (const uint16_t colour : colours) {
+    const uint32_t packed = PackedColour(pixels, colour);
+    std::memcpy(to, &packed, 4);  // as in AddPoint
+    to += step;
+  }
+}

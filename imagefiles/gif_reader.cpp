@@ -136,6 +136,21 @@ uint16_t NextCode(LzwDecoder& decoder, ByteReader& file) {
   return static_cast<uint16_t>(value & decoder.Mask);
 }
 
+namespace {
+
+// Once the output is past the image's bottom row, or past the last row of
+// the target (and the 16-bit coordinates), data that goes on can draw
+// nothing more. An interlaced image's earlier passes go back up, so this
+// holds only in its last pass.
+bool NoRowLeftToDraw(const GifOutput& output) {
+  constexpr int16_t kLastPass = 3;
+  if (output.Interlaced && output.Pass < kLastPass) return false;
+  const int32_t targetRows = std::min<int32_t>(Screen.Height, int32_t{INT16_MAX} + 1);
+  return output.Y >= output.Bottom || output.Y >= targetRows;
+}
+
+}  // namespace
+
 void NextGifRow(GifOutput& output) {
   if (output.Interlaced) {
     output.Y += output.Step;
@@ -151,7 +166,7 @@ void NextGifRow(GifOutput& output) {
     ++output.Y;
   }
   output.X = output.Left;
-  output.RowsDone = output.Y >= output.MaxY;
+  output.RowsDone = output.Y >= output.MaxY || NoRowLeftToDraw(output);
 }
 
 namespace {

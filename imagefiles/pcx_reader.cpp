@@ -22,6 +22,7 @@ constexpr int64_t kHeaderBytes = 128;
 constexpr int64_t kPaletteBytes = 768;
 constexpr int64_t kTrailerBytes = kPaletteBytes + 1;
 constexpr uint8_t kRunFlag = 0xC0;
+constexpr int64_t kPlanesOffset = 65;
 
 struct PcxHeader {
   int32_t Rows = 0;
@@ -145,6 +146,9 @@ void DrawPcx(ByteReader& file, int16_t x, int16_t y) {
   if (field != 10) StopWithMessage("Unknown type.", file);
   ReadAt(file, 3, {&field, 1});
   if (field != 8) StopWithMessage("Not an 8 bit image.", file);
+  // 8 bits in three planes is a 24-bit picture, one plane per colour.
+  ReadAt(file, kPlanesOffset, {&field, 1});
+  if (field > 1) StopWithMessage("Not an 8 bit image.", file);
   const PcxHeader header = ReadHeader(file);
   // Too short to hold the palette after the header: the palette would be
   // read from inside the header or before the file's start, and no packet

@@ -6,6 +6,8 @@
 #include "platform/keyboard.h"
 
 void StopWithMessage(const std::string& message, ByteReader& file) {
+  // A host that ends the run during the key wait ends it with this status.
+  platform::BeginFatalEnd(ImageFileErrorStatus);
   PrintText(0, 0, message, 15, 0);
   CloseReader(file);
   platform::WaitKey();

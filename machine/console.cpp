@@ -27,6 +27,7 @@ struct Console {
   int columns = 80;
   int cursorRow = 0;
   std::vector<std::string> lines;
+  int endingStatus = 0;  // of the fatal end under way; 0 when none
 };
 
 Console console;
@@ -91,6 +92,8 @@ bool ProgramWatchesClose() { return closeRequest.Watched; }
 
 const std::vector<std::string>& ConsoleLines() { return console.lines; }
 
+int StatusIfEndedNow() { return console.endingStatus; }
+
 void SetConsoleEcho(bool on) { echo = on; }
 
 }  // namespace machine
@@ -126,6 +129,8 @@ void PrintLine(std::string_view text) {
   std::fputc('\n', stdout);
   std::fflush(stdout);
 }
+
+void BeginFatalEnd(int status) { machine::console.endingStatus = status; }
 
 void EndProgram(int status) {
   machine::LogRequest(Request::EndProgram, static_cast<uint32_t>(status));

@@ -7,6 +7,9 @@
 namespace machine {
 
 const std::vector<std::string>& ConsoleLines();
+// The status a front end ends the run with: the fatal end's the program is
+// in (platform::BeginFatalEnd), else 0.
+int StatusIfEndedNow();
 void SetConsoleEcho(bool on);
 
 }  // namespace machine

@@ -2,10 +2,11 @@
 #include "machine/profile.h"
 
 #include <charconv>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 #include <utility>
+
+#include "machine/text_file.h"
 
 namespace machine {
 
@@ -16,7 +17,9 @@ namespace {
 constexpr uint32_t kMaxMemoryKB = 262144;
 constexpr uint32_t kMaxEmsKB = 32768;   // 2048 pages of 16 KB
 constexpr uint32_t kMaxXmsKB = 65535;   // sizes are 16-bit KB counts
-constexpr size_t kMaxModes = 1024;      // room for the mode list in the ROM
+constexpr size_t kMaxModes = 1024;
+// Far more than 769 mode lines with comments need.
+constexpr size_t kMaxProfileBytes = size_t{1} << 20;      // room for the mode list in the ROM
 constexpr size_t kMaxOemLength = 100;
 // Bytes per line stay positive as a 16-bit signed number for callers that
 // compute with them as such.
@@ -91,8 +94,9 @@ void SetDefaultMasks(ModeEntry& mode) {
 ModeEntry ParseMode(const std::vector<std::string_view>& words) {
   if (words.size() != 5 && words.size() != 8) throw ParseError{"expected 'mode NUMBER WIDTH HEIGHT BITS [R:P G:P B:P]'"};
   ModeEntry mode;
-  // Bits 14 and 15 of a mode number are flags of the mode set.
-  mode.Number = static_cast<uint16_t>(ParseNumber(words[1], 16, 0x100, 0x3FFF, "mode number"));
+  // The library looks for its modes from 100h to 400h: a number outside
+  // could never be used.
+  mode.Number = static_cast<uint16_t>(ParseNumber(words[1], 16, 0x100, 0x400, "mode number"));
   mode.Width = static_cast<uint16_t>(ParseNumber(words[2], 10, 1, 65535, "width"));
   mode.Height = static_cast<uint16_t>(ParseNumber(words[3], 10, 1, 65535, "height"));
   mode.BitsPerPixel = static_cast<uint8_t>(ParseNumber(words[4], 10, 4, 32, "bits per pixel"));
@@ -259,14 +263,10 @@ std::optional<Profile> LoadProfile(std::string_view nameOrPath, std::string& err
   }
   const bool isPath = nameOrPath.find('/') != std::string_view::npos || nameOrPath.ends_with(".profile");
   const std::string path = isPath ? std::string(nameOrPath) : std::string(RV_PROFILE_DIR) + "/" + std::string(nameOrPath) + ".profile";
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = "cannot read adapter profile '" + std::string(nameOrPath) + "' (" + path + ")";
-    return std::nullopt;
-  }
-  std::ostringstream text;
-  text << file.rdbuf();
-  return ParseProfile(text.str(), path, error);
+  const auto text = ReadTextFile(path, kMaxProfileBytes,
+                                 "adapter profile '" + std::string(nameOrPath) + "' (" + path + ")", error);
+  if (!text) return std::nullopt;
+  return ParseProfile(*text, path, error);
 }
 
 }  // namespace machine

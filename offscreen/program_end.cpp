@@ -28,6 +28,8 @@ void EndOnTextScreen(int status) {
 }
 
 void EndWithMessage(const std::string& text, bool waitForKey, int status) {
+  // A host that ends the run during the key wait ends it with this status.
+  if (waitForKey) platform::BeginFatalEnd(status);
   RestoreTextMode();
   platform::PrintLine(text);
   if (waitForKey) platform::WaitKey();

@@ -17,5 +17,9 @@ void PrintLine(std::string_view text);
 bool CloseRequested();
 // Ends the program with an exit status; does not return.
 [[noreturn]] void EndProgram(int status);
+// The program has begun a fatal end that will end it with `status` once it
+// has shown its message (and perhaps waited for a key): a host that ends
+// the run before then ends it with this status.
+void BeginFatalEnd(int status);
 
 }  // namespace platform

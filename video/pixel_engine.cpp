@@ -245,6 +245,8 @@ void StoreGlyphColumnsFrom(BankCursor& cursor, const GlyphRow& row, uint32_t fir
     StoreGlyphColumns(to, row, first, end);
     return;
   }
+  // Banks only grow along a row: from one without memory on, nothing is stored.
+  if (!TargetBankHasMemory(AddressOf(x, row.Y).Bank)) return;
   for (uint32_t column = first; column < end; ++column) {
     const GlyphColour& colour = ColourOf(row, column);
     if (colour.Drawn) PlotPoint(cursor, static_cast<int16_t>(row.Left + column), row.Y, colour.Packed);
@@ -257,11 +259,19 @@ void StoreGlyphColumnsFrom(BankCursor& cursor, const GlyphRow& row, uint32_t fir
 template <typename Pixel>
 void StoreEightColumnRows(BankCursor& cursor, GlyphRow row, const uint8_t* glyphRows, uint32_t count) {
   const EightColumnColours colours = WordColours<Pixel>(row.Foreground, row.Background);
-  for (uint32_t i = 0; i < count; ++i, row.Y = static_cast<int16_t>(row.Y + 1)) {
+  // One address, then a pitch from row to row, while the rows' 16-bit
+  // numbers do not wrap inside the cell.
+  const bool stepped = uint32_t{static_cast<uint16_t>(row.Y + Screen.PageOffsetY)} + count <= 0x10000u;
+  const PixelAddress top = AddressOf(row.Left, row.Y);
+  uint32_t linear = uint32_t{top.Bank} << 16 | top.Offset;
+  for (uint32_t i = 0; i < count; ++i, row.Y = static_cast<int16_t>(row.Y + 1), linear += Screen.BytesPerLine) {
     row.Period = static_cast<uint16_t>(glyphRows[i] << 8);
     const uint32_t first = FirstDrawnColumn(row, 0, 8);
     if (first == 8) continue;
-    if (uint8_t* to = CursorBytes(cursor, AddressOf(row.Left, row.Y), 8 * sizeof(Pixel))) {
+    const PixelAddress at =
+        stepped ? PixelAddress{static_cast<uint16_t>(linear >> 16), static_cast<uint16_t>(linear & 0xFFFF)}
+                : AddressOf(row.Left, row.Y);
+    if (uint8_t* to = CursorBytes(cursor, at, 8 * sizeof(Pixel))) {
       StoreEightColumns<Pixel>(to, glyphRows[i], colours);
     } else {
       StoreGlyphColumnsFrom(cursor, row, first, 8);
@@ -505,13 +515,7 @@ void CopyKeyedRows(BankCursor& cursor, PixelAddress start, const uint8_t* source
 
 // ---- Gathering -----------------------------------------------------------------------
 
-bool RunGatherer::Continues(const PixelAddress& at) const {
-  // Linear target addresses, wrapping at 32 bits as the bank number does at 16.
-  const uint32_t end = (uint32_t{start_.Bank} << 16 | start_.Offset) + used_;
-  return end == (uint32_t{at.Bank} << 16 | at.Offset);
-}
-
-uint8_t* RunGatherer::Next(const PixelAddress& at, uint32_t bytes) {
+uint8_t* RunGatherer::StartNext(const PixelAddress& at, uint32_t bytes) {
   if (used_ != 0 && (host_ != buffer_ || !Continues(at) || used_ + bytes > BufferBytes)) Flush();
   if (used_ == 0) {
     start_ = at;

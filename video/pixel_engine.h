@@ -231,6 +231,8 @@ inline void StorePixelAt(BankCursor& cursor, const PixelAddress& at, uint32_t st
     StorePixel(bytes, stored);
     return;
   }
+  // The cursor has selected the bank: one without memory takes nothing.
+  if (!TargetBankHasMemory(at.Bank)) return;
   StorePixelByRun(at, stored);
   cursor = {};
 }
@@ -277,7 +279,15 @@ class RunGatherer {
   // Room in the gatherer's own buffer for `bytes` (at most 4 bytes may be
   // written past them) to be stored at `at`; what was gathered is stored
   // first when `at` does not continue it or the buffer is full.
-  uint8_t* Next(const PixelAddress& at, uint32_t bytes);
+  // Inline: the readers gather every pixel through it.
+  uint8_t* Next(const PixelAddress& at, uint32_t bytes) {
+    if (used_ != 0 && host_ == buffer_ && Continues(at) && used_ + bytes <= BufferBytes) {
+      uint8_t* slot = buffer_ + used_;
+      used_ += bytes;
+      return slot;
+    }
+    return StartNext(at, bytes);
+  }
 
   // Joins target bytes [at, at + bytes) paired with caller-held host bytes
   // (valid until the next request of the machine) when both continue the
@@ -304,5 +314,11 @@ class RunGatherer {
   uint64_t generation_ = 0;  // of a run of caller-held bytes
   uint8_t buffer_[BufferBytes + 4];
 
-  bool Continues(const PixelAddress& at) const;
+  bool Continues(const PixelAddress& at) const {
+    // Linear target addresses, wrapping at 32 bits as the bank number does at 16.
+    const uint32_t end = (uint32_t{start_.Bank} << 16 | start_.Offset) + used_;
+    return end == (uint32_t{at.Bank} << 16 | at.Offset);
+  }
+  // Next where the bytes do not continue the gathered ones or do not fit.
+  uint8_t* StartNext(const PixelAddress& at, uint32_t bytes);
 };

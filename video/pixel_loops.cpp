@@ -243,87 +243,6 @@ uint32_t RotatePattern(uint32_t fill, uint32_t bytes) {
   return phase == 0 ? fill : (fill >> phase) | (fill << (32u - phase));
 }
 
-// ---- Texels ------------------------------------------------------------------------
-
-int32_t WrapAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-
-// What the per-pixel loops read. The loops take it by value: a copy of
-// their own, which the stores into the target cannot alias.
-template <typename Pixel>
-struct TexelSource {
-  const uint8_t* Pixels;
-  std::size_t Size;
-  uint16_t Width;
-  uint16_t Height;
-  bool Keyed;  // false too when the key is wider than a pixel: it never matches
-  Pixel Key;
-};
-
-template <typename Pixel>
-TexelSource<Pixel> SourceOf(const Texture& texture) {
-  constexpr auto widest = static_cast<uint32_t>(Pixel(~Pixel{0}));
-  const bool keyed = Screen.ColorKey >= 0 && static_cast<uint32_t>(Screen.ColorKey) <= widest;
-  return {texture.Pixels.data(), texture.Pixels.size(), texture.Width, texture.Height, keyed,
-          static_cast<Pixel>(keyed ? Screen.ColorKey : 0)};
-}
-
-template <typename Pixel, bool Keyed>
-void StorePixelUnlessKey(uint8_t* to, const TexelSource<Pixel>& source, std::size_t index) {
-  Pixel texel;
-  std::memcpy(&texel, source.Pixels + index * sizeof(Pixel), sizeof(Pixel));
-  if (!Keyed || texel != source.Key) std::memcpy(to, &texel, sizeof(Pixel));
-}
-
-// Every texel checked against the texture and the buffer's end.
-template <typename Pixel, bool Keyed>
-void StoreCheckedTexels(uint8_t* to, uint32_t count, const TexelSource<Pixel> source, TexelWalk walk) {
-  for (uint32_t i = 0; i < count; ++i, to += sizeof(Pixel)) {
-    const auto column = static_cast<uint16_t>(walk.S >> 16);
-    const auto row = static_cast<uint16_t>(walk.T >> 16);
-    walk.S = WrapAdd(walk.S, walk.Ds);
-    walk.T = WrapAdd(walk.T, walk.Dt);
-    if (column >= source.Width || row >= source.Height) continue;
-    const std::size_t index = std::size_t{row} * source.Width + column;
-    if ((index + 1) * sizeof(Pixel) > source.Size) continue;
-    StorePixelUnlessKey<Pixel, Keyed>(to, source, index);
-  }
-}
-
-// Every texel known to lie inside the texture and the buffer: s and t are
-// not negative, so the shift alone gives column and row.
-template <typename Pixel, bool Keyed>
-[[gnu::noinline]] void StoreInsideTexels(uint8_t* to, uint32_t count, const TexelSource<Pixel> source, TexelWalk walk) {
-  const std::size_t width = source.Width;
-#pragma GCC unroll 4
-  for (uint32_t i = 0; i < count; ++i, to += sizeof(Pixel)) {
-    const std::size_t index =
-        std::size_t{static_cast<uint32_t>(walk.T) >> 16} * width + (static_cast<uint32_t>(walk.S) >> 16);
-    walk.S = WrapAdd(walk.S, walk.Ds);
-    walk.T = WrapAdd(walk.T, walk.Dt);
-    StorePixelUnlessKey<Pixel, Keyed>(to, source, index);
-  }
-}
-
-template <typename Pixel, bool Keyed>
-void StoreTexelsKeyed(uint8_t* to, uint32_t count, const TexelSource<Pixel>& source, const TexelWalk& walk,
-                      bool unchecked) {
-  if (unchecked) {
-    StoreInsideTexels<Pixel, Keyed>(to, count, source, walk);
-  } else {
-    StoreCheckedTexels<Pixel, Keyed>(to, count, source, walk);
-  }
-}
-
-template <typename Pixel>
-void StoreTexelsOfSize(uint8_t* to, uint32_t count, const Texture& texture, const TexelWalk& walk, bool unchecked) {
-  const auto source = SourceOf<Pixel>(texture);
-  if (source.Keyed) {
-    StoreTexelsKeyed<Pixel, true>(to, count, source, walk, unchecked);
-  } else {
-    StoreTexelsKeyed<Pixel, false>(to, count, source, walk, unchecked);
-  }
-}
-
 // ---- Glyph rows --------------------------------------------------------------------
 
 constexpr uint32_t PeriodColumns = 16;
@@ -447,15 +366,6 @@ void CopyKeyedPiece(uint8_t* to, const uint8_t* source, uint32_t position, uint3
 }
 
 void StoreShades(uint8_t* to, uint32_t count, int32_t c, int32_t slope) { active.Table->Shades(to, count, c, slope); }
-
-bool StoreTexels(uint8_t* to, uint32_t count, const Texture& texture, const TexelWalk& walk, bool unchecked) {
-  switch (Screen.BytesPerPixel) {
-    case 1: StoreTexelsOfSize<uint8_t>(to, count, texture, walk, unchecked); return true;
-    case 2: StoreTexelsOfSize<uint16_t>(to, count, texture, walk, unchecked); return true;
-    case 4: StoreTexelsOfSize<uint32_t>(to, count, texture, walk, unchecked); return true;
-    default: return false;
-  }
-}
 
 void StoreGlyphColumns(uint8_t* to, const GlyphRow& row, uint32_t begin, uint32_t end) {
   switch (Screen.BytesPerPixel) {

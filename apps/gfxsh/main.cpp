@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -45,6 +46,11 @@ using LineSource = std::function<bool(std::string&)>;
 struct LineError {
   std::string Message;
 };
+
+// No script line is this long; a device without line ends (/dev/zero) would
+// otherwise be read into memory without end. Reading stops at such a line.
+constexpr size_t kMaxLineBytes = size_t{1} << 16;
+struct LineTooLong {};
 
 struct Token {
   std::string Text;
@@ -225,10 +231,32 @@ class Shell {
 
   void Run(const LineSource& next) {
     std::string line;
-    for (int number = 1; next(line); ++number) RunLine(line, number);
+    int number = 1;
+    try {
+      for (; next(line); ++number) {
+        running_ = number;
+        RunLine(line, number);
+      }
+    } catch (const LineTooLong&) {
+      ++errors_;
+      std::cout.flush();
+      std::cerr << origin_ << ":" << number << ": a line longer than " << kMaxLineBytes
+                << " bytes; the rest is not read" << std::endl;
+    }
+    running_ = 0;
   }
 
   bool HadErrors() const { return errors_ > 0; }
+
+  // Called once the run is over: a program that ended inside a line (a
+  // fatal end, or the host ending the run while a call waited) left the
+  // rest of the script unread, which the user must be told.
+  void ReportEnd(int status) const {
+    if (running_ == 0) return;
+    std::cout.flush();
+    std::cerr << origin_ << ":" << running_ << ": the program ended here with status " << status
+              << "; no line after this one ran" << std::endl;
+  }
 
  private:
   struct NamedBuffer {
@@ -417,14 +445,29 @@ class Shell {
 
   std::string origin_;
   int errors_ = 0;
+  int running_ = 0;  // the line being run; 0 between runs
   std::map<std::string_view, const Command*> commands_;
   std::vector<std::pair<std::string_view, const std::vector<Command>*>> tables_;
   std::map<std::string, Value> variables_;
   std::map<std::string, NamedBuffer> buffers_;
 };
 
+// std::getline with a limit: a line, without its end, of at most
+// kMaxLineBytes; the last line need not end. False at the end of input.
+bool ReadLine(std::istream& input, std::string& line) {
+  line.clear();
+  std::streambuf& buffer = *input.rdbuf();
+  for (;;) {
+    const int c = buffer.sbumpc();
+    if (c == std::char_traits<char>::eof()) return !line.empty();
+    if (c == '\n') return true;
+    if (line.size() == kMaxLineBytes) throw LineTooLong{};
+    line.push_back(static_cast<char>(c));
+  }
+}
+
 LineSource ReadStream(std::istream& input) {
-  return [&input](std::string& line) { return static_cast<bool>(std::getline(input, line)); };
+  return [&input](std::string& line) { return ReadLine(input, line); };
 }
 
 // Someone may be reading the answers as they come: results are flushed
@@ -476,6 +519,11 @@ int main(int argc, char** argv) {
   std::string origin = "<stdin>";
   if (!options.Positionals.empty()) {
     origin = options.Positionals[0];
+    std::error_code ignored;
+    if (std::filesystem::is_directory(origin, ignored)) {
+      std::cerr << "cannot read " << origin << ": it is a folder" << std::endl;
+      return 2;
+    }
     file.open(origin);
     if (!file) {
       std::cerr << "cannot read " << origin << std::endl;
@@ -487,6 +535,7 @@ int main(int argc, char** argv) {
   const gfxsh::LineSource lines = gfxsh::InputLines(options, *input, live);
   gfxsh::Shell shell(origin);
   const int status = host::RunWithOptions(options, [&] { shell.Run(lines); });
+  shell.ReportEnd(status);
   std::cout.flush();
   return status == 0 && shell.HadErrors() ? 2 : status;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "host/script.h"
+#include "machine/console.h"
 
 namespace host {
 
@@ -19,7 +20,8 @@ uint64_t EndAfterRetraces() {
 void HeadlessFrontend::OnRetrace() {
   ScriptPlayer& script = Script();
   script.OnRetrace();
-  if (script.Exhausted() && script.QuietRetraces() >= EndAfterRetraces()) throw machine::ProgramEnd{0};
+  if (script.Exhausted() && script.QuietRetraces() >= EndAfterRetraces())
+    throw machine::ProgramEnd{machine::StatusIfEndedNow()};
 }
 
 }  // namespace host

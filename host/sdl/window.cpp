@@ -37,6 +37,7 @@
 #include "host/script.h"
 #include "host/layout.h"
 #include "host/window.h"
+#include "machine/console.h"
 #include "machine/display.h"
 #include "machine/input.h"
 
@@ -649,7 +650,8 @@ void WindowFrontend::PrintStats() const {
 }
 
 void WindowFrontend::OnRetrace() {
-  if (closeAtFrame_ && machine::FrameNumber() >= *closeAtFrame_) throw machine::ProgramEnd{0};
+  if (closeAtFrame_ && machine::FrameNumber() >= *closeAtFrame_)
+    throw machine::ProgramEnd{machine::StatusIfEndedNow()};
   Recorder().AtRetrace(machine::FrameNumber());
   ReleaseDeferredButtons();
   ApplyInput();
@@ -745,7 +747,8 @@ void WindowFrontend::ReleaseHeldKeys() {
 // did gets its grace period to end itself.
 void WindowFrontend::AskToClose() {
   machine::RequestClose();
-  if (!machine::ProgramWatchesClose()) throw machine::ProgramEnd{0};
+  // Inside a fatal end (its message waiting for a key) the run keeps its status.
+  if (!machine::ProgramWatchesClose()) throw machine::ProgramEnd{machine::StatusIfEndedNow()};
   if (!closeAtFrame_)
     closeAtFrame_ = machine::FrameNumber() + static_cast<uint64_t>(kCloseGraceSeconds * 1e9) / machine::RefreshPeriod();
 }

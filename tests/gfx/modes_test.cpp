@@ -74,7 +74,8 @@ TEST(GfxModeSearch, Mode13hFallBackGeometry) {
 }
 
 // A BIOS list with the traps of the search: a 16-bit mode with 5:5:5 masks,
-// two modes of one layout out of order, and modes at and past 400h.
+// two modes of one layout out of order, and a mode at 400h, the last one
+// looked for (a profile cannot list one past it).
 constexpr const char* TrickyList =
     "vesa 2.0\n"
     "mode 120 640 480 16 5:10 5:5 5:0\n"
@@ -82,8 +83,7 @@ constexpr const char* TrickyList =
     "mode 130 800 600 8\n"
     "mode 122 800 600 8\n"
     "mode 123 800 600 16 5:10 6:4 5:0\n"
-    "mode 400 1024 768 8\n"
-    "mode 401 1152 864 8\n";
+    "mode 400 1024 768 8\n";
 
 TEST(GfxModeSearch, BitsAndMasksMustBothMatchAndTheLowestNumberWins) {
   struct Case {
@@ -105,7 +105,7 @@ TEST(GfxModeSearch, EveryNumberFrom100hTo400hIsAskedAndNoOther) {
   rvtest::BootProfileText(TrickyList);
   rvtest::StartRequestLog();
   int16_t depth = 8;
-  EXPECT_EQ(rvtest::RunToEnd([&] { SetGraphicsMode(1152, 864, depth); }), 1) << "401h is past the list";
+  EXPECT_EQ(rvtest::RunToEnd([&] { SetGraphicsMode(1152, 864, depth); }), 1) << "no such mode";
   const auto asked = rvtest::LoggedOf(Request::VbeModeInfo);
   ASSERT_EQ(asked.size(), 0x301u);
   EXPECT_EQ(asked.front().A, 0x100u);
@@ -185,8 +185,7 @@ TEST(GfxRestoreText, FreesTheTableBlockOnce) {
 
 TEST(GfxModeReport, NamesTheListedModesInOrder) {
   rvtest::BootProfileText(
-      "vesa 2.0\nmode 100 640 400 8\nmode 101 640 480 8\nmode 112 640 480 32\nmode 400 1600 1200 16\n"
-      "mode 401 800 600 8\n");
+      "vesa 2.0\nmode 100 640 400 8\nmode 101 640 480 8\nmode 112 640 480 32\nmode 400 1600 1200 16\n");
   struct Case {
     int16_t N;
     const char* Name;

@@ -1,6 +1,7 @@
 // The built apps, run as a user runs them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -100,8 +101,46 @@ TEST_F(HostApps, GfxshReportsBadLinesRunsTheRestAndEndsWithStatus2) {
                             file + ":3: PutPixel argument 3 (colour): expected a 32-bit integer, got 1.5\n" +
                             file + ":4: PutPixel argument 1 (x): expected a 16-bit integer, got 70000\n" +
                             file + ":5: GetPixel argument 2 (y): no variable 'missing'\n" +
-                            file + ":6: wait needs a count of refresh periods, not 'x'\n" +
+                            file + ":6: wait needs a count of refresh periods from 0 to 252000 (an hour at 70 Hz), not 'x'\n" +
                             file + ":7: a buffer holds 1 to 65536 bytes, not '65537'\n");
+}
+
+// A fatal end waiting for a key that never comes: the host ends the run
+// with that end's status (it was 0), and gfxsh says where its script
+// stopped (the shot after it was skipped without a word).
+TEST_F(HostApps, AFatalEndCutShortByTheHostKeepsItsStatus) {
+  EXPECT_EQ(RunApp("vesamodes", "--headless --adapter novesa").Status, 1);
+  const std::string file = dir_.Write("fatal.gfx",
+                                      "SetMode320x200 8\n"
+                                      "LoadGif \"" + dir_.Path().string() + "/missing\" 100 100\n"
+                                      "shot after\n");
+  const Outcome run = RunApp("gfxsh", "--headless --shots " + dir_.Path().string() + " " + file);
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Errors, file + ":2: the program ended here with status 1; no line after this one ran\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path() / "after.png"));
+}
+
+// Files read before a run have a stated size (a device without end grew
+// memory by gigabytes a second), and a folder is no file (it ran nothing,
+// with status 0).
+TEST_F(HostApps, EndlessFilesAndFoldersAreRefusedWithStatus2) {
+  const std::string folder = dir_.Path().string();
+  const struct {
+    std::string Arguments;
+    std::string Error;
+  } cases[] = {
+      {"--adapter /dev/zero", "adapter profile '/dev/zero' (/dev/zero) is larger than 1 MiB\n"},
+      {"--script /dev/zero", "script /dev/zero is larger than 64 MiB\n"},
+      {"/dev/zero", "/dev/zero:1: a line longer than 65536 bytes; the rest is not read\n"},
+      {"--adapter " + folder, "cannot read adapter profile '" + folder + "' (" + folder + "): it is a folder\n"},
+      {"--script " + folder, "cannot read script " + folder + ": it is a folder\n"},
+      {folder, "cannot read " + folder + ": it is a folder\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = RunApp("gfxsh", "--headless " + c.Arguments + " </dev/null");
+    EXPECT_EQ(run.Status, 2) << c.Arguments;
+    EXPECT_EQ(run.Errors, c.Error);
+  }
 }
 
 // `help` lists every procedure under its subsystem; `help NAME` gives its

@@ -140,7 +140,8 @@ TEST_F(GfxshRun, FatalEndStopsTheRestWithTheLibraryStatus) {
   const std::string file = dir_.Write("fatal.gfx", "NoSuchCall\nSetGraphicsMode 1400 1050 8\nVesaPresent\n");
   const rvtest::Outcome run = Run(file);
   EXPECT_EQ(run.Status, 1);
-  EXPECT_EQ(run.Errors, file + ":1: unknown procedure 'NoSuchCall'\n");
+  EXPECT_EQ(run.Errors, file + ":1: unknown procedure 'NoSuchCall'\n" + file +
+                            ":2: the program ended here with status 1; no line after this one ran\n");
   EXPECT_EQ(run.Output, "VESA Mode not supported\n") << "nothing runs after the end";
 }
 

@@ -44,8 +44,17 @@ TEST(HostScript, ErrorsNameFileAndLine) {
   } cases[] = {
       {"jump 3", "s.txt:1: unknown script command 'jump'"},
       {"wait 1\n\nwait", "s.txt:3: expected 'wait N'"},
-      {"wait -1", "s.txt:1: wait needs a count of refresh periods, not '-1'"},
-      {"wait 1.5", "s.txt:1: wait needs a count of refresh periods, not '1.5'"},
+      {"wait -1", "s.txt:1: wait needs a count of refresh periods from 0 to 252000 (an hour at 70 Hz), not '-1'"},
+      {"wait 1.5", "s.txt:1: wait needs a count of refresh periods from 0 to 252000 (an hour at 70 Hz), not '1.5'"},
+      // Accepted, it ran for minutes.
+      {"wait 252001",
+       "s.txt:1: wait needs a count of refresh periods from 0 to 252000 (an hour at 70 Hz), not '252001'"},
+      // A shot lands in the --shots folder: these wrote outside it or made folders.
+      {"shot ../x", "s.txt:1: shot needs a plain file name (no folder), not '../x'"},
+      {"shot /abs/x", "s.txt:1: shot needs a plain file name (no folder), not '/abs/x'"},
+      {"shot a/b/c", "s.txt:1: shot needs a plain file name (no folder), not 'a/b/c'"},
+      {"shot ..", "s.txt:1: shot needs a plain file name (no folder), not '..'"},
+      {"hold a 252001", "s.txt:1: hold needs a count of refresh periods from 1 to 252000 (an hour at 70 Hz), not '252001'"},
       {"move 1", "s.txt:1: expected 'move X Y'"},
       {"move 1 y", "s.txt:1: move needs two integer pixel coordinates"},
       {"press left right", "s.txt:1: expected 'press left|right|middle'"},

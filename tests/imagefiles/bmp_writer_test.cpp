@@ -7,6 +7,10 @@
 #include "imagefiles/bmp_reader.h"
 #include "imagefiles/bmp_writer.h"
 #include "imagefiles/dac.h"
+#include "machine/console.h"
+#include "offscreen/ems.h"
+#include "offscreen/images.h"
+#include "video/framebuffer.h"
 #include "tests/imagefiles/image_files_support.h"
 #include "video/shapes.h"
 
@@ -137,6 +141,73 @@ TEST_F(BmpWriterTest, DirectColourScreensBecomeTwentyFourBitFiles) {
       ASSERT_EQ(back[i], fourth ? 0x20 : expected) << i;
     }
   }
+}
+
+// Off the screen the file shows the target itself: its width and height in
+// the header and its rows padded to whole words, so that ImageMagick and
+// LoadBmp read it whole. (With the mode's size in the header an EMS
+// surface's file was far shorter than its header said, and a virtual screen
+// taller than the mode lost its lower rows.)
+TEST_F(BmpWriterTest, EmsSurfacesAndVirtualScreensAreSavedAsThemselves) {
+  struct Case {
+    int16_t Depth;
+    bool Virtual;
+    int16_t Width, Height;
+    uint32_t RowBytes;
+  };
+  const Case cases[] = {{8, false, 101, 37, 104}, {32, false, 101, 37, 304}, {16, true, 70, 1000, 212},
+                        {8, true, 640, 1000, 640}};
+  // In every depth's range: a colour per row and a few per column.
+  const auto colour = [](int16_t x, int16_t y) { return ((x & 31) << 16) | ((y & 31) << 8) | ((x + y) & 31); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Depth << (c.Virtual ? " virtual " : " surface ") << c.Width);
+    int16_t depth = c.Depth;
+    SetMode640x480(depth);
+    const uint16_t handle = EmsAlloc(int32_t{c.Width} * c.Height * Screen.BytesPerPixel);
+    if (c.Virtual) {
+      DefineVirtualScreen(handle, c.Width, c.Height, 1);
+      DrawToVirtualScreen(1);
+    } else {
+      SetEmsTarget(static_cast<int16_t>(handle), c.Width, c.Height);
+    }
+    for (int16_t y = 0; y < c.Height; ++y) DrawHLine(y, 0, int16_t(c.Width - 1), colour(0, y));
+    for (int16_t x = 0; x < c.Width; ++x) PutPixel(x, int16_t(x * 7 % c.Height), colour(x, 1));
+
+    const Bytes file = Save("target.bmp");
+    const uint32_t offset = c.Depth == 8 ? 1078 : 54;
+    ASSERT_EQ(file.size(), offset + c.RowBytes * uint32_t(c.Height));
+    const BmpHeader header = HeaderOf(file);
+    EXPECT_EQ(header.Width, c.Width);
+    EXPECT_EQ(header.Height, c.Height);
+    EXPECT_EQ(header.ImageSize, c.RowBytes * uint32_t(c.Height));
+    EXPECT_EQ(header.FileSize, file.size());
+    EXPECT_EQ(Decode(Path("target.bmp")).size(), 3u * size_t(c.Width) * size_t(c.Height));
+
+    // LoadBmp on a cleared target of the same kind draws the same picture;
+    // a 32-bit pixel comes back with 20h in its fourth byte.
+    std::vector<int32_t> saved;
+    for (int16_t y = 0; y < c.Height; ++y)
+      for (int16_t x = 0; x < c.Width; ++x) saved.push_back(GetPixel(x, y));
+    ClearScreen(0);
+    std::string name = Path("target.bmp");
+    LoadBmp(name, 0, 0);
+    size_t i = 0;
+    for (int16_t y = 0; y < c.Height; ++y)
+      for (int16_t x = 0; x < c.Width; ++x, ++i)
+        ASSERT_EQ(GetPixel(x, y) & 0xFFFFFF, saved[i] & 0xFFFFFF) << x << ", " << y;
+  }
+}
+
+// The header's sizes are 32 bits: a surface of more pixel bytes is refused
+// with a message instead of a file whose header wraps.
+TEST_F(BmpWriterTest, ASurfaceTooLargeForTheFormatEndsTheProgramWithAMessage) {
+  int16_t depth = 16;
+  SetMode640x480(depth);
+  SetEmsTarget(77, 32767, -1);  // 98304 bytes a 24-bit row, 65535 rows: 6.4 GB
+  std::string name = Path("huge.bmp");
+  EXPECT_EQ(RunToEnd([&] { SaveBmp(name); }), ImageFileErrorStatus);
+  EXPECT_FALSE(fs::exists(name));
+  EXPECT_EQ(machine::ConsoleLines().back(), "Cannot write " + name + ": too large for a BMP file");
 }
 
 TEST_F(BmpWriterTest, SavingOverALongerFileLeavesExactlyTheNewLength) {

@@ -152,6 +152,39 @@ TEST_F(GifReaderTest, LimitsStopDrawingAtMaxXAndDecodingAtMaxY) {
   EXPECT_EQ(GetPixel(1, 3), 2);  // row maxY: filled, never decoded
 }
 
+// Data that goes on past the image's own last row draws nothing and is not
+// decoded: a 4 x 2 image with six rows of data drew four rows below its
+// rectangle, and a one-row image with data that kept going decoded rows
+// down to maxY (with a large maxY, billions of pixels). Past the target's
+// last row the decoding ends as well.
+TEST_F(GifReaderTest, DecodingEndsAtTheImagesBottomAndTheTargetsLastRow) {
+  GifFixture fixture;
+  fixture.Top = 1;
+  fixture.Height = 2;
+  fixture.Data = PackCodes(Literals(std::vector<uint16_t>(24, 1)));
+  Load(Fixture(fixture));
+  EXPECT_EQ(ScreenRow(2, 5), (Bytes{1, 1, 1, 1, 2}));
+  for (int16_t y = 3; y < 8; ++y) EXPECT_EQ(ScreenRow(y, 5), (Bytes{0, 2, 2, 2, 2})) << y;
+
+  struct Case {
+    uint16_t Height;
+    int64_t Blocks;  // sub-blocks of data the reader may take at most
+  };
+  // One pixel a row, 20000 rows of data in about 100 sub-blocks: an image
+  // of 3 rows needs the first, one of 60000 rows on a 200-row screen two.
+  for (const Case c : {Case{3, 1}, Case{60000, 2}}) {
+    SCOPED_TRACE(c.Height);
+    fixture.Top = 0;
+    fixture.Width = 1;
+    fixture.Height = c.Height;
+    fixture.Data = PackCodes(Literals(std::vector<uint16_t>(20000, 1)));
+    const Bytes file = fixture.File();
+    ByteReader reader = MemoryReader(file);
+    DrawGif(reader, 320, INT16_MAX);
+    EXPECT_LE(reader.Position, int64_t{30} + c.Blocks * 256);
+  }
+}
+
 TEST_F(GifReaderTest, InterlacedRowsComeInTheFourPasses) {
   for (const uint16_t top : {uint16_t{0}, uint16_t{20}}) {
     SCOPED_TRACE(top);

@@ -13,6 +13,7 @@ struct PcxFixture {
   uint8_t Bits = 8;
   uint16_t YMin = 0, YMax = 0;
   uint16_t BytesPerLine = 4;
+  uint8_t Planes = 1;
   Bytes Packets;
   std::array<Rgb, 256> Palette{};
 
@@ -24,7 +25,7 @@ struct PcxFixture {
     file[7] = uint8_t(YMin >> 8);
     file[10] = uint8_t(YMax);
     file[11] = uint8_t(YMax >> 8);
-    file[65] = 1;
+    file[65] = Planes;
     file[66] = uint8_t(BytesPerLine);
     file[67] = uint8_t(BytesPerLine >> 8);
     file.insert(file.end(), Packets.begin(), Packets.end());
@@ -177,13 +178,23 @@ TEST_F(PcxReaderTest, RefusedFilesStopWithTheirMessage) {
   notPcx.Bits = 4;  // the first test comes first
   PcxFixture fourBit;
   fourBit.Bits = 4;
-  const std::pair<PcxFixture, std::string> cases[] = {{notPcx, "Unknown type."}, {fourBit, "Not an 8 bit image."}};
+  // 8 bits in three planes is a 24-bit picture (it was drawn, each plane
+  // as a row, as noise).
+  PcxFixture threePlanes;
+  threePlanes.Planes = 3;
+  const std::pair<PcxFixture, std::string> cases[] = {
+      {notPcx, "Unknown type."}, {fourBit, "Not an 8 bit image."}, {threePlanes, "Not an 8 bit image."}};
   for (const auto& [fixture, message] : cases) {
     SCOPED_TRACE(message);
     SetUp();
     const std::string file = Fixture(fixture);
     EXPECT_TRUE(StopsWith([&] { Load(file); }, message));
   }
+  // As ImageMagick writes a true-colour picture.
+  SetUp();
+  const std::string file = Make(6, 4, RandomPicture(6, 4, 200, 3), "-type TrueColor", "PCX:true.pcx");
+  ASSERT_EQ(ReadFile(file)[65], 3);
+  EXPECT_TRUE(StopsWith([&] { Load(file); }, "Not an 8 bit image."));
 }
 
 TEST_F(PcxReaderTest, NamesWithoutADotGetPcx) {

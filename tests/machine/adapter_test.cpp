@@ -549,7 +549,9 @@ TEST(AdapterProfiles, ErrorsNameFileAndLine) {
       {"memory 100\n", "p.profile:1: memory must be a multiple of 64 KB"},
       {"mode 101 640 480 24\n", "p.profile:1: bits per pixel must be 4, 8, 15, 16 or 32"},
       {"mode 101 640 480 8\nmode 101 800 600 8\n", "p.profile:2: mode 101 is listed twice"},
-      {"mode 0FF 640 480 8\n", "p.profile:1: mode number must be a hexadecimal number from 100 to 3FFF, not '0FF'"},
+      {"mode 0FF 640 480 8\n", "p.profile:1: mode number must be a hexadecimal number from 100 to 400, not '0FF'"},
+      // The library looks for modes up to 400h only: 401 could never be set.
+      {"mode 401 640 480 8\n", "p.profile:1: mode number must be a hexadecimal number from 100 to 400, not '401'"},
       {"mode 101 640 480 8 3:0 3:3 2:6\n", "p.profile:1: an 8-bit mode has no colour masks"},
       {"mode 101 640 480 16 5:11 6:5 5:12\n", "p.profile:1: a colour mask lies outside the pixel"},
       {"\n\nmode 11B 1280 1024 32\nmemory 1024\n", "p.profile:3: the mode needs more than the 1024 KB of video memory"},

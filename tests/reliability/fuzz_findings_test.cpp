@@ -7,6 +7,8 @@
 #include "imagefiles/font_file.h"
 #include "tests/support/machine_test.h"
 #include "video/framebuffer.h"
+#include "platform/ems_driver.h"
+#include "tests/support/request_log.h"
 #include "video/shapes.h"
 
 namespace {
@@ -47,6 +49,29 @@ TEST_F(FuzzFindings, FontWithAHugeCellDrawsOnlyWhatLandsOnTheScreen) {
       const auto column = static_cast<uint16_t>(x - left);
       if (column == 0xFFFF) ASSERT_EQ(pixel, Paper) << x << "," << y;
       else if (column % 16 >= 8) ASSERT_EQ(pixel, Back) << x << "," << y;
+      else ASSERT_TRUE(pixel == Ink || pixel == Back) << x << "," << y;
+    }
+  }
+}
+
+// The same font on an EMS surface far larger than its one page took seconds
+// a character: every point of the cell past the page went the long way
+// round through an empty frame. Points and rows in banks without memory are
+// now dropped at once; what lands in the page is drawn as on the screen.
+TEST_F(FuzzFindings, FontWithAHugeCellOnASurfacePastItsAllocationDrawsWhatFits) {
+  uint16_t handle = 0;
+  ASSERT_EQ(platform::EmsAllocatePages(1, handle), platform::EmsStatus::Ok);
+  LoadFontFile(Fixture("font_huge_cell.fnt"));
+  SetEmsTarget(static_cast<int16_t>(handle), 2000, 1500);
+  ClearScreen(Paper);
+  rvtest::StartRequestLog();
+  PrintText(0, 0, "A", Ink, Back);
+  EXPECT_LE(rvtest::LoggedOf(machine::Request::EmsMapPage).size(), 8u) << "the page, then the frame emptied";
+  // The page holds 16384 pixels: rows 0 to 7 and 384 pixels of row 8.
+  for (int16_t y = 0; y < 8; ++y) {
+    for (int16_t x = 0; x < 2000; ++x) {
+      const int32_t pixel = GetPixel(x, y);
+      if (x % 16 >= 8) ASSERT_EQ(pixel, Back) << x << "," << y;
       else ASSERT_TRUE(pixel == Ink || pixel == Back) << x << "," << y;
     }
   }

@@ -103,10 +103,101 @@ void CopyKeyedPiece(uint8_t* to, const uint8_t* source, uint32_t position, uint3
 // `count` shades from c on, the low byte of c >> 16 each.
 void StoreShades(uint8_t* to, uint32_t count, int32_t c, int32_t slope);
 
+// Textured runs, inline so that the engine's span set-up leads straight
+// to the loop of its pixel size and key state.
+
+inline int32_t TexelWrapAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+
+// What the per-pixel loops read. The loops take it by value: a copy of
+// their own, which the stores into the target cannot alias.
+template <typename Pixel>
+struct TexelSource {
+  const uint8_t* Pixels;
+  std::size_t Size;
+  uint16_t Width;
+  uint16_t Height;
+  bool Keyed;  // false too when the key is wider than a pixel: it never matches
+  Pixel Key;
+};
+
+template <typename Pixel>
+inline TexelSource<Pixel> SourceOf(const Texture& texture) {
+  constexpr auto widest = static_cast<uint32_t>(Pixel(~Pixel{0}));
+  const bool keyed = Screen.ColorKey >= 0 && static_cast<uint32_t>(Screen.ColorKey) <= widest;
+  return {texture.Pixels.data(), texture.Pixels.size(), texture.Width, texture.Height, keyed,
+          static_cast<Pixel>(keyed ? Screen.ColorKey : 0)};
+}
+
+template <typename Pixel, bool Keyed>
+inline void StorePixelUnlessKey(uint8_t* to, const TexelSource<Pixel>& source, std::size_t index) {
+  Pixel texel;
+  std::memcpy(&texel, source.Pixels + index * sizeof(Pixel), sizeof(Pixel));
+  if (!Keyed || texel != source.Key) std::memcpy(to, &texel, sizeof(Pixel));
+}
+
+// Every texel checked against the texture and the buffer's end.
+template <typename Pixel, bool Keyed>
+[[gnu::noinline]] inline void StoreCheckedTexels(uint8_t* to, uint32_t count, const TexelSource<Pixel> source, TexelWalk walk) {
+  for (uint32_t i = 0; i < count; ++i, to += sizeof(Pixel)) {
+    const auto column = static_cast<uint16_t>(walk.S >> 16);
+    const auto row = static_cast<uint16_t>(walk.T >> 16);
+    walk.S = TexelWrapAdd(walk.S, walk.Ds);
+    walk.T = TexelWrapAdd(walk.T, walk.Dt);
+    if (column >= source.Width || row >= source.Height) continue;
+    const std::size_t index = std::size_t{row} * source.Width + column;
+    if ((index + 1) * sizeof(Pixel) > source.Size) continue;
+    StorePixelUnlessKey<Pixel, Keyed>(to, source, index);
+  }
+}
+
+// Every texel known to lie inside the texture and the buffer: s and t are
+// not negative, so the shift alone gives column and row.
+template <typename Pixel, bool Keyed>
+[[gnu::noinline]] inline void StoreInsideTexels(uint8_t* to, uint32_t count, const TexelSource<Pixel> source, TexelWalk walk) {
+  const std::size_t width = source.Width;
+#pragma GCC unroll 4
+  for (uint32_t i = 0; i < count; ++i, to += sizeof(Pixel)) {
+    const std::size_t index =
+        std::size_t{static_cast<uint32_t>(walk.T) >> 16} * width + (static_cast<uint32_t>(walk.S) >> 16);
+    walk.S = TexelWrapAdd(walk.S, walk.Ds);
+    walk.T = TexelWrapAdd(walk.T, walk.Dt);
+    StorePixelUnlessKey<Pixel, Keyed>(to, source, index);
+  }
+}
+
+template <typename Pixel, bool Keyed>
+inline void StoreTexelsKeyed(uint8_t* to, uint32_t count, const TexelSource<Pixel>& source, const TexelWalk& walk,
+                      bool unchecked) {
+  if (unchecked) {
+    StoreInsideTexels<Pixel, Keyed>(to, count, source, walk);
+  } else {
+    StoreCheckedTexels<Pixel, Keyed>(to, count, source, walk);
+  }
+}
+
+template <typename Pixel>
+inline void StoreTexelsOfSize(uint8_t* to, uint32_t count, const Texture& texture, const TexelWalk& walk, bool unchecked) {
+  const auto source = SourceOf<Pixel>(texture);
+  if (source.Keyed) {
+    StoreTexelsKeyed<Pixel, true>(to, count, source, walk, unchecked);
+  } else {
+    StoreTexelsKeyed<Pixel, false>(to, count, source, walk, unchecked);
+  }
+}
+
 // `count` pixels of a textured run into `to`; `unchecked` when every texel
 // of the walk lies inside the texture and the buffer. False for a pixel size
 // without a loop of its own (nothing stored then).
-bool StoreTexels(uint8_t* to, uint32_t count, const Texture& texture, const TexelWalk& walk, bool unchecked);
+inline bool StoreTexels(uint8_t* to, uint32_t count, const Texture& texture, const TexelWalk& walk, bool unchecked) {
+  switch (Screen.BytesPerPixel) {
+    case 1: StoreTexelsOfSize<uint8_t>(to, count, texture, walk, unchecked); return true;
+    case 2: StoreTexelsOfSize<uint16_t>(to, count, texture, walk, unchecked); return true;
+    case 4: StoreTexelsOfSize<uint32_t>(to, count, texture, walk, unchecked); return true;
+    default: return false;
+  }
+}
+
+
 
 // Columns [begin, end) of a glyph row stored from `to`, which holds column
 // `begin`; every column lies in the view.
@@ -128,11 +219,11 @@ constexpr std::array<uint64_t, 1u << PixelsPerWord<Pixel>> WordMasks() {
   return masks;
 }
 
+// The pixel in every pixel of a word: one multiply by 0101..01h in units of
+// the pixel.
 template <typename Pixel>
 inline uint64_t RepeatInWord(Pixel value) {
-  uint64_t word = 0;
-  for (uint32_t pixel = 0; pixel < PixelsPerWord<Pixel>; ++pixel) word |= uint64_t{value} << (pixel * 8 * sizeof(Pixel));
-  return word;
+  return uint64_t{value} * (~uint64_t{0} / Pixel(~Pixel{0}));
 }
 
 // The colours of a cell's eight-column rows as words, made once per cell;
