@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "machine/devices.h"
+#include "platform/realmode.h"
 
 namespace machine {
 
@@ -37,7 +38,8 @@ struct Core {
 Core core;
 
 // Outside Core: Boot replaces Core, and a generation must never come back.
-uint64_t mapGeneration = 0;
+// It is the seam's counter, so the logic reads it without a call.
+uint64_t& mapGeneration = platform::seam::viewGeneration;
 
 // The vertical sync pulse: long enough for several polls to see it.
 constexpr uint64_t kRetraceLength = 60'000;

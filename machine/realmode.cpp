@@ -207,13 +207,15 @@ void SetInterruptVector(uint8_t interrupt, platform::FarAddress vector) {
 
 namespace platform {
 
+namespace seam {
+uint64_t viewGeneration = 0;
+}
+
 std::span<uint8_t> RealView(FarAddress address, uint32_t length) {
   // A view never wraps at the end of its segment.
   if (uint64_t{address.Offset} + length > 0x10000) return {};
   return machine::LinearView(address.Linear(), length);
 }
-
-uint64_t RealViewGeneration() { return machine::MapGeneration(); }
 
 void ReadReal(FarAddress address, std::span<uint8_t> into) { machine::ReadLinear(address.Linear(), into); }
 

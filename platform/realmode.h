@@ -30,10 +30,17 @@ struct FarAddress {
 // while the two show different banks); callers then use ReadReal/WriteReal.
 std::span<uint8_t> RealView(FarAddress address, uint32_t length);
 
+// The machine's count behind RealViewGeneration: it moves it on, callers
+// only read it. A plain counter rather than a call, because the drawing code
+// checks it before every first store of a call.
+namespace seam {
+extern uint64_t viewGeneration;
+}
+
 // Moves on with every request made of the machine and never repeats: a view
 // taken while it had one value stays valid for as long as it keeps it, so a
 // caller may hold on to a view instead of asking again.
-uint64_t RealViewGeneration();
+inline uint64_t RealViewGeneration() { return seam::viewGeneration; }
 
 // Byte-wise access that follows the real address map across regions.
 // Unmapped bytes read as FFh and ignore writes.

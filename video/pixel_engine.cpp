@@ -289,6 +289,28 @@ uint32_t RowsInBank(const PixelAddress& at, uint32_t rowBytes, uint32_t rows) {
   return std::min(rows, more + 1);
 }
 
+// `rows` rows of `rowBytes` one pitch apart from `start`, in order. The
+// rows that lie in one bank with a host view go to inBank(to, row) after one
+// selection of that bank, which is what their first row's run selects; a row
+// that crosses into the next bank goes to oneRow(address, row) as a run.
+template <typename InBank, typename OneRow>
+void ForEachRowBlock(BankCursor& cursor, PixelAddress start, uint32_t rowBytes, uint32_t rows, InBank inBank,
+                     OneRow oneRow) {
+  const uint32_t pitch = Screen.BytesPerLine;
+  for (uint32_t row = 0; row < rows;) {
+    uint32_t done = RowsInBank(start, rowBytes, rows - row);
+    const uint32_t span = done == 0 ? 0 : (done - 1) * pitch + rowBytes;
+    if (uint8_t* to = done == 0 ? nullptr : CursorBytes(cursor, start, span)) {
+      for (uint32_t i = 0; i < done; ++i, to += pitch) inBank(to, row + i);
+    } else {
+      done = 1;
+      oneRow(start, row);
+    }
+    row += done;
+    if (row < rows) AdvanceAddress(start, done * pitch);
+  }
+}
+
 }  // namespace
 
 // ---- Banks and views -----------------------------------------------------------------
@@ -488,29 +510,30 @@ void StoreGlyphRows(BankCursor& cursor, GlyphRow row, const uint8_t* glyphRows, 
 void CopyKeyedRows(BankCursor& cursor, PixelAddress start, const uint8_t* source, size_t stride, uint32_t count,
                    uint32_t rows, int32_t key) {
   const uint32_t rowBytes = count << Screen.PixelShift;
-  const uint32_t pitch = Screen.BytesPerLine;
-  while (rows > 0) {
-    // The rows that lie in one bank with a host view are stored straight
-    // into it after one selection of that bank, which is what their first
-    // row's run selects; a row that crosses into the next bank is one run.
-    uint32_t done = RowsInBank(start, rowBytes, rows);
-    const uint32_t span = done == 0 ? 0 : (done - 1) * pitch + rowBytes;
-    if (uint8_t* to = done == 0 ? nullptr : CursorBytes(cursor, start, span)) {
-      for (uint32_t row = 0; row < done; ++row, to += pitch, source += stride) {
+  ForEachRowBlock(
+      cursor, start, rowBytes, rows,
+      [&](uint8_t* to, uint32_t row) {
+        const uint8_t* from = source + row * stride;
         if (key < 0) {
-          CopyBytes(to, source, rowBytes);
+          CopyBytes(to, from, rowBytes);
         } else {
-          CopyKeyedPiece(to, source, 0, rowBytes, static_cast<uint32_t>(key));
+          CopyKeyedPiece(to, from, 0, rowBytes, static_cast<uint32_t>(key));
         }
-      }
-    } else {
-      done = 1;
-      CopyKeyedRun(cursor, start, source, count, key);
-      source += stride;
-    }
-    rows -= done;
-    if (rows > 0) AdvanceAddress(start, done * pitch);
+      },
+      [&](const PixelAddress& at, uint32_t row) { CopyKeyedRun(cursor, at, source + row * stride, count, key); });
+}
+
+void FillRows(BankCursor& cursor, PixelAddress start, uint32_t count, uint32_t rows, uint32_t fill) {
+  const uint32_t rowBytes = count << Screen.PixelShift;
+  // A fill value that does not repeat its pixel follows each row's own run
+  // rule (a row ending at its bank's end goes pixel by pixel).
+  if (!FillRepeatsPixel(fill)) {
+    for (uint32_t row = 0; row < rows; ++row, AdvanceAddress(start, Screen.BytesPerLine)) FillRun(cursor, start, count, fill);
+    return;
   }
+  ForEachRowBlock(
+      cursor, start, rowBytes, rows, [&](uint8_t* to, uint32_t) { FillPatternBytes(to, rowBytes, fill); },
+      [&](const PixelAddress& at, uint32_t) { FillRun(cursor, at, count, fill); });
 }
 
 // ---- Gathering -----------------------------------------------------------------------

@@ -162,6 +162,9 @@ void CopyKeyedRun(BankCursor& cursor, PixelAddress start, const uint8_t* source,
 // source + i x stride: CopyKeyedRun for each row, in order.
 void CopyKeyedRows(BankCursor& cursor, PixelAddress start, const uint8_t* source, size_t stride, uint32_t count,
                    uint32_t rows, int32_t key);
+// `rows` runs of `count` pixels one pitch apart from `start`: FillRun for
+// each row, in order.
+void FillRows(BankCursor& cursor, PixelAddress start, uint32_t count, uint32_t rows, uint32_t fill);
 // Into `destination`.
 void ReadRun(BankCursor& cursor, PixelAddress start, uint8_t* destination, uint32_t count);
 

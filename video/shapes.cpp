@@ -120,6 +120,12 @@ void FillBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t colour) {
   if (span.Count == 0) return;
   const uint32_t fill = FillValue(colour);
   BankCursor cursor;
+  // Rows lie one pitch apart unless the row number wraps at 16 bits.
+  if (top <= bottom && uint32_t{Screen.PageOffsetY} + static_cast<uint32_t>(bottom) <= 0xFFFF) {
+    FillRows(cursor, AddressOf(span.Left, static_cast<int16_t>(top)), span.Count,
+             static_cast<uint32_t>(bottom - top + 1), fill);
+    return;
+  }
   for (int32_t y = top; y <= bottom; ++y) FillRun(cursor, AddressOf(span.Left, static_cast<int16_t>(y)), span.Count, fill);
 }
 
