@@ -68,12 +68,16 @@ endif()
 
 # The package config re-finds what the host links (libpng, giflib, SDL2) before it
 # loads the targets.
+set(RV_PC_REQUIRES "libpng")
+set(RV_PACKAGE_WITH_GIF ${RV_MOVIE})
+if(RV_MOVIE)
+  string(APPEND RV_PC_REQUIRES " libgif")
+endif()
 if(TARGET PkgConfig::SDL2 AND sdl_sources)
   set(RV_PACKAGE_WITH_SDL ON)
-  set(RV_PC_REQUIRES "libpng libgif sdl2")
+  string(APPEND RV_PC_REQUIRES " sdl2")
 else()
   set(RV_PACKAGE_WITH_SDL OFF)
-  set(RV_PC_REQUIRES "libpng libgif")
 endif()
 configure_package_config_file(cmake/retrovgaConfig.cmake.in
   ${CMAKE_BINARY_DIR}/package/retrovgaConfig.cmake INSTALL_DESTINATION ${RV_PACKAGE_DIR})

@@ -1,4 +1,6 @@
-// The movie: frames of changed pixels with their delays, through giflib.
+// The movie: frames of changed pixels with their delays, through giflib
+// (host/movie_stub.cpp stands in for a build without it).
+#ifdef RV_HAVE_GIF
 #include "host/movie.h"
 
 #include <fcntl.h>
@@ -292,38 +294,6 @@ bool MovieWriter::Close(uint64_t nanoseconds, std::string& error) {
   return !s.Failed;
 }
 
-MovieWriter& Movie() {
-  static MovieWriter movie;
-  return movie;
-}
-
-namespace {
-
-const uint8_t* ShownDac() { return machine::DisplayShowsDac() ? machine::DacEntries().data() : nullptr; }
-
-class Filming : public machine::Frontend {
- public:
-  explicit Filming(std::unique_ptr<machine::Frontend> inner) : inner_(std::move(inner)) {}
-  void OnRetrace() override {
-    Movie().Take(machine::CaptureDisplay(), ShownDac(), machine::Now());
-    inner_->OnRetrace();
-  }
-
- private:
-  std::unique_ptr<machine::Frontend> inner_;
-};
-
-}  // namespace
-
-std::unique_ptr<machine::Frontend> FilmRetraces(std::unique_ptr<machine::Frontend> inner) {
-  return std::make_unique<Filming>(std::move(inner));
-}
-
-bool FinishMovie(std::string& error) {
-  if (!Movie().IsOpen()) return true;
-  const uint64_t now = machine::Now();
-  Movie().Take(machine::CaptureDisplay(), ShownDac(), now, true);
-  return Movie().Close(now, error);
-}
-
 }  // namespace host
+
+#endif  // RV_HAVE_GIF
