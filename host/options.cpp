@@ -62,7 +62,7 @@ struct OptionInfo {
 
 constexpr std::array<OptionInfo, 13> kOptions = {{
     {"--headless", "", "no window: input from --script, output to --shots"},
-    {"--script", "FILE", "input timeline: wait, move, press, release, key, shot", "a file name"},
+    {"--script", "FILE", "input timeline: wait, move, press, release, key, hold, shot", "a file name"},
     {"--shots", "DIR", "where 'shot NAME' writes NAME.png (default: .)", "a folder name"},
     {"--adapter", "NAME|FILE", "adapter profile (default: default)", "a profile name or file"},
     {"--time-of-day", "SECONDS", "clock start in seconds since midnight", "seconds since midnight, at least 0 and below 86400"},

@@ -2,7 +2,7 @@
 // standard input, under the same host as every other app.
 //
 // The shell is the program the host runs. Calls run at once on the
-// program's thread; a host line (wait, move, press, release, key, shot) is
+// program's thread; a host line (wait, move, press, release, key, hold, shot) is
 // appended to the host's script, and the shell polls the machine until the
 // front end has played it at its retraces, so calls and host lines share
 // one timeline in file order.
@@ -283,7 +283,7 @@ class Shell {
     }
     std::cout << "Procedures by subsystem ('help NAME' tells one):\n";
     for (const auto& [heading, table] : tables_) std::cout << "\n" << heading << ":\n" << WrappedNames(*table);
-    std::cout << "\nAlso: the host lines wait, move, press, release, key and shot, and\n"
+    std::cout << "\nAlso: the host lines wait, move, press, release, key, hold and shot, and\n"
                  "'buffer @name BYTES'.\n";
   }
 
@@ -499,7 +499,7 @@ const host::AppHelp kHelp{
     .Name = "gfxsh",
     .Arguments = "[FILE]",
     .Summary = "Calls library procedures one line at a time, from FILE or standard input;\n"
-               "host lines (wait, move, press, release, key, shot) share the timeline.\n"
+               "host lines (wait, move, press, release, key, hold, shot) share the timeline.\n"
                "'help' lists the procedures by subsystem, 'help NAME' tells one.",
     .Examples = {"gfxsh", "gfxsh --headless --shots out drawing.gfx", "echo 'SetMode320x200 8' | gfxsh --headless"},
 };

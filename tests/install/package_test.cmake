@@ -2,7 +2,9 @@
 # against it twice: through find_package (static libraries) and through
 # pkg-config (shared libraries). Each program must take its headless shot.
 # The guide's program, examples/first, is built the way the guide says and
-# its own test compares its headless shot with the picture kept beside it.
+# its own test compares its headless shot with the picture kept beside it;
+# so is examples/bricks, which is also built with pkg-config on the shared
+# libraries.
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 
@@ -78,3 +80,11 @@ separate_arguments(flags UNIX_COMMAND "${flags}")
 run(${CCACHE} ${CXX} -std=c++20 ${example}/hello.cpp ${flags} -Wl,-rpath,${prefix}/lib -o ${WORK_DIR}/hello_shared)
 run(${WORK_DIR}/hello_shared --headless --script ${example}/hello.script --shots ${WORK_DIR}/shared)
 expect_shot(${WORK_DIR}/shared/hello.png)
+
+# bricks uses only the rv:: layer, so the linker keeps none of the layers
+# below it in the program: the installed libretrovga_rv.so must find them.
+run(${CCACHE} ${CXX} -std=c++20 ${bricks}/bricks.cpp ${flags} -Wl,-rpath,${prefix}/lib -o ${WORK_DIR}/bricks_shared)
+file(COPY ${bricks}/bricks.bmp DESTINATION ${WORK_DIR}/bricks_shared_run)
+run(${CMAKE_COMMAND} -E chdir ${WORK_DIR}/bricks_shared_run ${WORK_DIR}/bricks_shared
+    --headless --script ${bricks}/bricks.script --shots .)
+run(${CMAKE_COMMAND} -E compare_files ${WORK_DIR}/bricks_shared_run/play.png ${bricks}/play.png)
