@@ -172,6 +172,9 @@ void DeliverButton(machine::MouseButton button, bool down) {
 // Another retrace is due already: drawing this one would only fall further behind.
 bool RetraceIsLate() { return machine::Now() >= (machine::FrameNumber() + 1) * machine::RefreshPeriod(); }
 
+// When this retrace fell due (the machine counts it before delivering it).
+uint64_t RetraceDueAt() { return machine::FrameNumber() * machine::RefreshPeriod(); }
+
 // Input the window thread gathered, applied by the program's thread at the
 // next retrace in the order it came.
 struct InputEvent {
@@ -621,6 +624,12 @@ class WindowFrontend final : public machine::Frontend {
   // program could not see it.
   uint64_t firstRetraceAt_ = 0;
   uint64_t onTimeRetraces_ = 0;
+  // A retrace that fell due while the last picture was still being captured
+  // comes straight after it, before the program could draw anything new.
+  // Capturing it too would let a capture slower than a frame (a big mode on
+  // a slow or loaded machine) take every retrace and never let the program
+  // run again.
+  uint64_t capturedUntil_ = 0;
 };
 
 bool WindowFrontend::Open(std::string& error) {
@@ -656,9 +665,10 @@ void WindowFrontend::OnRetrace() {
   ReleaseDeferredButtons();
   ApplyInput();
   Script().OnRetrace();
-  if (RetraceIsLate()) return;
+  if (RetraceIsLate() || RetraceDueAt() < capturedUntil_) return;
   if (onTimeRetraces_++ == 0) firstRetraceAt_ = machine::Now();
   HandOver(machine::CaptureDisplay());
+  capturedUntil_ = machine::Now();
 }
 
 void WindowFrontend::HandOver(machine::Picture picture) {
