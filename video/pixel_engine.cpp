@@ -68,12 +68,14 @@ void ForEachBankPiece(PixelAddress start, uint32_t bytes, bool load, bool store,
   }
 }
 
-// The held view of the selected bank while it stands, else a fresh one.
-uint8_t* SelectedBankBytes() {
-  const bool held = bankView.Generation == platform::RealViewGeneration() && bankView.Bytes != nullptr &&
-                    bankView.At.Segment == Screen.DrawSegment && bankView.At.Offset == 0;
-  return held ? bankView.Bytes : TargetBytes(0, BankBytes);
+// Whether the held view is of the whole selected bank and still valid.
+bool HeldBankBytesStand() {
+  return bankView.Generation == platform::RealViewGeneration() && bankView.Bytes != nullptr &&
+         bankView.At.Segment == Screen.DrawSegment && bankView.At.Offset == 0;
 }
+
+// The held view of the selected bank while it stands, else a fresh one.
+uint8_t* SelectedBankBytes() { return HeldBankBytesStand() ? bankView.Bytes : TargetBytes(0, BankBytes); }
 
 // Whether selecting `bank` would make no request: the window or the EMS
 // pages show it already.
@@ -337,10 +339,10 @@ uint8_t* TargetBytes(uint16_t offset, uint32_t length) {
   return view.empty() ? nullptr : view.data();
 }
 
-uint8_t* MoveCursor(BankCursor& cursor, const PixelAddress& at, uint32_t bytes) {
-  cursor.Bytes = nullptr;
-  if (bytes == 0 || uint32_t{at.Offset} + bytes > BankBytes) return nullptr;
-  // Most first runs of a call land in the bank the last call left selected.
+namespace {
+
+// MoveCursor's way when the bank must be selected or its view taken again.
+[[gnu::noinline]] uint8_t* MoveCursorBySelecting(BankCursor& cursor, const PixelAddress& at) {
   if (!BankSelected(at.Bank)) SelectBank(at.Bank);
   if (!TargetBankHasMemory(at.Bank)) return nullptr;
   uint8_t* bank = SelectedBankBytes();
@@ -348,6 +350,21 @@ uint8_t* MoveCursor(BankCursor& cursor, const PixelAddress& at, uint32_t bytes) 
   cursor = {at.Bank, bank};
   return bank + at.Offset;
 }
+
+}  // namespace
+
+uint8_t* MoveCursor(BankCursor& cursor, const PixelAddress& at, uint32_t bytes) {
+  cursor.Bytes = nullptr;
+  if (bytes == 0 || uint32_t{at.Offset} + bytes > BankBytes) return nullptr;
+  // Most first runs of a call land in the bank the last call left selected,
+  // with its view still held: that case makes no call at all.
+  if (BankSelected(at.Bank) && TargetBankHasMemory(at.Bank) && HeldBankBytesStand()) {
+    cursor = {at.Bank, bankView.Bytes};
+    return bankView.Bytes + at.Offset;
+  }
+  return MoveCursorBySelecting(cursor, at);
+}
+
 
 // ---- Run operations --------------------------------------------------------------------
 
