@@ -213,10 +213,6 @@ void GatherTexels(BankCursor& cursor, PixelAddress at, uint32_t i, uint32_t coun
 
 // ---- Glyph rows --------------------------------------------------------------------
 
-const GlyphColour& ColourOf(const GlyphRow& row, uint32_t column) {
-  return ((row.Period >> (15u - column % 16u)) & 1u) != 0 ? row.Foreground : row.Background;
-}
-
 // The first column of [begin, end) that stores a pixel, or end: with one
 // colour transparent, the first column of the other one.
 uint32_t FirstDrawnColumn(const GlyphRow& row, uint32_t begin, uint32_t end) {
@@ -225,9 +221,8 @@ uint32_t FirstDrawnColumn(const GlyphRow& row, uint32_t begin, uint32_t end) {
   if (foreground && background) return begin;
   if (!foreground && !background) return end;
   const uint32_t count = end - begin;
-  if (count <= 16) {
-    const uint32_t twoPeriods = uint32_t{row.Period} << 16 | row.Period;
-    const auto set = static_cast<uint16_t>(((twoPeriods << (begin % 16u)) >> 16) & (0xFFFFu << (16u - count)));
+  if (count <= PeriodColumns) {
+    const uint16_t set = PeriodWindow(row.Period, begin, count);
     const auto drawn = static_cast<uint16_t>(foreground ? set : ~set & (0xFFFFu << (16u - count)));
     return drawn == 0 ? end : begin + static_cast<uint32_t>(std::countl_zero(drawn));
   }

@@ -245,18 +245,6 @@ uint32_t RotatePattern(uint32_t fill, uint32_t bytes) {
 
 // ---- Glyph rows --------------------------------------------------------------------
 
-constexpr uint32_t PeriodColumns = 16;
-
-bool PeriodBit(uint16_t period, uint32_t column) { return ((period >> (15u - column % 16u)) & 1u) != 0; }
-
-// Columns [begin, begin + count) of a row, count at most 16, as the high
-// bits of a word: column begin in bit 15.
-uint16_t PeriodWindow(uint16_t period, uint32_t begin, uint32_t count) {
-  const uint32_t twoPeriods = uint32_t{period} << 16 | period;
-  const uint32_t columns = (twoPeriods << (begin % 16u)) >> 16;
-  return static_cast<uint16_t>(columns & (0xFFFFu << (16u - count)));
-}
-
 // At most one period through its bits, or column by column.
 template <typename Pixel>
 void StoreGlyphColumnsOfSize(uint8_t* to, const GlyphRow& row, uint32_t begin, uint32_t end) {
@@ -285,7 +273,7 @@ void StoreGlyphColumnsOfSize(uint8_t* to, const GlyphRow& row, uint32_t begin, u
 
 void StoreGlyphColumnsAnySize(uint8_t* to, const GlyphRow& row, uint32_t begin, uint32_t end) {
   for (uint32_t column = begin; column < end; ++column, to += Screen.BytesPerPixel) {
-    const GlyphColour& colour = PeriodBit(row.Period, column) ? row.Foreground : row.Background;
+    const GlyphColour& colour = ColourOf(row, column);
     if (colour.Drawn) StorePixel(to, colour.Packed);
   }
 }

@@ -199,6 +199,25 @@ inline bool StoreTexels(uint8_t* to, uint32_t count, const Texture& texture, con
 
 
 
+// A glyph row's pattern repeats every this many columns.
+inline constexpr uint32_t PeriodColumns = 16;
+
+// Whether column `column` of a glyph row's period is set.
+inline bool PeriodBit(uint16_t period, uint32_t column) { return ((period >> (15u - column % 16u)) & 1u) != 0; }
+
+// The colour column `column` of a row takes, drawn or not.
+inline const GlyphColour& ColourOf(const GlyphRow& row, uint32_t column) {
+  return PeriodBit(row.Period, column) ? row.Foreground : row.Background;
+}
+
+// Columns [begin, begin + count) of a row, count at most 16, as the high
+// bits of a word: column begin in bit 15.
+inline uint16_t PeriodWindow(uint16_t period, uint32_t begin, uint32_t count) {
+  const uint32_t twoPeriods = uint32_t{period} << 16 | period;
+  const uint32_t columns = (twoPeriods << (begin % 16u)) >> 16;
+  return static_cast<uint16_t>(columns & (0xFFFFu << (16u - count)));
+}
+
 // Columns [begin, end) of a glyph row stored from `to`, which holds column
 // `begin`; every column lies in the view.
 void StoreGlyphColumns(uint8_t* to, const GlyphRow& row, uint32_t begin, uint32_t end);
