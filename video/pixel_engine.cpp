@@ -136,13 +136,19 @@ void StepBack(TexelWalk& walk) {
 // Arithmetic shift: rounds toward minus infinity.
 int16_t TexelCoordinate(int32_t fixed) { return static_cast<int16_t>(fixed >> 16); }
 
+// The unsigned compare makes negative coordinates outside.
+bool InsideTexture(const Texture& texture, const TexelWalk& walk) {
+  return static_cast<uint16_t>(TexelCoordinate(walk.S)) < texture.Width &&
+         static_cast<uint16_t>(TexelCoordinate(walk.T)) < texture.Height;
+}
+
 // The stored texel the walk points at, or nothing when it is outside the
 // texture, past the end of a buffer shorter than its header claims, or the
-// colour key. The unsigned compare makes negative coordinates outside.
+// colour key.
 std::optional<uint32_t> StoredTexel(const Texture& texture, const TexelWalk& walk) {
+  if (!InsideTexture(texture, walk)) return std::nullopt;
   const auto s = static_cast<uint16_t>(TexelCoordinate(walk.S));
   const auto t = static_cast<uint16_t>(TexelCoordinate(walk.T));
-  if (s >= texture.Width || t >= texture.Height) return std::nullopt;
   const size_t bytes = Screen.BytesPerPixel;
   const size_t at = (size_t{t} * texture.Width + s) * bytes;
   if (at + bytes > texture.Pixels.size()) return std::nullopt;
@@ -156,11 +162,6 @@ std::optional<uint32_t> StoredTexel(const Texture& texture, const TexelWalk& wal
 bool StepsWithoutWrap(int32_t value, int32_t step, uint32_t steps) {
   const int64_t last = int64_t{value} + int64_t{step} * int64_t{steps};
   return last >= INT32_MIN && last <= INT32_MAX;
-}
-
-bool InsideTexture(const Texture& texture, const TexelWalk& walk) {
-  return static_cast<uint16_t>(TexelCoordinate(walk.S)) < texture.Width &&
-         static_cast<uint16_t>(TexelCoordinate(walk.T)) < texture.Height;
 }
 
 // Whether every texel of a walk from `first` to `last`, s and t moving one
