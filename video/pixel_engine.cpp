@@ -339,7 +339,7 @@ namespace {
 
 // MoveCursor's way when the bank must be selected or its view taken again.
 [[gnu::noinline]] uint8_t* MoveCursorBySelecting(BankCursor& cursor, const PixelAddress& at) {
-  if (!BankSelected(at.Bank)) SelectBank(at.Bank);
+  SelectBank(at.Bank);
   if (!TargetBankHasMemory(at.Bank)) return nullptr;
   uint8_t* bank = SelectedBankBytes();
   if (bank == nullptr) return nullptr;
