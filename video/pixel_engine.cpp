@@ -119,10 +119,6 @@ void FillMismatchedRun(BankCursor& cursor, PixelAddress start, uint32_t bytes, u
 
 // ---- Textured runs -----------------------------------------------------------------
 
-int32_t WrapAdvance(int32_t value, int32_t step, uint32_t times) {
-  return static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(step) * times);
-}
-
 void Advance(TexelWalk& walk, uint32_t pixels) {
   walk.S = WrapAdvance(walk.S, walk.Ds, pixels);
   walk.T = WrapAdvance(walk.T, walk.Dt, pixels);

@@ -178,6 +178,18 @@ void ReadRun(PixelAddress start, uint8_t* destination, uint32_t count);
 // wrap-around.
 void StoreShadedRun(BankCursor& cursor, PixelAddress start, uint32_t count, int32_t c, int32_t slope);
 
+// Shade and texel accumulators wrap at 32 bits like the registers they
+// model; signed overflow would otherwise be undefined.
+inline int32_t WrapAdd(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+// `value` advanced by `step` `times` times; the wrapped product is exactly
+// the sum of the repeated additions.
+inline int32_t WrapAdvance(int32_t value, int32_t step, uint32_t times) {
+  return WrapAdd(value, static_cast<int32_t>(static_cast<uint32_t>(step) * times));
+}
+
 // A texture: Width x Height stored pixels after a four-byte header; the
 // buffer may be shorter than the header claims.
 struct Texture {

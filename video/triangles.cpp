@@ -24,18 +24,6 @@ int32_t ToFixed(int16_t value) { return int32_t{value} * 65536; }
 // Arithmetic shift: rounds toward minus infinity.
 int16_t FromFixed(int32_t value) { return static_cast<int16_t>(value >> 16); }
 
-// Accumulators wrap at 32 bits like the registers they model; signed
-// overflow would otherwise be undefined for corners far outside the screen.
-int32_t WrapAdd(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
-// `value` advanced by `slope` `times` times; the wrapped product is exactly
-// the sum of the repeated additions.
-int32_t WrapAdvance(int32_t value, int32_t slope, uint32_t times) {
-  return WrapAdd(value, static_cast<int32_t>(static_cast<uint32_t>(slope) * times));
-}
-
 // ((to - from) << 16) / steps. Both differences are taken in 16 bits, so a
 // corner 40000 pixels away wraps like the original did; the division
 // truncates toward zero.

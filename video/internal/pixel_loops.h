@@ -106,8 +106,6 @@ void StoreShades(uint8_t* to, uint32_t count, int32_t c, int32_t slope);
 // Textured runs, inline so that the engine's span set-up leads straight
 // to the loop of its pixel size and key state.
 
-inline int32_t TexelWrapAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-
 // What the per-pixel loops read. The loops take it by value: a copy of
 // their own, which the stores into the target cannot alias.
 template <typename Pixel>
@@ -141,8 +139,8 @@ template <typename Pixel, bool Keyed>
   for (uint32_t i = 0; i < count; ++i, to += sizeof(Pixel)) {
     const auto column = static_cast<uint16_t>(walk.S >> 16);
     const auto row = static_cast<uint16_t>(walk.T >> 16);
-    walk.S = TexelWrapAdd(walk.S, walk.Ds);
-    walk.T = TexelWrapAdd(walk.T, walk.Dt);
+    walk.S = WrapAdd(walk.S, walk.Ds);
+    walk.T = WrapAdd(walk.T, walk.Dt);
     if (column >= source.Width || row >= source.Height) continue;
     const std::size_t index = std::size_t{row} * source.Width + column;
     if ((index + 1) * sizeof(Pixel) > source.Size) continue;
@@ -159,8 +157,8 @@ template <typename Pixel, bool Keyed>
   for (uint32_t i = 0; i < count; ++i, to += sizeof(Pixel)) {
     const std::size_t index =
         std::size_t{static_cast<uint32_t>(walk.T) >> 16} * width + (static_cast<uint32_t>(walk.S) >> 16);
-    walk.S = TexelWrapAdd(walk.S, walk.Ds);
-    walk.T = TexelWrapAdd(walk.T, walk.Dt);
+    walk.S = WrapAdd(walk.S, walk.Ds);
+    walk.T = WrapAdd(walk.T, walk.Dt);
     StorePixelUnlessKey<Pixel, Keyed>(to, source, index);
   }
 }
