@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "machine/devices.h"
+#include "machine/display.h"
 
 namespace host {
 
@@ -37,8 +38,6 @@ struct Frame {
   std::vector<GifByteType> Indices;  // Area.Width * Area.Height
   uint64_t Start = 0;                // centiseconds since the first frame
 };
-
-uint8_t Expand6(uint8_t c) { return static_cast<uint8_t>((c << 2) | (c >> 4)); }
 
 uint32_t Key(const uint8_t* rgb) { return uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2]; }
 
@@ -111,7 +110,8 @@ bool IndexExactly(const std::vector<uint8_t>& rgb, const Palette& colours, std::
 Palette DacPalette(const uint8_t* dac) {
   Palette colours(kColours);
   for (size_t i = 0; i < kColours; ++i)
-    colours[i] = {Expand6(dac[3 * i]), Expand6(dac[3 * i + 1]), Expand6(dac[3 * i + 2])};
+    colours[i] = {machine::DacComponentBits8(dac[3 * i]), machine::DacComponentBits8(dac[3 * i + 1]),
+                  machine::DacComponentBits8(dac[3 * i + 2])};
   return colours;
 }
 

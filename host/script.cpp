@@ -77,15 +77,29 @@ bool IsPlainFileName(std::string_view name) {
   return name.find('/') == std::string_view::npos && name != "." && name != "..";
 }
 
+// A key the script language names, kept in `line`.
+bool ParseKey(std::string_view name, ScriptLine& line, std::string& error) {
+  line.Text = name;
+  if (!machine::KeyText(name).empty()) return true;
+  error = "unknown key '" + std::string(name) + "'";
+  return false;
+}
+
+// A count of refresh periods from `least` up to an hour's worth, for `command`.
+bool ParsePeriods(std::string_view command, std::string_view text, int32_t least, int32_t& count,
+                  std::string& error) {
+  if (ParseInteger(text, count) && count >= least && count <= kMaxWait) return true;
+  error = std::string(command) + " needs a count of refresh periods from " + std::to_string(least) + " to " +
+          std::to_string(kMaxWait) + " (an hour at 70 Hz), not '" + std::string(text) + "'";
+  return false;
+}
+
 // Fills the arguments of `line`; false with `error` set when one is bad.
 bool ParseArguments(const std::vector<std::string_view>& words, ScriptLine& line, std::string& error) {
   const std::string_view first = words[1];
   switch (line.Action) {
     case ScriptAction::Wait:
-      if (ParseInteger(first, line.X) && line.X >= 0 && line.X <= kMaxWait) return true;
-      error = "wait needs a count of refresh periods from 0 to " + std::to_string(kMaxWait) +
-              " (an hour at 70 Hz), not '" + std::string(first) + "'";
-      return false;
+      return ParsePeriods("wait", first, 0, line.X, error);
     case ScriptAction::Move:
       if (ParseInteger(first, line.X) && ParseInteger(words[2], line.Y)) return true;
       error = "move needs two integer pixel coordinates";
@@ -101,25 +115,14 @@ bool ParseArguments(const std::vector<std::string_view>& words, ScriptLine& line
       return false;
     }
     case ScriptAction::Key:
-      line.Text = first;
-      if (!machine::KeyText(first).empty()) return true;
-      error = "unknown key '" + std::string(first) + "'";
-      return false;
+      return ParseKey(first, line, error);
     case ScriptAction::Shot:
       line.Text = first;
       if (IsPlainFileName(first)) return true;
       error = "shot needs a plain file name (no folder), not '" + std::string(first) + "'";
       return false;
     case ScriptAction::Hold:
-      line.Text = first;
-      if (machine::KeyText(first).empty()) {
-        error = "unknown key '" + std::string(first) + "'";
-        return false;
-      }
-      if (ParseInteger(words[2], line.X) && line.X >= 1 && line.X <= kMaxWait) return true;
-      error = "hold needs a count of refresh periods from 1 to " + std::to_string(kMaxWait) +
-              " (an hour at 70 Hz), not '" + std::string(words[2]) + "'";
-      return false;
+      return ParseKey(first, line, error) && ParsePeriods("hold", words[2], 1, line.X, error);
   }
   return false;
 }

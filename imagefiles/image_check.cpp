@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "imagefiles/bmp_header.h"
+
 namespace {
 
 uint32_t LittleEndian(std::span<const uint8_t> file, size_t offset, size_t size) {
@@ -31,19 +33,23 @@ std::string CompressionName(uint32_t compression, uint32_t infoSize) {
 // The reader takes 4-, 8- and 24-bit uncompressed rows after a Windows
 // information header, bottom row first; its rows count in 16 bits.
 ImageFacts CheckBmp(std::span<const uint8_t> file) {
+  // A short file's missing header bytes read as zero, as the reader's do.
+  std::array<uint8_t, BmpHeaderBytes> bytes{};
+  std::copy_n(file.begin(), std::min(file.size(), bytes.size()), bytes.begin());
+  const BmpHeader header = ParseBmpHeader(bytes);
   ImageFacts facts;
   facts.Kind = ImageKind::Bmp;
-  facts.Width = static_cast<int16_t>(LittleEndian(file, 18, 2));
-  facts.Height = static_cast<int16_t>(LittleEndian(file, 22, 2));
-  const uint32_t infoSize = LittleEndian(file, 14, 4);
-  const auto bits = static_cast<uint16_t>(LittleEndian(file, 28, 2));
-  const uint32_t compression = LittleEndian(file, 30, 4);
+  facts.Width = static_cast<int16_t>(header.Width);
+  facts.Height = static_cast<int16_t>(header.Height);
+  const uint32_t infoSize = header.InfoHeaderSize;
+  const uint16_t bits = header.BitsPerPixel;
+  const uint32_t compression = header.Compression;
   facts.TrueColour = bits == 24;
   // The OS/2 header keeps 16-bit sizes where the Windows one keeps 32-bit ones.
   if (infoSize < 40) facts.Refusal = "an OS/2 BMP (" + std::to_string(infoSize) + "-byte header)";
   else if (compression != 0) facts.Refusal = CompressionName(compression, infoSize);
   else if (bits != 4 && bits != 8 && bits != 24) facts.Refusal = "a " + std::to_string(bits) + "-bit BMP";
-  else if (static_cast<int32_t>(LittleEndian(file, 22, 4)) < 0) facts.Refusal = "a top-down BMP";
+  else if (header.Height < 0) facts.Refusal = "a top-down BMP";
   else if (facts.Height <= 0 || facts.Width <= 0) facts.Refusal = "a BMP of a size beyond 16 bits or of no pixels";
   return facts;
 }

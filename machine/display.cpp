@@ -114,6 +114,8 @@ void DisplaySize(uint16_t& width, uint16_t& height) {
   }
 }
 
+uint8_t DacComponentBits8(uint8_t component) { return Expand6(component); }
+
 bool DisplayShowsDac() {
   const AdapterState& adapter = Adapter();
   return adapter.screen == ScreenKind::Mode13 ||

@@ -20,6 +20,8 @@ void DisplaySize(uint16_t& width, uint16_t& height);
 // True when the picture's colours are DAC entries (mode 13h and the 8-bit
 // VESA modes).
 bool DisplayShowsDac();
+// A 6-bit DAC component as the picture shows it in 8 bits (255 at 63).
+uint8_t DacComponentBits8(uint8_t component);
 // Lines of the current mode (for aspect correction: 200 and 400 lines are
 // shown 4:3).
 uint16_t DisplayModeLines();

@@ -47,9 +47,7 @@ FileHandle AddFile(OpenFile file) {
   return kFirstHandle + static_cast<FileHandle>(free - files.begin());
 }
 
-OpenFile OpenByName(const std::string& name) {
-  const int readWrite = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (readWrite >= 0) return {readWrite, true};
+OpenFile OpenReadOnly(const std::string& name) {
   const int readOnly = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   // A directory opens read-only on the host but is no file to read.
   struct stat status {};
@@ -58,6 +56,23 @@ OpenFile OpenByName(const std::string& name) {
     return {};
   }
   return {readOnly, false};
+}
+
+OpenFile OpenOrCreate(const std::string& name) {
+  const int readWrite = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (readWrite >= 0) return {readWrite, true};
+  return OpenReadOnly(name);
+}
+
+// The handle of the file `opener` opens by that name, logged as the request.
+FileHandle OpenHandle(std::string_view name, OpenFile (*opener)(const std::string&)) {
+  const std::string path(name);
+  // A NUL inside the name would open some other, shorter name.
+  const bool usable = !path.empty() && path.find('\0') == std::string::npos;
+  const OpenFile file = usable ? opener(path) : OpenFile{};
+  const FileHandle handle = file.descriptor >= 0 ? AddFile(file) : platform::NoFile;
+  LogRequest(Request::FileOpen, static_cast<uint32_t>(handle));
+  return handle;
 }
 
 void CloseAll() {
@@ -76,27 +91,9 @@ namespace platform {
 
 using machine::Request;
 
-FileHandle FileOpen(std::string_view name) {
-  const std::string path(name);
-  // A NUL inside the name would open some other, shorter name.
-  const bool usable = !path.empty() && path.find('\0') == std::string::npos;
-  const machine::OpenFile file = usable ? machine::OpenByName(path) : machine::OpenFile{};
-  const FileHandle handle = file.descriptor >= 0 ? machine::AddFile(file) : NoFile;
-  machine::LogRequest(Request::FileOpen, static_cast<uint32_t>(handle));
-  return handle;
-}
+FileHandle FileOpen(std::string_view name) { return machine::OpenHandle(name, machine::OpenOrCreate); }
 
-FileHandle FileOpenExisting(std::string_view name) {
-  const std::string path(name);
-  const bool usable = !path.empty() && path.find('\0') == std::string::npos;
-  const int descriptor = usable ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
-  struct stat status {};
-  const bool isFile = descriptor >= 0 && ::fstat(descriptor, &status) == 0 && !S_ISDIR(status.st_mode);
-  if (descriptor >= 0 && !isFile) ::close(descriptor);
-  const FileHandle handle = isFile ? machine::AddFile({descriptor, false}) : NoFile;
-  machine::LogRequest(Request::FileOpen, static_cast<uint32_t>(handle));
-  return handle;
-}
+FileHandle FileOpenExisting(std::string_view name) { return machine::OpenHandle(name, machine::OpenReadOnly); }
 
 int64_t FileLength(FileHandle file) {
   machine::LogRequest(Request::FileLength, static_cast<uint32_t>(file));

@@ -17,9 +17,9 @@ namespace {
 constexpr uint32_t kMaxMemoryKB = 262144;
 constexpr uint32_t kMaxEmsKB = 32768;   // 2048 pages of 16 KB
 constexpr uint32_t kMaxXmsKB = 65535;   // sizes are 16-bit KB counts
-constexpr size_t kMaxModes = 1024;
+constexpr size_t kMaxModes = 1024;      // room for the mode list in the ROM
 // Far more than 769 mode lines with comments need.
-constexpr size_t kMaxProfileBytes = size_t{1} << 20;      // room for the mode list in the ROM
+constexpr size_t kMaxProfileBytes = size_t{1} << 20;
 constexpr size_t kMaxOemLength = 100;
 // Bytes per line stay positive as a 16-bit signed number for callers that
 // compute with them as such.

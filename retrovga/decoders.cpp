@@ -2,7 +2,10 @@
 // signature. PNG is in png_decoder.cpp (libpng).
 #include "retrovga/decoders.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "imagefiles/bmp_header.h"
 
 namespace rv {
 
@@ -10,10 +13,6 @@ namespace {
 
 uint16_t Word(std::span<const uint8_t> bytes, size_t at) {
   return at + 2 <= bytes.size() ? static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8) : 0;
-}
-
-uint32_t DoubleWord(std::span<const uint8_t> bytes, size_t at) {
-  return at + 4 <= bytes.size() ? uint32_t{Word(bytes, at)} | uint32_t{Word(bytes, at + 2)} << 16 : 0;
 }
 
 bool SizeUsable(int64_t width, int64_t height, std::string& error) {
@@ -51,17 +50,21 @@ DecodedImage BmpFailure(std::string& error, const char* reason) {
 }  // namespace
 
 DecodedImage DecodeBmp(std::span<const uint8_t> bytes, std::string& error) {
-  if (bytes.size() < 54 || Word(bytes, 0) != 0x4D42) return BmpFailure(error, "not a BMP file");
-  const auto infoSize = DoubleWord(bytes, 14);
-  const auto width = static_cast<int32_t>(DoubleWord(bytes, 18));
-  const auto height = static_cast<int32_t>(DoubleWord(bytes, 22));
-  const uint16_t bits = Word(bytes, 28);
-  if (DoubleWord(bytes, 30) != 0) return BmpFailure(error, "compressed BMP not supported");
+  if (bytes.size() < BmpHeaderBytes) return BmpFailure(error, "not a BMP file");
+  std::array<uint8_t, BmpHeaderBytes> headerBytes{};
+  std::copy_n(bytes.begin(), BmpHeaderBytes, headerBytes.begin());
+  const BmpHeader header = ParseBmpHeader(headerBytes);
+  if (header.Signature != BmpSignature) return BmpFailure(error, "not a BMP file");
+  const uint32_t infoSize = header.InfoHeaderSize;
+  const int32_t width = header.Width;
+  const int32_t height = header.Height;
+  const uint16_t bits = header.BitsPerPixel;
+  if (header.Compression != 0) return BmpFailure(error, "compressed BMP not supported");
   if (bits != 4 && bits != 8 && bits != 24) return BmpFailure(error, "BMP bit depth not supported");
   const int64_t rows = height < 0 ? -int64_t{height} : height;
   if (!SizeUsable(width, rows, error)) return {};
   const size_t stride = (size_t(width) * bits + 31) / 32 * 4;
-  const size_t pixelData = DoubleWord(bytes, 10);
+  const size_t pixelData = header.PixelDataOffset;
   if (pixelData > bytes.size() || (bytes.size() - pixelData) / stride < size_t(rows))
     return BmpFailure(error, "BMP file is truncated");
 

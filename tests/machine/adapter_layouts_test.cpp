@@ -52,11 +52,7 @@ TEST(AdapterLayoutKeys, ParseWindowsLinearAndPlanarModes) {
 }
 
 TEST(AdapterLayoutKeys, ErrorsNameTheLine) {
-  struct Case {
-    const char* text;
-    const char* error;
-  };
-  const Case cases[] = {
+  const rvtest::ProfileErrorCase cases[] = {
       {"windows\n", "card.profile:1: expected 'windows both|split|single'"},
       {"\nwindows A\n", "card.profile:2: windows must be both, split or single, not 'A'"},
       {"linear 1\n", "card.profile:1: linear must be yes or no, not '1'"},
@@ -71,11 +67,7 @@ TEST(AdapterLayoutKeys, ErrorsNameTheLine) {
       // 1280 / 8 x 1024 x 4 planes = 640 KB.
       {"memory 576\nmode 106 1280 1024 4\n", "card.profile:2: the mode needs more than the 576 KB of video memory"},
   };
-  for (const Case& c : cases) {
-    std::string error;
-    EXPECT_FALSE(machine::ParseProfile(c.text, "card.profile", error)) << c.text;
-    EXPECT_EQ(error, c.error);
-  }
+  rvtest::ExpectProfileErrors(cases, "card.profile");
 }
 
 // --- What the BIOS reports ------------------------------------------------------

@@ -539,11 +539,7 @@ TEST(AdapterProfiles, ParsesKeysAndMasks) {
 }
 
 TEST(AdapterProfiles, ErrorsNameFileAndLine) {
-  struct Case {
-    const char* text;
-    const char* error;
-  };
-  const Case cases[] = {
+  const rvtest::ProfileErrorCase cases[] = {
       {"memory 8192\nspeed 3\n", "p.profile:2: unknown key 'speed'"},
       {"granularity 3\n", "p.profile:1: granularity must be a power of two from 1 to 64 KB"},
       {"memory 100\n", "p.profile:1: memory must be a multiple of 64 KB"},
@@ -558,11 +554,7 @@ TEST(AdapterProfiles, ErrorsNameFileAndLine) {
       {"vesa two\n", "p.profile:1: VESA version must be MAJOR.MINOR or none"},
       {"xms\n", "p.profile:1: expected 'xms KB'"},
   };
-  for (const Case& c : cases) {
-    std::string error;
-    EXPECT_FALSE(machine::ParseProfile(c.text, "p.profile", error)) << c.text;
-    EXPECT_EQ(error, c.error);
-  }
+  rvtest::ExpectProfileErrors(cases, "p.profile");
 }
 
 TEST(AdapterProfiles, MissingProfileIsAnError) {

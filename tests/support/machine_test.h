@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "gfx/library_state.h"
 #include "machine/machine.h"
@@ -20,6 +22,20 @@ inline std::optional<machine::Profile> LoadedProfile(const std::string& name = "
   auto profile = machine::LoadProfile(name, error);
   if (!profile) ADD_FAILURE() << error;
   return profile;
+}
+
+// A profile text and the error parsing it under `origin` must give.
+struct ProfileErrorCase {
+  const char* text;
+  const char* error;
+};
+
+inline void ExpectProfileErrors(std::span<const ProfileErrorCase> cases, std::string_view origin) {
+  for (const ProfileErrorCase& c : cases) {
+    std::string error;
+    EXPECT_FALSE(machine::ParseProfile(c.text, origin, error)) << c.text;
+    EXPECT_EQ(error, c.error);
+  }
 }
 
 // Boots `profile` and gives the library the clean records a program

@@ -3,9 +3,10 @@
 // while the right arrow is held (make and break codes from the page), and
 // Esc ending the program with status 0.
 //   node tests/web/bricks_check.mjs URL
-import {fail, launch, readCanvas, waitMs} from './page_helpers.mjs';
+import {fail, launch, waitForPicture, waitForStatusZero} from './page_helpers.mjs';
 
 const url = process.argv[2];
+const screenSize = {width: 640, height: 480};
 const brick = {x: 80, y: 56};        // the top row's first brick, red
 const paddleStart = {x: 300, y: 443}; // the paddle where it starts, grey
 const farRight = {x: 630, y: 443};    // where the held arrow takes it
@@ -14,31 +15,15 @@ const isRed = ([r, g, b]) => r > 150 && g < 80 && b < 80;
 const isGrey = ([r, g, b]) => r > 150 && g > 150 && b > 150;
 const isSky = ([r, g, b]) => b > 40 && r < 40 && g < 40;
 
-async function waitForPicture(page, what, points, tests) {
-  const deadline = Date.now() + waitMs;
-  let seen;
-  while (Date.now() < deadline) {
-    seen = await page.evaluate(readCanvas, points);
-    if (seen.width === 640 && seen.height === 480 && seen.colours.every((c, i) => tests[i](c))) return;
-    await page.waitForTimeout(50);
-  }
-  fail(`${what}: the canvas shows ${JSON.stringify(seen)}`);
-}
-
 async function checkBricks(page) {
   await page.goto(url);
   await page.click('#screen');
-  await waitForPicture(page, 'the wall and the paddle', [brick, paddleStart, farRight], [isRed, isGrey, isSky]);
+  await waitForPicture(page, screenSize, 'the wall and the paddle', [brick, paddleStart, farRight], [isRed, isGrey, isSky]);
   await page.keyboard.down('ArrowRight');
-  await waitForPicture(page, 'the paddle at the right', [paddleStart, farRight], [isSky, isGrey]);
+  await waitForPicture(page, screenSize, 'the paddle at the right', [paddleStart, farRight], [isSky, isGrey]);
   await page.keyboard.up('ArrowRight');
   await page.keyboard.press('Escape');
-  try {
-    await page.waitForFunction(() => document.getElementById('screen').dataset.status === '0', null,
-                               {timeout: waitMs});
-  } catch {
-    fail('Esc should end the program with status 0');
-  }
+  await waitForStatusZero(page, 'Esc should end the program with status 0');
 }
 
 const browser = await launch();

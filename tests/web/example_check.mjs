@@ -2,9 +2,10 @@
 // headless Chromium: the ball follows the mouse (the picture came from the
 // file embedded in the module), and a key ends the program with status 0.
 //   node tests/web/example_check.mjs URL
-import {fail, launch, moveTo, readCanvas, waitMs} from './page_helpers.mjs';
+import {fail, launch, moveTo, waitForPicture, waitForStatusZero} from './page_helpers.mjs';
 
 const url = process.argv[2];
+const screenSize = {width: 320, height: 240};
 const here = {x: 100, y: 100};
 const there = {x: 250, y: 60};
 
@@ -12,32 +13,16 @@ const there = {x: 250, y: 60};
 const isBall = ([r, , b]) => r > 200 && b < 80;
 const isSky = ([r, , b]) => b > 200 && r < 200;
 
-async function waitForPicture(page, what, points, tests) {
-  const deadline = Date.now() + waitMs;
-  let seen;
-  while (Date.now() < deadline) {
-    seen = await page.evaluate(readCanvas, points);
-    if (seen.width === 320 && seen.height === 240 && seen.colours.every((c, i) => tests[i](c))) return;
-    await page.waitForTimeout(50);
-  }
-  fail(`${what}: the canvas shows ${JSON.stringify(seen)}`);
-}
-
 async function checkExample(page) {
   await page.goto(url);
   await moveTo(page, {x: 10, y: 230});
-  await waitForPicture(page, 'the sky, the ball away', [here, there], [isSky, isSky]);
+  await waitForPicture(page, screenSize, 'the sky, the ball away', [here, there], [isSky, isSky]);
   await moveTo(page, here);
-  await waitForPicture(page, 'the ball under the pointer', [here, there], [isBall, isSky]);
+  await waitForPicture(page, screenSize, 'the ball under the pointer', [here, there], [isBall, isSky]);
   await moveTo(page, there);
-  await waitForPicture(page, 'the ball moved with the pointer', [here, there], [isSky, isBall]);
+  await waitForPicture(page, screenSize, 'the ball moved with the pointer', [here, there], [isSky, isBall]);
   await page.keyboard.press('x');
-  try {
-    await page.waitForFunction(() => document.getElementById('screen').dataset.status === '0', null,
-                               {timeout: waitMs});
-  } catch {
-    fail('a key should end the program with status 0');
-  }
+  await waitForStatusZero(page, 'a key should end the program with status 0');
 }
 
 const browser = await launch();

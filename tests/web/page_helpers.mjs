@@ -47,3 +47,26 @@ export async function moveTo(page, point) {
   const {x, y} = await pagePoint(page, point);
   await page.mouse.move(x, y);
 }
+
+// Waits until the canvas is `width` x `height` and the colour at each point
+// passes its test; fails with what the canvas showed last.
+export async function waitForPicture(page, {width, height}, what, points, tests) {
+  const deadline = Date.now() + waitMs;
+  let seen;
+  while (Date.now() < deadline) {
+    seen = await page.evaluate(readCanvas, points);
+    if (seen.width === width && seen.height === height && seen.colours.every((c, i) => tests[i](c))) return;
+    await page.waitForTimeout(50);
+  }
+  fail(`${what}: the canvas shows ${JSON.stringify(seen)}`);
+}
+
+// Waits for the program to end with status 0; fails with `message` otherwise.
+export async function waitForStatusZero(page, message) {
+  try {
+    await page.waitForFunction(() => document.getElementById('screen').dataset.status === '0', null,
+                               {timeout: waitMs});
+  } catch {
+    fail(message);
+  }
+}
