@@ -147,7 +147,7 @@ std::string Lowercase(std::string_view text) {
 std::string_view KindText(ArgKind kind) {
   switch (kind) {
     case ArgKind::Int16:
-    case ArgKind::UInt16: return IntegerRange(kind).What;
+    case ArgKind::UInt16:
     case ArgKind::Int32: return IntegerRange(kind).What;
     case ArgKind::Real: return "a number";
     case ArgKind::Text: return "a string in double quotes";
