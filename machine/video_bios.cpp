@@ -218,6 +218,7 @@ uint16_t VbeSetWindow(uint8_t window, uint16_t position) {
   const uint64_t start = uint64_t{position} * adapter.profile.GranularityKB * 1024;
   if (!machine::WindowExists(window) || start >= adapter.memoryBytes) return VbeFailed;
   adapter.window[window] = position;
+  machine::PlaceWindow(window);
   return VbeSuccess;
 }
 
