@@ -49,7 +49,7 @@ endforeach()
 # program needs to run under a host.
 foreach(dir video gfx offscreen imagefiles platform retrovga)
   install(DIRECTORY ${dir} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/retrovga
-    FILES_MATCHING PATTERN "*.h")
+    FILES_MATCHING PATTERN "*.h" PATTERN testing EXCLUDE)
 endforeach()
 install(FILES host/run.h host/options.h host/usage.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/retrovga/host)
 
