@@ -64,6 +64,8 @@ if(EMSCRIPTEN)
   install(FILES ${CMAKE_SOURCE_DIR}/cmake/retrovgaWeb.cmake DESTINATION ${RV_PACKAGE_DIR})
 else()
   set(RV_PACKAGE_FOR_WEB OFF)
+  install(FILES ${CMAKE_SOURCE_DIR}/cmake/retrovgaShotTest.cmake ${CMAKE_SOURCE_DIR}/cmake/retrovgaCheckShot.cmake
+    DESTINATION ${RV_PACKAGE_DIR})
 endif()
 
 # The package config re-finds what the host links (libpng, giflib, SDL2) before it
