@@ -100,8 +100,6 @@ const ModeEntry* FindVesaMode(uint16_t number) {
   return nullptr;
 }
 
-bool HasWindowB() { return adapter.profile.Windows != WindowLayout::Single; }
-
 void BeginModeSet(bool keepMemory) {
   if (!keepMemory) std::fill(adapter.memory.begin(), adapter.memory.end(), uint8_t{0});
   adapter.dac = DefaultPalette();
@@ -132,17 +130,11 @@ void ResetAdapter(const Profile& profile) {
   adapter.profile = profile;
   adapter.memoryBytes = profile.VideoMemoryKB * 1024;
   adapter.memory.assign(size_t{adapter.memoryBytes} + kWindowBytes, 0);
+  adapter.windowStep = uint32_t{profile.GranularityKB} * 1024;
+  adapter.windowCount = profile.Windows == WindowLayout::Single ? 1 : 2;
+  adapter.writingWindow = profile.Windows == WindowLayout::Split ? kWindowB : kWindowA;
   BuildRom();
   SetTextScreen(80, 3, false);
-}
-
-// Window A reads on every layout; with split windows B takes the writes.
-void PlaceWindow(uint8_t window) {
-  // Window positions are only accepted with their start inside video
-  // memory, so the 64 KB from the base always end within the slack.
-  uint8_t* bank = adapter.memory.data() + size_t{adapter.window[window]} * adapter.profile.GranularityKB * 1024;
-  if (window == kWindowA) adapter.readBank = bank;
-  if (window == (adapter.profile.Windows == WindowLayout::Split ? kWindowB : kWindowA)) adapter.writeBank = bank;
 }
 
 std::span<uint8_t> WindowView() { return {adapter.readBank, kWindowBytes}; }

@@ -45,6 +45,11 @@ struct AdapterState {
   // is a base in video memory, kept with the positions (PlaceWindow).
   uint8_t* readBank = nullptr;
   uint8_t* writeBank = nullptr;
+  // From the profile, for the window requests: bytes per position, the
+  // windows there are (1 or 2) and the one that takes writes.
+  uint32_t windowStep = 0;
+  uint8_t windowCount = 1;
+  uint8_t writingWindow = 0;
   uint16_t bytesPerLine = 0;          // logical scan line of a VESA mode
   uint16_t pixelsPerLine = 0;
   uint16_t startPixel = 0, startLine = 0;
@@ -55,8 +60,16 @@ extern AdapterState TheAdapter;
 inline AdapterState& Adapter() { return TheAdapter; }
 
 // Sets the bank base that `window` (0 = A, 1 = B) steers from its position
-// and the layout.
-void PlaceWindow(uint8_t window);
+// and the layout; inline, being the work of every window move. Window A
+// reads on every layout; with split windows B takes the writes. Positions
+// are only accepted with their start inside video memory, so the 64 KB from
+// the base always end within the slack.
+inline void PlaceWindow(uint8_t window) {
+  AdapterState& adapter = Adapter();
+  uint8_t* bank = adapter.memory.data() + size_t{adapter.window[window]} * adapter.windowStep;
+  if (window == 0) adapter.readBank = bank;
+  if (window == adapter.writingWindow) adapter.writeBank = bank;
+}
 
 // A BIOS mode set: clears video memory unless told to keep it, loads the
 // default palette, moves both windows to 0.
@@ -67,6 +80,6 @@ const std::array<uint8_t, 768>& DefaultPalette();
 
 const ModeEntry* FindVesaMode(uint16_t number);
 // Whether window B exists (windows are 0 = A and 1 = B).
-bool HasWindowB();
+inline bool HasWindowB() { return Adapter().windowCount == 2; }
 
 }  // namespace machine
