@@ -2,6 +2,7 @@
 // that runs over the host bytes of one bank, by pixel size, with the wide
 // paths chosen once at start-up.
 #include "video/internal/pixel_loops.h"
+#include "video/testing/loop_paths.h"
 
 #include <algorithm>
 #include <array>
@@ -225,15 +226,10 @@ const Loops& LoopsOf(LoopPath path) {
   return PortableLoops;
 }
 
-struct ActivePath {
-  LoopPath Path;
-  const Loops* Table;
-};
-
 // Portable until start-up has chosen (every path stores the same bytes), so
 // a call before that is still right; no guard on the way to every loop.
-ActivePath active{LoopPath::Portable, &PortableLoops};
-[[maybe_unused]] const bool chosen = (active = {BestLoopPath(), &LoopsOf(BestLoopPath())}, true);
+const Loops* active = &PortableLoops;
+[[maybe_unused]] const bool chosen = (active = &LoopsOf(BestLoopPath()), true);
 
 // ---- Fills -------------------------------------------------------------------------
 
@@ -285,11 +281,9 @@ LoopPath BestLoopPath() {
   return best;
 }
 
-LoopPath CurrentLoopPath() { return active.Path; }
-
 bool UseLoopPath(LoopPath path) {
   if (!PathRuns(path)) return false;
-  active = {path, &LoopsOf(path)};
+  active = &LoopsOf(path);
   return true;
 }
 
@@ -332,7 +326,7 @@ void CopyKeyedPiece(uint8_t* to, const uint8_t* source, uint32_t position, uint3
   const bool neverMatches = size < 4 && key >> (8 * size) != 0;
   if (position % size == 0 && length % size == 0) {
     const uint8_t* from = source + position;
-    const Loops& loops = *active.Table;
+    const Loops& loops = *active;
     if (neverMatches && (size == 1 || size == 2)) {
       std::memcpy(to, from, length);
       return;
@@ -353,7 +347,7 @@ void CopyKeyedPiece(uint8_t* to, const uint8_t* source, uint32_t position, uint3
   }
 }
 
-void StoreShades(uint8_t* to, uint32_t count, int32_t c, int32_t slope) { active.Table->Shades(to, count, c, slope); }
+void StoreShades(uint8_t* to, uint32_t count, int32_t c, int32_t slope) { active->Shades(to, count, c, slope); }
 
 void StoreGlyphColumns(uint8_t* to, const GlyphRow& row, uint32_t begin, uint32_t end) {
   switch (Screen.BytesPerPixel) {

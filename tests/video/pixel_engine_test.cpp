@@ -17,6 +17,7 @@
 #include "tests/support/machine_test.h"
 #include "tests/support/request_log.h"
 #include "video/framebuffer.h"
+#include "video/testing/loop_paths.h"
 #include "video/pixel_engine.h"
 #include "video/screen_state.h"
 
