@@ -63,7 +63,7 @@ TEST_F(MovieTest, FramesHoldWhatChangedWithTheirDelays) {
   const uint64_t t0 = 5 * kMs;  // the clock need not start at 0
   movie.Take(a, dac.data(), t0);
   movie.Take(b, dac.data(), t0 + 10 * kMs);  // 1 cs after the last frame: too soon
-  movie.Take(b, dac.data(), t0 + 30 * kMs);
+  movie.Take(b, dac.data(), t0 + 20 * kMs);  // exactly 2 cs after: a frame of its own
   movie.Take(b, dac.data(), t0 + 50 * kMs);  // unchanged
   movie.Take(c, dac.data(), t0 + 74 * kMs);  // 7.4 cs from the start: 7
   ASSERT_TRUE(movie.Close(t0 + 200 * kMs, error)) << error;
@@ -76,7 +76,7 @@ TEST_F(MovieTest, FramesHoldWhatChangedWithTheirDelays) {
   const struct {
     int Delay, Left, Top, Width, Height;
     const machine::Picture& Shown;
-  } expected[] = {{3, 0, 0, 8, 4, a}, {4, 2, 1, 4, 2, b}, {13, 0, 0, 1, 1, c}};
+  } expected[] = {{2, 0, 0, 8, 4, a}, {5, 2, 1, 4, 2, b}, {13, 0, 0, 1, 1, c}};
   for (size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     const MovieFrame& frame = read.Frames[i];
