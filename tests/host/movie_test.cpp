@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 
 #include "tests/support/gif_read.h"
 #include "tests/support/png_read.h"
@@ -161,7 +162,10 @@ TEST_F(MovieTest, AHeadlessRunFilmsItsRetraces) {
   }
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->Rgb, shot.Rgb);
-  EXPECT_EQ(RunApp("mines", "--headless --movie " + dir_.In("no/such/folder/m.gif")).Status, 2);
+  // A missing folder is made, as --shots makes its own; one under a file cannot be.
+  EXPECT_EQ(RunApp("mines", "--headless --movie " + dir_.In("new/folder/m.gif")).Status, 0);
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir_.In("new/folder/m.gif")));
+  EXPECT_EQ(RunApp("mines", "--headless --movie " + dir_.In("a.gif/m.gif")).Status, 2);
 }
 
 // The README's pictures come out of the script kept beside them.
