@@ -98,24 +98,32 @@ void ConvertRgb(const DecodedImage& image, uint8_t* to, int bytesPerPixel) {
 }
 
 // `wanted` within the picture, the target's clip and the layer's clip, as
-// a source rectangle and the place its top-left pixel goes.
+// a source rectangle and the place its top-left pixel goes. Any int is a
+// valid argument (INT_MIN as a place, INT_MAX as "no limit"), so the edges
+// are worked out in 64 bits, where no sum of two of them can overflow; what
+// comes out lies inside the picture and the target.
 bool VisiblePart(const Picture& picture, int& x, int& y, Rect& source) {
-  int left = std::max(source.X, 0), top = std::max(source.Y, 0);
-  int right = std::min(source.X + source.Width, picture.Width), bottom = std::min(source.Y + source.Height, picture.Height);
-  x += left - source.X, y += top - source.Y;
-  Rect bounds{0, 0, Screen.Width, Screen.Height};
+  using Wide = int64_t;
+  Wide left = std::max<Wide>(source.X, 0), top = std::max<Wide>(source.Y, 0);
+  Wide right = std::min<Wide>(Wide{source.X} + source.Width, picture.Width);
+  Wide bottom = std::min<Wide>(Wide{source.Y} + source.Height, picture.Height);
+  Wide toX = Wide{x} + (left - source.X), toY = Wide{y} + (top - source.Y);
+  Wide boundsLeft = 0, boundsTop = 0, boundsRight = Screen.Width, boundsBottom = Screen.Height;
   if (clip) {
-    const int clipRight = std::min(clip->X + clip->Width, bounds.Width);
-    const int clipBottom = std::min(clip->Y + clip->Height, bounds.Height);
-    bounds = {std::max(clip->X, 0), std::max(clip->Y, 0), 0, 0};
-    bounds.Width = clipRight - bounds.X, bounds.Height = clipBottom - bounds.Y;
+    boundsLeft = std::max<Wide>(clip->X, 0), boundsTop = std::max<Wide>(clip->Y, 0);
+    boundsRight = std::min<Wide>(Wide{clip->X} + clip->Width, boundsRight);
+    boundsBottom = std::min<Wide>(Wide{clip->Y} + clip->Height, boundsBottom);
   }
-  if (x < bounds.X) left += bounds.X - x, x = bounds.X;
-  if (y < bounds.Y) top += bounds.Y - y, y = bounds.Y;
-  right = std::min(right, left + bounds.X + bounds.Width - x);
-  bottom = std::min(bottom, top + bounds.Y + bounds.Height - y);
-  source = {left, top, right - left, bottom - top};
-  return source.Width > 0 && source.Height > 0;
+  if (toX < boundsLeft) left += boundsLeft - toX, toX = boundsLeft;
+  if (toY < boundsTop) top += boundsTop - toY, toY = boundsTop;
+  right = std::min(right, left + boundsRight - toX);
+  bottom = std::min(bottom, top + boundsBottom - toY);
+  if (right <= left || bottom <= top) return false;
+  // Now 0 <= left < right <= picture.Width, and likewise for the rest.
+  x = static_cast<int>(toX), y = static_cast<int>(toY);
+  source = {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+            static_cast<int>(bottom - top)};
+  return true;
 }
 
 void Draw(const Picture& picture, int x, int y, Rect source, int32_t key) {

@@ -259,25 +259,6 @@ inline void PlotPoint(BankCursor& cursor, int16_t x, int16_t y, uint32_t packed)
   StorePixelAt(cursor, AddressOf(x, y), packed);
 }
 
-// ---- Loop paths ------------------------------------------------------------------
-//
-// The inner loops that gain from wide stores come in paths chosen once at
-// start-up by what the processor offers; every path stores the same bytes,
-// and nothing outside the engine depends on which one runs.
-enum class LoopPath : uint8_t {
-  Portable,  // plain C++: the browser build, and any processor
-  Baseline,  // x86-64 with its 16-byte vectors
-  Avx2,      // 32-byte vectors
-};
-
-// The widest path this processor runs.
-LoopPath BestLoopPath();
-// The path in use; starts as BestLoopPath().
-LoopPath CurrentLoopPath();
-// Uses `path` from now on; false (nothing changed) when the processor lacks
-// it. For the engine's tests, which run every path.
-bool UseLoopPath(LoopPath path);
-
 // ---- Gathering -----------------------------------------------------------------
 
 // Target bytes that follow each other, gathered with the host bytes they
