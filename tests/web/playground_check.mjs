@@ -116,9 +116,10 @@ async function checkErrorLeavesPageUsable(page) {
   await waitForState(page, 'ready', 'a line from the prompt');
   const seen = await page.evaluate(readCanvas, [next]);
   if (!same(seen.colours[0], green)) fail(`a line from the prompt should draw: ${JSON.stringify(seen)}`);
-  // The mouse over the picture is the script's mouse.
+  // The mouse over the picture is the script's mouse: the move reaches the
+  // machine at the retrace that `wait 1` waits for.
   await moveTo(page, {x: 200, y: 50});
-  await page.waitForTimeout(200);
+  await typeLine(page, 'wait 1');
   await typeLine(page, 'x = GetMouseX');
   await expectOutput(page, 'x -> 200', 'the mouse over the picture');
 }
