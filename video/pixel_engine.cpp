@@ -570,12 +570,6 @@ void ReadRealRun(BankCursor& cursor, PixelAddress start, platform::FarAddress de
   });
 }
 
-std::optional<platform::FarAddress> SelectRunAddress(const PixelAddress& at, uint32_t bytes) {
-  SelectBank(at.Bank);
-  if (!InOneBank(at, bytes)) return std::nullopt;
-  return platform::FarAddress{Screen.DrawSegment, at.Offset};
-}
-
 void FillRun(PixelAddress start, uint32_t count, uint32_t fill) {
   BankCursor cursor;
   FillRun(cursor, start, count, fill);

@@ -277,7 +277,12 @@ void ReadRealRun(BankCursor& cursor, PixelAddress start, platform::FarAddress de
 // Selects the bank of `at` and gives the real-mode address of [at, at +
 // bytes) when those bytes lie in that bank, for a driver that moves them
 // itself (an XMS move); nothing when they cross into the next bank.
-std::optional<platform::FarAddress> SelectRunAddress(const PixelAddress& at, uint32_t bytes);
+// Inline: image transfers ask it for every row.
+inline std::optional<platform::FarAddress> SelectRunAddress(const PixelAddress& at, uint32_t bytes) {
+  SelectBank(at.Bank);
+  if (!InOneBank(at, bytes)) return std::nullopt;
+  return platform::FarAddress{Screen.DrawSegment, at.Offset};
+}
 
 // The same for a single run of a call: a cursor of its own.
 void FillRun(PixelAddress start, uint32_t count, uint32_t fill);
