@@ -121,7 +121,7 @@ int32_t UnpackPixel(uint32_t stored) {
 }
 
 void PutPixel(int16_t x, int16_t y, int32_t colour) {
-  if (!InsideTarget(x, y) || !SupportedFormat()) return;
+  if (!InsideDrawingArea(x, y) || !SupportedFormat()) return;
   const PixelAddress at = AddressOf(x, y);
   const uint32_t stored = PackColour(colour);
   if (!DepthMatchesPixelSize()) {
