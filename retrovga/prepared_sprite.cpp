@@ -16,10 +16,13 @@ uint32_t StoredPixelAt(const uint8_t* at, size_t bytes) {
   return stored;
 }
 
-// Whether the whole sprite lands on the target: then DrawPicture clips
-// nothing and is PutSprite of the source.
+// Whether the whole sprite lands inside the drawing area (the target and
+// the clip rectangle): then DrawPicture clips nothing and is PutSprite of
+// the source.
 bool WhollyInside(const PreparedSprite& sprite, int x, int y) {
-  return x >= 0 && y >= 0 && x + sprite.Width() <= Screen.Width && y + sprite.Height() <= Screen.Height;
+  const TargetArea area = DrawingArea();
+  return x >= area.Left && y >= area.Top && int64_t{x} + sprite.Width() - 1 <= area.Right &&
+         int64_t{y} + sprite.Height() - 1 <= area.Bottom;
 }
 
 }  // namespace
@@ -71,8 +74,8 @@ PreparedSprite PrepareSprite(std::span<const uint8_t> spriteBuffer, int32_t key)
 
 void PutPreparedSprite(const PreparedSprite& sprite, int x, int y) {
   if (!sprite || sprite.BytesPerPixel() != Screen.BytesPerPixel) return;
-  // Clipped by the target or the layer: the general way.
-  if (Clip() || !WhollyInside(sprite, x, y)) {
+  // Clipped: the general way.
+  if (!WhollyInside(sprite, x, y)) {
     DrawPicture(sprite.source_, x, y, sprite.key_);
     return;
   }

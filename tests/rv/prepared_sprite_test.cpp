@@ -60,12 +60,12 @@ class PreparedSpriteTest : public rvtest::MachineTest {};
 TEST_F(PreparedSpriteTest, DrawsAsPutSpriteOrDrawPictureWithItsKey) {
   struct Place {
     int X, Y;
-    bool LayerClip;
+    rv::Rect LayerClip;  // empty: none
   };
   // Inside; across the first bank boundary at every depth; off the bottom
-  // right and the top left; inside but under a layer clip.
-  const Place places[] = {{10, 10, false}, {600, 20, false}, {200, 95, false}, {620, 470, false},
-                          {-7, -3, false}, {10, 10, true}};
+  // right and the top left; cut by a layer clip, and wholly inside one.
+  const Place places[] = {{10, 10, {}}, {600, 20, {}}, {200, 95, {}}, {620, 470, {}}, {-7, -3, {}},
+                          {10, 10, {12, 14, 20, 9}}, {10, 10, {10, 10, 37, 30}}};
   std::mt19937 random(20261229);
   for (const int16_t depth : {8, 16, 32}) {
     int16_t set = depth;
@@ -81,9 +81,10 @@ TEST_F(PreparedSpriteTest, DrawsAsPutSpriteOrDrawPictureWithItsKey) {
         return p;
       }();
       for (const Place& place : places) {
-        if (place.LayerClip) rv::SetClip({12, 14, 20, 9});
+        const bool clipped = place.LayerClip.Width > 0;
+        if (clipped) rv::SetClip(place.LayerClip);
         const Outcome expected = Drawn([&] {
-          if (place.LayerClip || place.X < 0 || place.Y < 0 || place.X + 37 > 640 || place.Y + 30 > 480) {
+          if (clipped || place.X < 0 || place.Y < 0 || place.X + 37 > 640 || place.Y + 30 > 480) {
             rv::DrawPicture(picture, place.X, place.Y, key);
             return;
           }
