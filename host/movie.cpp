@@ -11,6 +11,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <unordered_map>
 
 #include "machine/devices.h"
@@ -237,6 +238,10 @@ bool MovieWriter::Open(const std::string& path, std::string& error) {
   int code = 0;
   state_ = std::make_unique<State>();
   state_->Path = path;
+  // A missing folder is made, as the --shots folder is.
+  std::error_code ignored;
+  if (const auto folder = std::filesystem::path(path).parent_path(); !folder.empty())
+    std::filesystem::create_directories(folder, ignored);
   // Written beside its name and renamed when whole, so that a full disk or a
   // killed run leaves no cut file. Made as any other output file is
   // (giflib's own open makes it private); a device is written in place.
