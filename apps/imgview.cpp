@@ -29,6 +29,7 @@
 #include "imagefiles/bmp_reader.h"
 #include "imagefiles/bmp_writer.h"
 #include "imagefiles/dac.h"
+#include "imagefiles/file_names.h"
 #include "imagefiles/gif_reader.h"
 #include "imagefiles/image_check.h"
 #include "imagefiles/pcx_reader.h"
