@@ -48,7 +48,9 @@ void StoreLine(std::span<const uint8_t> line, size_t lineBytes, uint8_t bits, ui
 }  // namespace
 
 DecodedImage DecodePcx(std::span<const uint8_t> bytes, std::string& error) {
-  if (bytes.size() < kHeader || bytes[0] != 0x0A || bytes[2] != 1) return Failure(error, "not a PCX file");
+  // The encoding byte is not consulted: writers that mark a file 0
+  // (uncompressed) still write packets, and the readers take them as such.
+  if (bytes.size() < kHeader || bytes[0] != 0x0A || bytes[2] > 1) return Failure(error, "not a PCX file");
   const int width = WordAt(bytes, 8) - WordAt(bytes, 4) + 1;
   const int height = WordAt(bytes, 10) - WordAt(bytes, 6) + 1;
   const uint8_t bits = bytes[3];

@@ -123,8 +123,8 @@ TEST_F(ImgviewTest, ThePaletteEntryNearestBlackSurroundsThePicture) {
   EXPECT_EQ(at(165, 104), 8);
 }
 
-// What the readers would refuse or draw nothing of is named on standard
-// error before any graphics: no screen, no shot.
+// With --readers, what the readers would refuse or draw nothing of is
+// named on standard error before any graphics: no screen, no shot.
 TEST_F(ImgviewTest, FilesTheReadersRefuseAreNamedBeforeAnyGraphics) {
   const Bytes picture = RandomPicture(8, 6, 2, 3);
   Bytes gifWithLocalTable = ReadFile(Make(8, 6, picture, "", "GIF87:plain.gif"));
@@ -166,7 +166,7 @@ TEST_F(ImgviewTest, FilesTheReadersRefuseAreNamedBeforeAnyGraphics) {
   WriteFile(Path("keys.txt"), Text("shot screen\nkey q\n"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.File);
-    const Outcome run = RunApp("imgview", "--headless --script " + Path("keys.txt") + " --shots " +
+    const Outcome run = RunApp("imgview", "--readers --headless --script " + Path("keys.txt") + " --shots " +
                                               dir_.Path().string() + " " + c.File);
     EXPECT_EQ(run.Status, 2);
     EXPECT_EQ(run.Errors.rfind("imgview: " + c.File + " is " + c.What, 0), 0u) << run.Errors;
@@ -175,7 +175,7 @@ TEST_F(ImgviewTest, FilesTheReadersRefuseAreNamedBeforeAnyGraphics) {
   }
   // A true-colour picture in an 8-bit mode chosen by hand would draw nothing.
   const std::string photo = Make(8, 6, picture, "-type TrueColor -compress None", "BMP3:photo.bmp");
-  EXPECT_EQ(Run(photo + " --mode 640x480x8"), 2);
+  EXPECT_EQ(Run("--readers " + photo + " --mode 640x480x8"), 2);
 }
 
 }  // namespace
