@@ -65,7 +65,7 @@ uint32_t PaletteLookup::MakeCell(uint32_t cell) {
   const auto start = static_cast<uint32_t>(Lists.size());
   Lists.push_back(0);
   for (size_t i = 0; i < 256; ++i)
-    if (nearest[i] <= bound) Lists.push_back(static_cast<uint8_t>(i)), ++Lists[start];
+    if (nearest[i] <= bound) Lists.push_back(static_cast<uint16_t>(i)), ++Lists[start];
   CellStart[cell] = start + 1;
   return start;
 }
@@ -74,12 +74,12 @@ uint8_t PaletteLookup::Nearest(uint8_t red, uint8_t green, uint8_t blue) {
   const uint32_t cell = uint32_t{red} >> 3 << 10 | uint32_t{green} >> 3 << 5 | uint32_t{blue} >> 3;
   const uint32_t start = CellStart[cell] != 0 ? CellStart[cell] - 1 : MakeCell(cell);
   // Candidates in index order and a strict comparison: the lowest index among equals.
-  const uint8_t* list = Lists.data() + start;
-  uint8_t best = list[1];
+  const uint16_t* list = Lists.data() + start;
+  auto best = static_cast<uint8_t>(list[1]);
   int bestDistance = SquaredDistance(&Entries[3 * size_t{best}], red, green, blue);
   for (uint32_t k = 2; k <= list[0]; ++k) {
     const int distance = SquaredDistance(&Entries[3 * size_t{list[k]}], red, green, blue);
-    if (distance < bestDistance) best = list[k], bestDistance = distance;
+    if (distance < bestDistance) best = static_cast<uint8_t>(list[k]), bestDistance = distance;
   }
   return best;
 }

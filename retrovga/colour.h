@@ -37,7 +37,7 @@ class PaletteLookup {
  private:
   std::array<uint8_t, 768> Entries;
   std::array<uint32_t, 32768> CellStart{};  // 0: not yet made; else 1 + where its list starts in Lists
-  std::vector<uint8_t> Lists;               // per cell: the count of candidates, then their indices
+  std::vector<uint16_t> Lists;              // per cell: the count of candidates (up to 256), then their indices
   uint32_t MakeCell(uint32_t cell);
 };
 

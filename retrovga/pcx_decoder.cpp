@@ -65,7 +65,7 @@ DecodedImage DecodePcx(std::span<const uint8_t> bytes, std::string& error) {
   const bool palette = bits == 8 && planes == 1;
   const size_t end = palette ? bytes.size() - std::min(bytes.size(), kPalette + 1) : bytes.size();
   if (palette && (bytes.size() < kHeader + kPalette + 1 || bytes[end] != kPaletteMarker))
-    return Failure(error, "PCX palette missing");
+    return Failure(error, "PCX file is truncated: no palette at its end");
   // The packets must be able to hold the lines before they are allocated.
   const size_t packetBytes = end - std::min(end, kHeader);
   if (packetBytes * kMostBytesPerPacketByte < size_t(height) * lineBytes * planes)
