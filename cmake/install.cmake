@@ -49,7 +49,7 @@ endforeach()
 # program needs to run under a host.
 foreach(dir video gfx offscreen imagefiles platform retrovga)
   install(DIRECTORY ${dir} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/retrovga
-    FILES_MATCHING PATTERN "*.h")
+    FILES_MATCHING PATTERN "*.h" PATTERN testing EXCLUDE)
 endforeach()
 install(FILES host/run.h host/options.h host/usage.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/retrovga/host)
 
@@ -64,6 +64,8 @@ if(EMSCRIPTEN)
   install(FILES ${CMAKE_SOURCE_DIR}/cmake/retrovgaWeb.cmake DESTINATION ${RV_PACKAGE_DIR})
 else()
   set(RV_PACKAGE_FOR_WEB OFF)
+  install(FILES ${CMAKE_SOURCE_DIR}/cmake/retrovgaShotTest.cmake ${CMAKE_SOURCE_DIR}/cmake/retrovgaCheckShot.cmake
+    DESTINATION ${RV_PACKAGE_DIR})
 endif()
 
 # The package config re-finds what the host links (libpng, giflib, SDL2) before it

@@ -6,20 +6,14 @@
 // so no file a script names (SaveBmp, shot, LoadBmp) lies outside it.
 // A crash, a sanitizer report or a timeout is a finding; the shell's own
 // errors and the library's fatal ends are clean outcomes.
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <csignal>
-
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "fuzz/fuzz_scripts.h"
 
 int GfxshMain(int argc, char** argv);
 
@@ -41,53 +35,17 @@ constexpr std::array<std::string_view, 10> SetUps{{
     "SetMode1280x1024 32\nSetDrawPage 1\n",
 }};
 
-// A wait costs real time in proportion (an hour of refreshes, the longest
-// one line may ask for, about 0.1 s here): inputs whose waits add up to more
-// than a minute are skipped, so that a timeout stays a finding.
-bool WaitsTooLong(std::string_view text) {
-  constexpr int64_t kMaxWaits = 70 * 60;
-  int64_t total = 0;
-  for (size_t at = 0; at < text.size();) {
-    const size_t end = std::min(text.find('\n', at), text.size());
-    std::string_view line = text.substr(at, end - at);
-    at = end + 1;
-    line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
-    if (!line.starts_with("wait")) continue;
-    line.remove_prefix(4);
-    line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
-    int64_t count = 0;
-    std::from_chars(line.data(), line.data() + line.size(), count);
-    total += std::max<int64_t>(count, 0);
-    if (total > kMaxWaits) return true;
-  }
-  return false;
-}
-
-// Made again for every input: a scripts/fuzz run ending beside this one
-// clears the temporary files of every target.
-const std::filesystem::path& Scratch() {
-  static const std::filesystem::path dir = [] {
-    // SaveBmp of a large surface may ask for gigabytes: files end at 64 MB,
-    // where a write fails (and the writer ends the program) instead of
-    // raising a signal.
-    const rlimit fileSize{64u << 20, 64u << 20};
-    setrlimit(RLIMIT_FSIZE, &fileSize);
-    std::signal(SIGXFSZ, SIG_IGN);
-    const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    return std::filesystem::path(base) / ("rvfuzz_gfxsh_" + std::to_string(getpid()));
-  }();
-  std::filesystem::create_directories(dir);
-  std::filesystem::current_path(dir);
-  return dir;
-}
+// An hour of refreshes, the longest one line may ask for, costs about 0.1 s
+// here: a minute of them in all is plenty for a script.
+constexpr int64_t kMaxWaits = 70 * 60;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  if (text.find('/') != std::string_view::npos || WaitsTooLong(text)) return 0;
-  const std::string script = (Scratch() / "script.gfx").string();
+  if (text.find('/') != std::string_view::npos || WaitsTooLong(text, kMaxWaits)) return 0;
+  const std::string script = (Scratch("gfxsh") / "script.gfx").string();
   FILE* out = std::fopen(script.c_str(), "wb");
   if (!out) std::abort();
   const std::string_view setUp = SetUps[data[0] % SetUps.size()];
@@ -95,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fwrite(text.data(), 1, text.size(), out);
   std::fclose(out);
 
-  std::string shots = Scratch().string();
+  std::string shots = Scratch("gfxsh").string();
   std::array<std::string, 5> words{"gfxsh", "--headless", "--shots", shots, script};
   std::array<char*, 5> argv{};
   for (size_t i = 0; i < words.size(); ++i) argv[i] = words[i].data();

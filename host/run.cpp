@@ -21,13 +21,18 @@ namespace {
 // gives the same run every time.
 constexpr double kHeadlessTimeOfDay = 12 * 3600.0;
 
-// The window front end when one is wanted and can be made; otherwise null.
-std::unique_ptr<machine::Frontend> WindowFrontend(const HostOptions& options) {
-  if (options.Headless) return nullptr;
-  std::unique_ptr<machine::Frontend> window;
-  if (WindowHostAvailable()) window = CreateWindowFrontend(options);
-  if (!window) ReportError("the window host is not available: running headless");
-  return window;
+// The window front end when one is wanted and this build has one; null
+// otherwise. False (reported) when one was wanted but cannot be opened.
+bool OpenWindowFrontend(const HostOptions& options, std::unique_ptr<machine::Frontend>& window) {
+  if (options.Headless) return true;
+  if (!WindowHostAvailable()) {
+    ReportError("the window host is not available: running headless");
+    return true;
+  }
+  std::string error;
+  window = CreateWindowFrontend(options, error);
+  if (!window) ReportError(error);
+  return window != nullptr;
 }
 
 // What a headless replay of a recording must be told to start the same way.
@@ -70,7 +75,8 @@ int RunWithOptions(const HostOptions& options, const Program& program) {
   Script().Reset(std::move(lines), options.ShotsDir);
 
   machine::BootOptions boot;
-  std::unique_ptr<machine::Frontend> frontend = WindowFrontend(options);
+  std::unique_ptr<machine::Frontend> frontend;
+  if (!OpenWindowFrontend(options, frontend)) return kUsageStatus;
   if (frontend && !options.RecordFile.empty()) {
     boot.Time = machine::TimeMode::Virtual;
     boot.TimeOfDaySeconds = options.TimeOfDaySeconds.value_or(LocalTimeOfDay());

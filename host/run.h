@@ -19,7 +19,8 @@ int RunProgram(int argc, char** argv, const Program& program);
 // Loads the profile and the script, boots the machine with the front end
 // the options ask for, runs `program`, and returns its exit status: that of
 // a program end, 0 when the program returns, 2 when the options, profile or
-// script are unusable (reported on stderr before the program starts).
+// script are unusable or the window cannot be opened (reported on stderr
+// before the program starts).
 int RunWithOptions(const HostOptions& options, const Program& program);
 
 }  // namespace host

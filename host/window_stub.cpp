@@ -5,7 +5,7 @@
 namespace host {
 
 bool WindowHostAvailable() { return false; }
-std::unique_ptr<machine::Frontend> CreateWindowFrontend(const HostOptions&) { return nullptr; }
+std::unique_ptr<machine::Frontend> CreateWindowFrontend(const HostOptions&, std::string&) { return nullptr; }
 
 }  // namespace host
 #endif

@@ -1,7 +1,9 @@
 // Adapter profiles: a line format of `key value...` pairs (docs/profiles.md).
 #include "machine/profile.h"
 
+#include <algorithm>
 #include <charconv>
+#include <span>
 #include <sstream>
 #include <system_error>
 #include <utility>
@@ -24,6 +26,7 @@ constexpr size_t kMaxOemLength = 100;
 // Bytes per line stay positive as a 16-bit signed number for callers that
 // compute with them as such.
 constexpr uint32_t kMaxBytesPerLine = 32767;
+constexpr uint32_t kMaxWindowPositions = 65536;
 
 struct ParseError {
   std::string Reason;
@@ -90,9 +93,32 @@ void SetDefaultMasks(ModeEntry& mode) {
   }
 }
 
-// mode NUMBER WIDTH HEIGHT BITS [R:P G:P B:P]
-ModeEntry ParseMode(const std::vector<std::string_view>& words) {
-  if (words.size() != 5 && words.size() != 8) throw ParseError{"expected 'mode NUMBER WIDTH HEIGHT BITS [R:P G:P B:P]'"};
+constexpr const char* kModeUsage = "expected 'mode NUMBER WIDTH HEIGHT BITS [R:P G:P B:P] [linear=yes|no] [charheight=N]'";
+
+// The NAME=VALUE words that end a mode line: where this mode's information
+// differs from what the profile and the mode's height give.
+void ParseModeSettings(std::span<const std::string_view> settings, ModeEntry& mode) {
+  for (const std::string_view word : settings) {
+    const size_t equals = word.find('=');
+    if (equals == std::string_view::npos) throw ParseError{kModeUsage};
+    const std::string_view name = word.substr(0, equals), value = word.substr(equals + 1);
+    if (name == "linear" && !mode.LinearBuffer) {
+      if (value != "yes" && value != "no") throw ParseError{"linear must be yes or no, not '" + std::string(value) + "'"};
+      mode.LinearBuffer = value == "yes";
+    } else if (name == "charheight" && mode.CharacterHeight == 0) {
+      mode.CharacterHeight = static_cast<uint8_t>(ParseNumber(value, 10, 1, 32, "character height"));
+    } else {
+      throw ParseError{"a mode takes linear= and charheight= once each, not '" + std::string(word) + "'"};
+    }
+  }
+}
+
+// mode NUMBER WIDTH HEIGHT BITS [R:P G:P B:P] [linear=yes|no] [charheight=N]
+ModeEntry ParseMode(const std::vector<std::string_view>& allWords) {
+  const auto firstSetting = std::find_if(allWords.begin(), allWords.end(),
+                                         [](std::string_view word) { return word.find('=') != std::string_view::npos; });
+  const std::vector<std::string_view> words(allWords.begin(), firstSetting);
+  if (words.size() != 5 && words.size() != 8) throw ParseError{kModeUsage};
   ModeEntry mode;
   // The library looks for its modes from 100h to 400h: a number outside
   // could never be used.
@@ -106,6 +132,7 @@ ModeEntry ParseMode(const std::vector<std::string_view>& words) {
   // A plane byte holds 8 pixels: a line that ends inside one has no width in bytes.
   if (IsPlanar(mode) && mode.Width % 8 != 0) throw ParseError{"the width of a 4-bit mode must be a multiple of 8"};
   if (LineBytes(mode, mode.Width) > kMaxBytesPerLine) throw ParseError{"a line of this mode is longer than 32767 bytes"};
+  ParseModeSettings(std::span<const std::string_view>(allWords).subspan(words.size()), mode);
   if (words.size() == 5) {
     SetDefaultMasks(mode);
     return mode;
@@ -220,7 +247,7 @@ std::optional<Profile> ParseProfile(std::string_view text, std::string_view orig
   Profile profile;
   profile.Name = NameFromOrigin(origin);
   std::vector<int> modeLines;
-  int linearLine = 0;
+  int linearLine = 0, memoryLine = 0, granularityLine = 0;
   int lineNumber = 0;
   const auto fail = [&](int line, const std::string& reason) {
     error = std::string(origin) + ":" + std::to_string(line) + ": " + reason;
@@ -237,9 +264,13 @@ std::optional<Profile> ParseProfile(std::string_view text, std::string_view orig
     try {
       const size_t before = profile.Modes.size();
       const bool linearBefore = profile.LinearBuffer;
+      const uint32_t memoryBefore = profile.VideoMemoryKB;
+      const uint16_t granularityBefore = profile.GranularityKB;
       ParseLine(line, profile);
       if (profile.Modes.size() != before) modeLines.push_back(lineNumber);
       if (profile.LinearBuffer && !linearBefore) linearLine = lineNumber;
+      if (profile.VideoMemoryKB != memoryBefore) memoryLine = lineNumber;
+      if (profile.GranularityKB != granularityBefore) granularityLine = lineNumber;
     } catch (const ParseError& parseError) {
       return fail(lineNumber, parseError.Reason);
     }
@@ -253,6 +284,18 @@ std::optional<Profile> ParseProfile(std::string_view text, std::string_view orig
     if (PageBytes(profile.Modes[i]) > uint64_t{profile.VideoMemoryKB} * 1024)
       return fail(modeLines[i], "the mode needs more than the " + std::to_string(profile.VideoMemoryKB) +
                                     " KB of video memory");
+  for (size_t i = 0; i < profile.Modes.size(); ++i)
+    if (profile.Modes[i].LinearBuffer.value_or(false) && (!profile.HasVesa || profile.VbeVersion < 0x0200))
+      return fail(modeLines[i], "a linear buffer needs VESA 2.0 or later");
+  // A window position is a 16-bit count of granules: memory past 65536 of
+  // them could not be shown, and the pages reported there would be drawn
+  // over others.
+  const uint64_t reachableKB = uint64_t{kMaxWindowPositions} * profile.GranularityKB;
+  if (profile.VideoMemoryKB > reachableKB)
+    return fail(std::max(memoryLine, granularityLine),
+                std::to_string(profile.VideoMemoryKB) + " KB of video memory is more than windows of " +
+                    std::to_string(profile.GranularityKB) + " KB granularity reach (" + std::to_string(reachableKB) +
+                    " KB)");
   return profile;
 }
 

@@ -17,6 +17,11 @@ struct ModeEntry {
   uint8_t RedMaskSize = 0, RedFieldPosition = 0;
   uint8_t GreenMaskSize = 0, GreenFieldPosition = 0;
   uint8_t BlueMaskSize = 0, BlueFieldPosition = 0;
+  // What the mode information reports where a card differs from its own
+  // rule: unset, the linear-buffer attribute is the profile's and the
+  // character height follows the mode's height.
+  std::optional<bool> LinearBuffer;
+  uint8_t CharacterHeight = 0;  // 0: by the mode's height
 };
 
 // A 4-bit mode is planar: four planes each hold one bit of every pixel, a

@@ -81,7 +81,8 @@ void FillModeInfo(const ModeEntry& mode, VbeBlock info) {
   const uint32_t bytesPerLine = LineBytes(mode, mode.Width);
   const auto windows = WindowAttributes(profile.Windows);
   std::fill(info.begin(), info.end(), uint8_t{0});
-  PutWord(info, 0x00, kModeAttributes | (profile.LinearBuffer ? kLinearBufferAttribute : 0));
+  const bool linear = mode.LinearBuffer.value_or(profile.LinearBuffer);
+  PutWord(info, 0x00, kModeAttributes | (linear ? kLinearBufferAttribute : 0));
   info[0x02] = windows[0];
   info[0x03] = windows[1];
   PutWord(info, 0x04, profile.GranularityKB);
@@ -92,7 +93,7 @@ void FillModeInfo(const ModeEntry& mode, VbeBlock info) {
   PutWord(info, 0x12, mode.Width);
   PutWord(info, 0x14, mode.Height);
   info[0x16] = 8;
-  info[0x17] = CharacterHeight(mode.Height);
+  info[0x17] = mode.CharacterHeight != 0 ? mode.CharacterHeight : CharacterHeight(mode.Height);
   info[0x18] = static_cast<uint8_t>(PlaneCount(mode));
   info[0x19] = mode.BitsPerPixel;
   info[0x1A] = 1;  // banks

@@ -1,6 +1,7 @@
 # A 2 MB card of the era: VESA 2.0, one window with 64 KB granularity (no
-# window B), a linear-buffer attribute, and 4-bit planar modes in its list
-# (102h, 104h, 106h), which the library never selects.
+# window B), a linear-buffer attribute (but not in its 4-bit planar modes
+# 102h, 104h and 106h, which the library never selects), and a character
+# cell 8 high in its 320x400 and 320x480 modes.
 vesa 2.0
 oem retrovga emulated adapter
 memory 2048
@@ -13,11 +14,11 @@ xms 16384
 
 mode 100 640 400 8
 mode 101 640 480 8
-mode 102 800 600 4
+mode 102 800 600 4 linear=no
 mode 103 800 600 8
-mode 104 1024 768 4
+mode 104 1024 768 4 linear=no
 mode 105 1024 768 8
-mode 106 1280 1024 4
+mode 106 1280 1024 4 linear=no
 mode 107 1280 1024 8
 mode 10D 320 200 15
 mode 10E 320 200 16
@@ -33,19 +34,19 @@ mode 117 1024 768 16
 # 320x200 in 256 colours as a VESA mode, and the other small resolutions.
 mode 150 320 200 8
 mode 151 320 240 8
-mode 152 320 400 8
-mode 153 320 480 8
+mode 152 320 400 8 charheight=8
+mode 153 320 480 8 charheight=8
 mode 160 320 240 15
-mode 161 320 400 15
-mode 162 320 480 15
+mode 161 320 400 15 charheight=8
+mode 162 320 480 15 charheight=8
 mode 165 640 400 15
 mode 170 320 240 16
-mode 171 320 400 16
-mode 172 320 480 16
+mode 171 320 400 16 charheight=8
+mode 172 320 480 16 charheight=8
 mode 175 640 400 16
 mode 190 320 240 32
-mode 191 320 400 32
-mode 192 320 480 32
+mode 191 320 400 32 charheight=8
+mode 192 320 480 32 charheight=8
 mode 207 1152 864 8
 mode 209 1152 864 15
 mode 20A 1152 864 16

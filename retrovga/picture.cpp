@@ -16,7 +16,7 @@ namespace rv {
 
 namespace {
 
-std::optional<Rect> clip;  // none: only the target's edges clip
+std::optional<Rect> clip;  // as given; the video core holds it for drawing
 
 Picture Failed(std::string why) {
   Picture picture;
@@ -89,25 +89,28 @@ void ConvertRgb(const DecodedImage& image, uint8_t* to, int bytesPerPixel) {
     StoreLittleEndian(to, StoredRgb(&image.Samples[k], image.FromBmp24), bytesPerPixel);
 }
 
-// `wanted` within the picture, the target's clip and the layer's clip, as
-// a source rectangle and the place its top-left pixel goes.
+// `wanted` within the picture and the target, as a source rectangle and the
+// place its top-left pixel goes; the video core clips it to the clip
+// rectangle as it draws. Any int is a valid argument (INT_MIN as a place,
+// INT_MAX as "no limit"), so the edges are worked out in 64 bits, where no
+// sum of two of them can overflow; what comes out lies inside the picture
+// and the target.
 bool VisiblePart(const Picture& picture, int& x, int& y, Rect& source) {
-  int left = std::max(source.X, 0), top = std::max(source.Y, 0);
-  int right = std::min(source.X + source.Width, picture.Width), bottom = std::min(source.Y + source.Height, picture.Height);
-  x += left - source.X, y += top - source.Y;
-  Rect bounds{0, 0, Screen.Width, Screen.Height};
-  if (clip) {
-    const int clipRight = std::min(clip->X + clip->Width, bounds.Width);
-    const int clipBottom = std::min(clip->Y + clip->Height, bounds.Height);
-    bounds = {std::max(clip->X, 0), std::max(clip->Y, 0), 0, 0};
-    bounds.Width = clipRight - bounds.X, bounds.Height = clipBottom - bounds.Y;
-  }
-  if (x < bounds.X) left += bounds.X - x, x = bounds.X;
-  if (y < bounds.Y) top += bounds.Y - y, y = bounds.Y;
-  right = std::min(right, left + bounds.X + bounds.Width - x);
-  bottom = std::min(bottom, top + bounds.Y + bounds.Height - y);
-  source = {left, top, right - left, bottom - top};
-  return source.Width > 0 && source.Height > 0;
+  using Wide = int64_t;
+  Wide left = std::max<Wide>(source.X, 0), top = std::max<Wide>(source.Y, 0);
+  Wide right = std::min<Wide>(Wide{source.X} + source.Width, picture.Width);
+  Wide bottom = std::min<Wide>(Wide{source.Y} + source.Height, picture.Height);
+  Wide toX = Wide{x} + (left - source.X), toY = Wide{y} + (top - source.Y);
+  if (toX < 0) left -= toX, toX = 0;
+  if (toY < 0) top -= toY, toY = 0;
+  right = std::min(right, left + Screen.Width - toX);
+  bottom = std::min(bottom, top + Screen.Height - toY);
+  if (right <= left || bottom <= top) return false;
+  // Now 0 <= left < right <= picture.Width, and likewise for the rest.
+  x = static_cast<int>(toX), y = static_cast<int>(toY);
+  source = {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+            static_cast<int>(bottom - top)};
+  return true;
 }
 
 // The pixels of row `row` of `source` that are not see-through, as runs:
@@ -221,8 +224,18 @@ void DrawPicturePart(const Picture& picture, int x, int y, Rect source, int32_t 
   Draw(picture, x, y, source, key);
 }
 
-void SetClip(Rect rectangle) { clip = rectangle; }
-void ClearClip() { clip.reset(); }
+void SetClip(Rect rectangle) {
+  clip = rectangle;
+  // 64-bit: the far corner of a rectangle near the int limits.
+  const auto corner = [](int start, int size) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{start} + size - 1, INT32_MIN, INT32_MAX));
+  };
+  SetClipRectangle(rectangle.X, rectangle.Y, corner(rectangle.X, rectangle.Width), corner(rectangle.Y, rectangle.Height));
+}
+void ClearClip() {
+  clip.reset();
+  ClearClipRectangle();
+}
 std::optional<Rect> Clip() { return clip; }
 
 }  // namespace rv

@@ -147,7 +147,7 @@ uint32_t FillValue(int32_t colour) {
 }
 
 void PutPixel(int16_t x, int16_t y, int32_t colour) {
-  if (!InsideTarget(x, y) || !SupportedFormat()) return;
+  if (!InsideDrawingArea(x, y) || !SupportedFormat()) return;
   const PixelAddress at = AddressOf(x, y);
   const uint32_t stored = PackColour(colour);
   if (!DepthMatchesPixelSize()) {

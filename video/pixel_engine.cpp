@@ -249,27 +249,47 @@ void StoreGlyphColumnsFrom(BankCursor& cursor, const GlyphRow& row, uint32_t fir
 
 // The usual cell of eight columns landing whole, row after row: a row
 // inside one bank is stored as words after selecting that bank, the bank of
-// its first drawn pixel; the colours are made words once.
-template <typename Pixel>
+// its first drawn pixel; the colours are made words once. At least one
+// colour is drawn.
+template <typename Pixel, bool Opaque>
 void StoreEightColumnRows(BankCursor& cursor, GlyphRow row, const uint8_t* glyphRows, uint32_t count) {
   const EightColumnColours colours = WordColours<Pixel>(row.Foreground, row.Background);
+  // The row byte of a row that draws nothing: with one colour transparent,
+  // all of its bits in the other colour.
+  const int blank = Opaque ? -1 : row.Foreground.Drawn ? 0x00 : 0xFF;
+  constexpr uint32_t rowBytes = 8 * sizeof(Pixel);
   // One address, then a pitch from row to row, while the rows' 16-bit
   // numbers do not wrap inside the cell.
   const bool stepped = uint32_t{static_cast<uint16_t>(row.Y + Screen.PageOffsetY)} + count <= 0x10000u;
   const PixelAddress top = AddressOf(row.Left, row.Y);
   uint32_t linear = uint32_t{top.Bank} << 16 | top.Offset;
   for (uint32_t i = 0; i < count; ++i, row.Y = static_cast<int16_t>(row.Y + 1), linear += Screen.BytesPerLine) {
-    row.Period = static_cast<uint16_t>(glyphRows[i] << 8);
-    const uint32_t first = FirstDrawnColumn(row, 0, 8);
-    if (first == 8) continue;
+    const uint8_t bits = glyphRows[i];
+    if (bits == blank) continue;
     const PixelAddress at =
         stepped ? PixelAddress{static_cast<uint16_t>(linear >> 16), static_cast<uint16_t>(linear & 0xFFFF)}
                 : AddressOf(row.Left, row.Y);
-    if (uint8_t* to = CursorBytes(cursor, at, 8 * sizeof(Pixel))) {
-      StoreEightColumns<Pixel>(to, glyphRows[i], colours);
+    // In the held bank the first drawn pixel's bank is held too.
+    if (CursorHolds(cursor, at, rowBytes)) {
+      StoreEightColumns<Pixel, Opaque>(cursor.Bytes + at.Offset, bits, colours);
+      continue;
+    }
+    row.Period = static_cast<uint16_t>(bits << 8);
+    const uint32_t first = FirstDrawnColumn(row, 0, 8);
+    if (uint8_t* to = CursorBytes(cursor, at, rowBytes)) {
+      StoreEightColumns<Pixel, Opaque>(to, bits, colours);
     } else {
       StoreGlyphColumnsFrom(cursor, row, first, 8);
     }
+  }
+}
+
+template <typename Pixel>
+void StoreEightColumnRowsOfSize(BankCursor& cursor, const GlyphRow& row, const uint8_t* glyphRows, uint32_t count) {
+  if (row.Foreground.Drawn && row.Background.Drawn) {
+    StoreEightColumnRows<Pixel, true>(cursor, row, glyphRows, count);
+  } else {
+    StoreEightColumnRows<Pixel, false>(cursor, row, glyphRows, count);
   }
 }
 
@@ -284,9 +304,10 @@ uint32_t RowsInBank(const PixelAddress& at, uint32_t rowBytes, uint32_t rows) {
 }
 
 // `rows` rows of `rowBytes` one pitch apart from `start`, in order. The
-// rows that lie in one bank with a host view go to inBank(to, row) after one
-// selection of that bank, which is what their first row's run selects; a row
-// that crosses into the next bank goes to oneRow(address, row) as a run.
+// rows that lie in one bank with a host view go to inBank(to, firstRow,
+// rowCount) as one block after one selection of that bank, which is what
+// their first row's run selects; a row that crosses into the next bank goes
+// to oneRow(address, row) as a run.
 template <typename InBank, typename OneRow>
 void ForEachRowBlock(BankCursor& cursor, PixelAddress start, uint32_t rowBytes, uint32_t rows, InBank inBank,
                      OneRow oneRow) {
@@ -295,7 +316,7 @@ void ForEachRowBlock(BankCursor& cursor, PixelAddress start, uint32_t rowBytes, 
     uint32_t done = RowsInBank(start, rowBytes, rows - row);
     const uint32_t span = done == 0 ? 0 : (done - 1) * pitch + rowBytes;
     if (uint8_t* to = done == 0 ? nullptr : CursorBytes(cursor, start, span)) {
-      for (uint32_t i = 0; i < done; ++i, to += pitch) inBank(to, row + i);
+      inBank(to, row, done);
     } else {
       done = 1;
       oneRow(start, row);
@@ -396,7 +417,7 @@ void CopyKeyedRun(BankCursor& cursor, PixelAddress start, const uint8_t* source,
   const uint32_t bytes = count << Screen.PixelShift;
   const auto stored = static_cast<uint32_t>(key);
   if (uint8_t* to = CursorBytes(cursor, start, bytes)) {
-    CopyKeyedPiece(to, source, 0, bytes, stored);
+    CopyKeyedRowBlock({to, 0, source, 0, bytes, 1}, stored);
     return;
   }
   ForEachBankPiece(start, bytes, true, true, [source, stored](uint8_t* to, uint32_t position, uint32_t length) {
@@ -503,11 +524,13 @@ void StoreGlyphRow(BankCursor& cursor, const GlyphRow& row, uint32_t begin, uint
 
 void StoreGlyphRows(BankCursor& cursor, GlyphRow row, const uint8_t* glyphRows, uint32_t count, uint32_t begin,
                     uint32_t end) {
+  // Both colours transparent: nothing is stored or selected.
+  if (!row.Foreground.Drawn && !row.Background.Drawn) return;
   if (begin == 0 && end == 8 && PixelsSideBySide(row.Left, 8)) {
     switch (Screen.BytesPerPixel) {
-      case 1: StoreEightColumnRows<uint8_t>(cursor, row, glyphRows, count); return;
-      case 2: StoreEightColumnRows<uint16_t>(cursor, row, glyphRows, count); return;
-      case 4: StoreEightColumnRows<uint32_t>(cursor, row, glyphRows, count); return;
+      case 1: StoreEightColumnRowsOfSize<uint8_t>(cursor, row, glyphRows, count); return;
+      case 2: StoreEightColumnRowsOfSize<uint16_t>(cursor, row, glyphRows, count); return;
+      case 4: StoreEightColumnRowsOfSize<uint32_t>(cursor, row, glyphRows, count); return;
     }
   }
   for (uint32_t i = 0; i < count; ++i, row.Y = static_cast<int16_t>(row.Y + 1)) {
@@ -521,12 +544,12 @@ void CopyKeyedRows(BankCursor& cursor, PixelAddress start, const uint8_t* source
   const uint32_t rowBytes = count << Screen.PixelShift;
   ForEachRowBlock(
       cursor, start, rowBytes, rows,
-      [&](uint8_t* to, uint32_t row) {
-        const uint8_t* from = source + row * stride;
+      [&](uint8_t* to, uint32_t first, uint32_t blockRows) {
+        const RowBlock block{to, Screen.BytesPerLine, source + first * stride, stride, rowBytes, blockRows};
         if (key < 0) {
-          CopyBytes(to, from, rowBytes);
+          CopyRowBlock(block);
         } else {
-          CopyKeyedPiece(to, from, 0, rowBytes, static_cast<uint32_t>(key));
+          CopyKeyedRowBlock(block, static_cast<uint32_t>(key));
         }
       },
       [&](const PixelAddress& at, uint32_t row) { CopyKeyedRun(cursor, at, source + row * stride, count, key); });
@@ -541,7 +564,10 @@ void FillRows(BankCursor& cursor, PixelAddress start, uint32_t count, uint32_t r
     return;
   }
   ForEachRowBlock(
-      cursor, start, rowBytes, rows, [&](uint8_t* to, uint32_t) { FillPatternBytes(to, rowBytes, fill); },
+      cursor, start, rowBytes, rows,
+      [&](uint8_t* to, uint32_t, uint32_t blockRows) {
+        for (uint32_t row = 0; row < blockRows; ++row, to += Screen.BytesPerLine) FillPatternBytes(to, rowBytes, fill);
+      },
       [&](const PixelAddress& at, uint32_t) { FillRun(cursor, at, count, fill); });
 }
 

@@ -112,7 +112,23 @@ uint8_t* TargetBytes(uint16_t offset, uint32_t length);
 
 // ---- Clipping ------------------------------------------------------------------
 
-// The part of the columns left..right that lies in the target; Count 0
+// Columns Left..Right and rows Top..Bottom of the target, corners included.
+struct TargetArea {
+  int32_t Left, Top, Right, Bottom;
+};
+
+// Where reads see the target: all of it.
+inline TargetArea WholeTarget() { return {0, 0, int32_t{Screen.Width} - 1, int32_t{Screen.Height} - 1}; }
+
+// Where drawing stores: the target inside the clip rectangle.
+inline TargetArea DrawingArea() {
+  const ClipRectangle& clip = Screen.Clip;
+  const int32_t right = clip.Right < int32_t{Screen.Width} - 1 ? clip.Right : int32_t{Screen.Width} - 1;
+  const int32_t bottom = clip.Bottom < int32_t{Screen.Height} - 1 ? clip.Bottom : int32_t{Screen.Height} - 1;
+  return {clip.Left, clip.Top, right, bottom};
+}
+
+// The part of the columns left..right that lies in the area; Count 0
 // when none does. Skip counts the pixels cut off at the left, for a caller
 // that steps a source or an interpolation past them.
 struct ClippedSpan {
@@ -121,19 +137,30 @@ struct ClippedSpan {
   uint32_t Skip;
 };
 
-inline ClippedSpan ClipColumns(int32_t left, int32_t right) {
-  right = right < int32_t{Screen.Width} - 1 ? right : int32_t{Screen.Width} - 1;
-  const uint32_t skip = left < 0 ? static_cast<uint32_t>(-left) : 0;
-  if (left < 0) left = 0;
+inline ClippedSpan ClipColumnsTo(const TargetArea& area, int32_t left, int32_t right) {
+  right = right < area.Right ? right : area.Right;
+  const uint32_t skip = left < area.Left ? static_cast<uint32_t>(area.Left - left) : 0;
+  if (left < area.Left) left = area.Left;
   if (right < left) return {0, 0, 0};
   return {static_cast<int16_t>(left), static_cast<uint32_t>(right - left + 1), skip};
 }
 
-// ClipColumns on row y; Count 0 too when the row is outside the target
-// (unsigned: rows above it are negative and fail the test).
-inline ClippedSpan ClipRow(int16_t y, int32_t left, int32_t right) {
-  if (static_cast<uint16_t>(y) >= Screen.Height) return {0, 0, 0};
-  return ClipColumns(left, right);
+// ClipColumnsTo on row y; Count 0 too when the row is outside the area.
+inline ClippedSpan ClipRowTo(const TargetArea& area, int16_t y, int32_t left, int32_t right) {
+  if (y < area.Top || y > area.Bottom) return {0, 0, 0};
+  return ClipColumnsTo(area, left, right);
+}
+
+// For drawing: the drawing area.
+inline ClippedSpan ClipColumns(int32_t left, int32_t right) { return ClipColumnsTo(DrawingArea(), left, right); }
+inline ClippedSpan ClipRow(int16_t y, int32_t left, int32_t right) { return ClipRowTo(DrawingArea(), y, left, right); }
+
+// Whether drawing stores the point (x, y).
+inline bool InsideDrawingArea(int16_t x, int16_t y) {
+  // Unsigned: negative coordinates are outside the target too.
+  if (static_cast<uint16_t>(x) >= Screen.Width || static_cast<uint16_t>(y) >= Screen.Height) return false;
+  const ClipRectangle& clip = Screen.Clip;
+  return x >= clip.Left && x <= clip.Right && y >= clip.Top && y <= clip.Bottom;
 }
 
 // ---- Run operations ------------------------------------------------------------
@@ -252,31 +279,11 @@ inline void StorePixelAt(BankCursor& cursor, const PixelAddress& at, uint32_t st
   cursor = {};
 }
 
-// The point (x, y) when it lies in the target (unsigned: negative
-// coordinates are outside too).
+// The point (x, y) when it lies in the drawing area.
 inline void PlotPoint(BankCursor& cursor, int16_t x, int16_t y, uint32_t packed) {
-  if (static_cast<uint16_t>(x) >= Screen.Width || static_cast<uint16_t>(y) >= Screen.Height) return;
+  if (!InsideDrawingArea(x, y)) return;
   StorePixelAt(cursor, AddressOf(x, y), packed);
 }
-
-// ---- Loop paths ------------------------------------------------------------------
-//
-// The inner loops that gain from wide stores come in paths chosen once at
-// start-up by what the processor offers; every path stores the same bytes,
-// and nothing outside the engine depends on which one runs.
-enum class LoopPath : uint8_t {
-  Portable,  // plain C++: the browser build, and any processor
-  Baseline,  // x86-64 with its 16-byte vectors
-  Avx2,      // 32-byte vectors
-};
-
-// The widest path this processor runs.
-LoopPath BestLoopPath();
-// The path in use; starts as BestLoopPath().
-LoopPath CurrentLoopPath();
-// Uses `path` from now on; false (nothing changed) when the processor lacks
-// it. For the engine's tests, which run every path.
-bool UseLoopPath(LoopPath path);
 
 // ---- Gathering -----------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 // that runs over the host bytes of one bank, by pixel size, with the wide
 // paths chosen once at start-up.
 #include "video/internal/pixel_loops.h"
+#include "video/testing/loop_paths.h"
 
 #include <algorithm>
 #include <array>
@@ -104,28 +105,37 @@ template <typename Word, size_t VectorBytes>
   CopyKeyedScalar<Word>(to + i * sizeof(Word), from + i * sizeof(Word), words - i, key);
 }
 
+// The rows of a block, each through the same keyed loop.
+template <typename Word, size_t VectorBytes>
+[[gnu::always_inline]] inline void CopyKeyedRows(const RowBlock& block, Word key) {
+  const uint32_t words = block.Bytes / sizeof(Word);
+  uint8_t* to = block.To;
+  const uint8_t* from = block.From;
+  for (uint32_t row = 0; row < block.Rows; ++row, to += block.Pitch, from += block.Stride) {
+    if constexpr (VectorBytes == 0) {
+      CopyKeyedScalar<Word>(to, from, words, key);
+    } else {
+      CopyKeyedVectors<Word, VectorBytes>(to, from, words, key);
+    }
+  }
+}
+
 template <typename Word>
-void CopyKeyedPortable(uint8_t* to, const uint8_t* from, uint32_t words, Word key) {
-  CopyKeyedScalar<Word>(to, from, words, key);
+void CopyKeyedRowsPortable(const RowBlock& block, Word key) {
+  CopyKeyedRows<Word, 0>(block, key);
 }
 
 #if RV_X86_PATHS
 template <typename Word>
-void CopyKeyedBaseline(uint8_t* to, const uint8_t* from, uint32_t words, Word key) {
-  CopyKeyedVectors<Word, 16>(to, from, words, key);
+void CopyKeyedRowsBaseline(const RowBlock& block, Word key) {
+  CopyKeyedRows<Word, 16>(block, key);
 }
 
 // Plain functions rather than one template: a target attribute on a
 // template's instances is not kept by every compiler.
-RV_AVX2 void CopyKeyed8Avx2(uint8_t* to, const uint8_t* from, uint32_t words, uint8_t key) {
-  CopyKeyedVectors<uint8_t, 32>(to, from, words, key);
-}
-RV_AVX2 void CopyKeyed16Avx2(uint8_t* to, const uint8_t* from, uint32_t words, uint16_t key) {
-  CopyKeyedVectors<uint16_t, 32>(to, from, words, key);
-}
-RV_AVX2 void CopyKeyed32Avx2(uint8_t* to, const uint8_t* from, uint32_t words, uint32_t key) {
-  CopyKeyedVectors<uint32_t, 32>(to, from, words, key);
-}
+RV_AVX2 void CopyKeyedRows8Avx2(const RowBlock& block, uint8_t key) { CopyKeyedRows<uint8_t, 32>(block, key); }
+RV_AVX2 void CopyKeyedRows16Avx2(const RowBlock& block, uint16_t key) { CopyKeyedRows<uint16_t, 32>(block, key); }
+RV_AVX2 void CopyKeyedRows32Avx2(const RowBlock& block, uint32_t key) { CopyKeyedRows<uint32_t, 32>(block, key); }
 #endif
 
 // ---- Shades ------------------------------------------------------------------------
@@ -202,18 +212,18 @@ RV_AVX2 void StoreShadesAvx2(uint8_t* to, uint32_t count, int32_t c, int32_t slo
 // ---- The path table ----------------------------------------------------------------
 
 struct Loops {
-  void (*CopyKeyed8)(uint8_t*, const uint8_t*, uint32_t, uint8_t);
-  void (*CopyKeyed16)(uint8_t*, const uint8_t*, uint32_t, uint16_t);
-  void (*CopyKeyed32)(uint8_t*, const uint8_t*, uint32_t, uint32_t);
+  void (*CopyKeyedRows8)(const RowBlock&, uint8_t);
+  void (*CopyKeyedRows16)(const RowBlock&, uint16_t);
+  void (*CopyKeyedRows32)(const RowBlock&, uint32_t);
   void (*Shades)(uint8_t*, uint32_t, int32_t, int32_t);
 };
 
-constexpr Loops PortableLoops{CopyKeyedPortable<uint8_t>, CopyKeyedPortable<uint16_t>, CopyKeyedPortable<uint32_t>,
-                              StoreShadesScalar};
+constexpr Loops PortableLoops{CopyKeyedRowsPortable<uint8_t>, CopyKeyedRowsPortable<uint16_t>,
+                              CopyKeyedRowsPortable<uint32_t>, StoreShadesScalar};
 #if RV_X86_PATHS
-constexpr Loops BaselineLoops{CopyKeyedBaseline<uint8_t>, CopyKeyedBaseline<uint16_t>, CopyKeyedBaseline<uint32_t>,
-                              StoreShadesBaseline};
-constexpr Loops Avx2Loops{CopyKeyed8Avx2, CopyKeyed16Avx2, CopyKeyed32Avx2, StoreShadesAvx2};
+constexpr Loops BaselineLoops{CopyKeyedRowsBaseline<uint8_t>, CopyKeyedRowsBaseline<uint16_t>,
+                              CopyKeyedRowsBaseline<uint32_t>, StoreShadesBaseline};
+constexpr Loops Avx2Loops{CopyKeyedRows8Avx2, CopyKeyedRows16Avx2, CopyKeyedRows32Avx2, StoreShadesAvx2};
 #endif
 
 const Loops& LoopsOf(LoopPath path) {
@@ -225,15 +235,10 @@ const Loops& LoopsOf(LoopPath path) {
   return PortableLoops;
 }
 
-struct ActivePath {
-  LoopPath Path;
-  const Loops* Table;
-};
-
 // Portable until start-up has chosen (every path stores the same bytes), so
 // a call before that is still right; no guard on the way to every loop.
-ActivePath active{LoopPath::Portable, &PortableLoops};
-[[maybe_unused]] const bool chosen = (active = {BestLoopPath(), &LoopsOf(BestLoopPath())}, true);
+const Loops* active = &PortableLoops;
+[[maybe_unused]] const bool chosen = (active = &LoopsOf(BestLoopPath()), true);
 
 // ---- Fills -------------------------------------------------------------------------
 
@@ -285,11 +290,9 @@ LoopPath BestLoopPath() {
   return best;
 }
 
-LoopPath CurrentLoopPath() { return active.Path; }
-
 bool UseLoopPath(LoopPath path) {
   if (!PathRuns(path)) return false;
-  active = {path, &LoopsOf(path)};
+  active = &LoopsOf(path);
   return true;
 }
 
@@ -326,22 +329,60 @@ void FillBlockBytes(uint8_t* bytes, uint32_t length, uint32_t fill) {
   if (rest == 1) *tail = static_cast<uint8_t>(fill);
 }
 
-void CopyKeyedPiece(uint8_t* to, const uint8_t* source, uint32_t position, uint32_t length, uint32_t key) {
+// Rows copied with one fixed-size pair of copies each.
+template <size_t Size>
+void CopyOverlappingRows(const RowBlock& block) {
+  uint8_t* to = block.To;
+  const uint8_t* from = block.From;
+  for (uint32_t row = 0; row < block.Rows; ++row, to += block.Pitch, from += block.Stride)
+    CopyOverlapping<Size>(to, from, block.Bytes);
+}
+
+void CopyRowBlock(const RowBlock& block) {
+  if (block.Bytes > 64) {
+    uint8_t* to = block.To;
+    const uint8_t* from = block.From;
+    for (uint32_t row = 0; row < block.Rows; ++row, to += block.Pitch, from += block.Stride)
+      std::memcpy(to, from, block.Bytes);
+  } else if (block.Bytes >= 32) {
+    CopyOverlappingRows<32>(block);
+  } else if (block.Bytes >= 16) {
+    CopyOverlappingRows<16>(block);
+  } else if (block.Bytes >= 8) {
+    CopyOverlappingRows<8>(block);
+  } else if (block.Bytes >= 4) {
+    CopyOverlappingRows<4>(block);
+  } else if (block.Bytes >= 2) {
+    CopyOverlappingRows<2>(block);
+  } else if (block.Bytes == 1) {
+    for (uint32_t row = 0; row < block.Rows; ++row) block.To[row * block.Pitch] = block.From[row * block.Stride];
+  }
+}
+
+void CopyKeyedRowBlock(const RowBlock& block, uint32_t key) {
   const uint32_t size = Screen.BytesPerPixel;
   // A key wider than the pixel never matches.
-  const bool neverMatches = size < 4 && key >> (8 * size) != 0;
-  if (position % size == 0 && length % size == 0) {
-    const uint8_t* from = source + position;
-    const Loops& loops = *active.Table;
-    if (neverMatches && (size == 1 || size == 2)) {
-      std::memcpy(to, from, length);
-      return;
-    }
-    switch (size) {
-      case 1: loops.CopyKeyed8(to, from, length, static_cast<uint8_t>(key)); return;
-      case 2: loops.CopyKeyed16(to, from, length / 2, static_cast<uint16_t>(key)); return;
-      case 4: loops.CopyKeyed32(to, from, length / 4, key); return;
-    }
+  if (size < 4 && key >> (8 * size) != 0) {
+    CopyRowBlock(block);
+    return;
+  }
+  const Loops& loops = *active;
+  switch (size) {
+    case 1: loops.CopyKeyedRows8(block, static_cast<uint8_t>(key)); return;
+    case 2: loops.CopyKeyedRows16(block, static_cast<uint16_t>(key)); return;
+    case 4: loops.CopyKeyedRows32(block, key); return;
+  }
+  // Another pixel size: pixel by pixel.
+  for (uint32_t row = 0; row < block.Rows; ++row)
+    CopyKeyedPiece(block.To + row * block.Pitch, block.From + row * block.Stride, 0, block.Bytes, key);
+}
+
+void CopyKeyedPiece(uint8_t* to, const uint8_t* source, uint32_t position, uint32_t length, uint32_t key) {
+  const uint32_t size = Screen.BytesPerPixel;
+  const bool wholePixels = size == 1 || size == 2 || size == 4;
+  if (wholePixels && position % size == 0 && length % size == 0) {
+    CopyKeyedRowBlock({to, 0, source + position, 0, length, 1}, key);
+    return;
   }
   // A pixel cut by the bank boundary: decide on the whole source pixel,
   // copy the part of it that lies in this piece.
@@ -353,7 +394,7 @@ void CopyKeyedPiece(uint8_t* to, const uint8_t* source, uint32_t position, uint3
   }
 }
 
-void StoreShades(uint8_t* to, uint32_t count, int32_t c, int32_t slope) { active.Table->Shades(to, count, c, slope); }
+void StoreShades(uint8_t* to, uint32_t count, int32_t c, int32_t slope) { active->Shades(to, count, c, slope); }
 
 void StoreGlyphColumns(uint8_t* to, const GlyphRow& row, uint32_t begin, uint32_t end) {
   switch (Screen.BytesPerPixel) {

@@ -35,6 +35,11 @@ void ReadGlyphRows(uint8_t code, uint32_t first, uint32_t count, uint8_t* rows) 
   const CurrentFont& font = Screen.CurrentFont;
   uint32_t length = 0;
   const uint8_t* table = FontTableBytes(length);
+  const uint32_t start = uint32_t{code} * font.FontHeight + first;
+  if (table != nullptr && start + count <= length) {
+    std::memcpy(rows, table + start, count);
+    return;
+  }
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t at = uint32_t{code} * font.FontHeight + first + i;
     if (table != nullptr && at < length) {
@@ -52,61 +57,73 @@ GlyphColour PrepareColour(int32_t colour) {
 }
 
 // Calls visit(begin, end) for the i in [0, count) whose 16-bit coordinate
-// start + i lands in [0, limit), in increasing order: at most two ranges,
+// start + i lands in [low, end), in increasing order: at most two ranges,
 // the second where the coordinate wraps round to 0. A font file may give
-// cells of 65535 x 65535 pixels; visiting only what lands on the target
-// keeps such a cell as cheap as the target itself.
+// cells of 65535 x 65535 pixels; visiting only what lands on the drawing
+// area keeps such a cell as cheap as the area itself.
 template <typename Visit>
-void ForEachLanding(int16_t start, uint16_t count, uint16_t limit, Visit visit) {
+void ForEachLanding(int16_t start, uint16_t count, int32_t low, int32_t end, Visit visit) {
   const auto first = static_cast<uint16_t>(start);
-  if (first < limit) {
-    const uint32_t end = std::min<uint32_t>(count, uint32_t{limit} - first);
-    if (end > 0) visit(0u, end);
-  }
-  if (first == 0) return;
-  const uint32_t wrap = 0x10000u - first;
-  const uint32_t end = std::min<uint32_t>(count, wrap + limit);
-  if (wrap < end) visit(wrap, end);
+  const auto visitPart = [&](uint32_t offset) {
+    // The i with offset + i - first in [low, end); offset is 0 or 65536.
+    const int64_t from = std::max<int64_t>(int64_t{low} + offset - first, 0);
+    const int64_t to = std::min<int64_t>(int64_t{end} + offset - first, count);
+    if (from < to) visit(static_cast<uint32_t>(from), static_cast<uint32_t>(to));
+  };
+  visitPart(0);
+  if (first != 0) visitPart(0x10000u);
 }
 
 // Glyph rows are read this many at a time.
 constexpr uint32_t GlyphRowChunk = 32;
 
-struct ColumnRange {
+struct LandingRange {
   uint32_t Begin = 0;
   uint32_t End = 0;
 };
 
+// What ForEachLanding visits, kept: the rows of a line of text land alike
+// in every cell.
+struct Landing {
+  LandingRange Ranges[2];
+  int Count = 0;
+};
+
+Landing LandingOf(int16_t start, uint16_t count, int32_t low, int32_t end) {
+  Landing landing;
+  ForEachLanding(start, count, low, end,
+                 [&](uint32_t begin, uint32_t end) { landing.Ranges[landing.Count++] = {begin, end}; });
+  return landing;
+}
+
 // The rows of the cell that land on the target, each with the columns that
 // land: the glyph row's bits pick the colour of each pixel.
-void DrawCell(BankCursor& cursor, int16_t left, int16_t top, uint8_t code, GlyphColour foreground,
-              GlyphColour background) {
-  const CurrentFont& font = Screen.CurrentFont;
+void DrawCell(BankCursor& cursor, int16_t left, int16_t top, const Landing& rows, uint8_t code,
+              GlyphColour foreground, GlyphColour background) {
   // The columns that land are the same on every row of the cell.
-  ColumnRange columns[2];
-  int ranges = 0;
-  ForEachLanding(left, font.FontWidth, Screen.Width,
-                 [&](uint32_t begin, uint32_t end) { columns[ranges++] = {begin, end}; });
-  if (ranges == 0) return;
-  ForEachLanding(top, font.FontHeight, Screen.Height, [&](uint32_t firstRow, uint32_t endRow) {
-    for (uint32_t chunk = firstRow; chunk < endRow; chunk += GlyphRowChunk) {
+  const TargetArea area = DrawingArea();
+  const Landing columns = LandingOf(left, Screen.CurrentFont.FontWidth, area.Left, area.Right + 1);
+  if (columns.Count == 0) return;
+  for (int rowRange = 0; rowRange < rows.Count; ++rowRange) {
+    const uint32_t endRow = rows.Ranges[rowRange].End;
+    for (uint32_t chunk = rows.Ranges[rowRange].Begin; chunk < endRow; chunk += GlyphRowChunk) {
       uint8_t glyph[GlyphRowChunk];
       const uint32_t count = std::min(GlyphRowChunk, endRow - chunk);
       ReadGlyphRows(code, chunk, count, glyph);
       const GlyphRow row{left, static_cast<int16_t>(top + chunk), 0, foreground, background};
-      if (ranges == 1) {
-        StoreGlyphRows(cursor, row, glyph, count, columns[0].Begin, columns[0].End);
+      if (columns.Count == 1) {
+        StoreGlyphRows(cursor, row, glyph, count, columns.Ranges[0].Begin, columns.Ranges[0].End);
         continue;
       }
       // Two column ranges (the cell wraps round the target's right edge):
       // each row stores both, left range first, as point by point.
       for (uint32_t i = 0; i < count; ++i)
-        for (int range = 0; range < ranges; ++range) {
+        for (const LandingRange& range : columns.Ranges) {
           const GlyphRow at{left, static_cast<int16_t>(top + chunk + i), 0, foreground, background};
-          StoreGlyphRows(cursor, at, glyph + i, 1, columns[range].Begin, columns[range].End);
+          StoreGlyphRows(cursor, at, glyph + i, 1, range.Begin, range.End);
         }
     }
-  });
+  }
 }
 
 }  // namespace
@@ -114,12 +131,17 @@ void DrawCell(BankCursor& cursor, int16_t left, int16_t top, uint8_t code, Glyph
 void DrawText(int16_t x, int16_t y, std::string_view text, int32_t foreground, int32_t background) {
   const GlyphColour fg = PrepareColour(foreground);
   const GlyphColour bg = PrepareColour(background);
+  // Nothing is drawn or selected in two transparent colours.
+  if (!fg.Drawn && !bg.Drawn) return;
+  const TargetArea area = DrawingArea();
+  const Landing rows = LandingOf(y, Screen.CurrentFont.FontHeight, area.Top, area.Bottom + 1);
+  if (rows.Count == 0) return;
   int16_t left = x;
   BankCursor cursor;
   for (const char c : text) {
     const auto code = static_cast<uint8_t>(c);
     if (code == 0) break;
-    DrawCell(cursor, left, y, code, fg, bg);
+    DrawCell(cursor, left, y, rows, code, fg, bg);
     left = static_cast<int16_t>(left + Screen.CurrentFont.FontWidth);
   }
 }

@@ -16,7 +16,9 @@
 namespace rvtest {
 namespace {
 
-const fs::path kSuite = fs::path(RV_SOURCE_DIR) / ".." / "shared" / "corpus" / "bmpsuite";
+// Kept in the tree (its README says where it comes from and which files are
+// left out), so every checkout runs it.
+const fs::path kSuite = fs::path(RV_SOURCE_DIR) / "tests" / "fixtures" / "bmpsuite";
 
 // The uncompressed 4-, 8- and 24-bit files with the classic header in g/.
 const std::set<std::string> kClassic = {
@@ -25,11 +27,12 @@ const std::set<std::string> kClassic = {
 };
 // Files that draw right too: the larger information headers (their palette
 // follows the header, wherever it ends), a gap before the pixel data, a
-// palette larger than the pixels need. (q/pal8os2v2-40sz and
+// palette larger than the pixels need, a linked colour profile's file name
+// after the pixels. (q/pal8os2v2-40sz and
 // q/pal8oversizepal are drawn as well, but ImageMagick refuses them, so
 // there is no reference to compare with.)
 const std::set<std::string> kAlsoDrawn = {
-    "g/pal8v4.bmp", "g/pal8v5.bmp", "q/pal8offs.bmp", "q/rgb24largepal.bmp",
+    "g/pal8v4.bmp", "g/pal8v5.bmp", "q/pal8offs.bmp", "q/rgb24largepal.bmp", "q/rgb24lprof.bmp",
 };
 
 std::vector<std::string> SuiteFiles() {
@@ -67,9 +70,9 @@ class BmpSuiteTest : public ImageFileTest {
 };
 
 TEST_F(BmpSuiteTest, EveryFileDrawsOrEndsInAMessage) {
-  // The corpus is shared data kept beside the project, not in it: a checkout
-  // without it has nothing to run here.
-  if (!fs::exists(kSuite)) GTEST_SKIP() << "no BMP corpus at " << kSuite;
+  // A file of the lists that went missing would take its comparison with it.
+  for (const auto* names : {&kClassic, &kAlsoDrawn})
+    for (const std::string& name : *names) ASSERT_TRUE(fs::is_regular_file(kSuite / name)) << kSuite / name;
   std::vector<std::pair<std::string, std::string>> outcomes;
   for (const std::string& name : SuiteFiles()) {
     SCOPED_TRACE(name);

@@ -4,7 +4,7 @@
 # The guide's program, examples/first, is built the way the guide says and
 # its own test compares its headless shot with the picture kept beside it;
 # so is examples/bricks, which is also built with pkg-config on the shared
-# libraries.
+# libraries. The package's shot-test function must also fail when it should.
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 
@@ -69,6 +69,40 @@ run(${CMAKE_COMMAND} -S ${bricks} -B ${WORK_DIR}/bricks -G ${GENERATOR} -DCMAKE_
     -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX} ${launcher})
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/bricks)
 run(${CMAKE_CTEST_COMMAND} --test-dir ${WORK_DIR}/bricks --output-on-failure)
+
+# retrovga_add_shot_test from the package must fail, saying why, when the
+# program fails (the options reach it), when the script takes no shot of
+# the expected name, and when the shot differs; a program given by path.
+file(COPY ${first}/moved.png DESTINATION ${WORK_DIR}/other)
+file(RENAME ${WORK_DIR}/other/moved.png ${WORK_DIR}/other/hello.png)
+file(WRITE ${WORK_DIR}/shots/CMakeLists.txt "
+cmake_minimum_required(VERSION 3.25)
+project(shots LANGUAGES NONE)
+find_package(retrovga 0.1 REQUIRED)
+enable_testing()
+set(hello ${WORK_DIR}/build/hello)
+set(script ${example}/hello.script)
+retrovga_add_shot_test(Matches \${hello} \${script} ${WORK_DIR}/static/hello.png)
+retrovga_add_shot_test(ProgramFails \${hello} \${script} ${WORK_DIR}/static/hello.png OPTIONS --adapter default --no-such-option)
+retrovga_add_shot_test(NoSuchShot \${hello} \${script} ${first}/moved.png)
+retrovga_add_shot_test(Differs \${hello} \${script} ${WORK_DIR}/other/hello.png)
+")
+run(${CMAKE_COMMAND} -S ${WORK_DIR}/shots -B ${WORK_DIR}/shots/build -DCMAKE_PREFIX_PATH=${prefix})
+foreach(case "Matches|" "ProgramFails|ended with status 2" "NoSuchShot|took no shot moved.png"
+             "Differs|/shots/Differs/hello.png differs from ${WORK_DIR}/other/hello.png")
+  string(REGEX REPLACE "\\|.*" "" name "${case}")
+  string(REGEX REPLACE "^[^|]*\\|" "" says "${case}")
+  execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${WORK_DIR}/shots/build -R "^${name}$" --output-on-failure
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  # CMake wraps a message's lines: compare with the spaces folded.
+  string(REGEX REPLACE "[ \n]+" " " text "${out}${err}")
+  string(FIND "${text}" "${says}" found)
+  if(says STREQUAL "" AND NOT status EQUAL 0)
+    message(FATAL_ERROR "shot test ${name} failed:\n${out}${err}")
+  elseif(NOT says STREQUAL "" AND (status EQUAL 0 OR found EQUAL -1))
+    message(FATAL_ERROR "shot test ${name} should fail saying \"${says}\" (status ${status}):\n${out}${err}")
+  endif()
+endforeach()
 
 set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
 execute_process(COMMAND pkg-config --cflags --libs retrovga

@@ -41,9 +41,21 @@ TEST(AdapterLayoutKeys, ParseWindowsLinearAndPlanarModes) {
   ASSERT_EQ(profile->Modes.size(), 2u);
   const machine::ModeEntry& planar = profile->Modes[0];
   EXPECT_EQ(planar.BitsPerPixel, 4);
+  EXPECT_FALSE(planar.LinearBuffer) << "no setting of its own";
   EXPECT_EQ(planar.RedMaskSize, 0);
   EXPECT_EQ(machine::LineBytes(planar, 800), 100u);
   EXPECT_EQ(machine::PlaneCount(planar), 4u);
+
+  // Settings of one mode follow its masks, in any order.
+  const auto settings = machine::ParseProfile(
+      "linear yes\nmode 110 640 480 15 5:10 5:5 5:0 charheight=14 linear=no\nmode 152 320 400 8 linear=yes\n",
+      "card.profile", error);
+  ASSERT_TRUE(settings) << error;
+  EXPECT_EQ(settings->Modes[0].LinearBuffer, false);
+  EXPECT_EQ(settings->Modes[0].CharacterHeight, 14);
+  EXPECT_EQ(settings->Modes[0].RedFieldPosition, 10);
+  EXPECT_EQ(settings->Modes[1].LinearBuffer, true);
+  EXPECT_EQ(settings->Modes[1].CharacterHeight, 0);
 
   const auto plain = machine::ParseProfile("", "plain.profile", error);
   ASSERT_TRUE(plain) << error;
@@ -66,6 +78,21 @@ TEST(AdapterLayoutKeys, ErrorsNameTheLine) {
       {"mode 102 800 600 24\n", "card.profile:1: bits per pixel must be 4, 8, 15, 16 or 32"},
       // 1280 / 8 x 1024 x 4 planes = 640 KB.
       {"memory 576\nmode 106 1280 1024 4\n", "card.profile:2: the mode needs more than the 576 KB of video memory"},
+      {"mode 102 800 600 4 linear=maybe\n", "card.profile:1: linear must be yes or no, not 'maybe'"},
+      {"mode 102 800 600 4 linear=no linear=no\n",
+       "card.profile:1: a mode takes linear= and charheight= once each, not 'linear=no'"},
+      {"mode 152 320 400 8 charheight=0\n",
+       "card.profile:1: character height must be a number from 1 to 32, not '0'"},
+      {"mode 152 320 400 8 height=8\n", "card.profile:1: a mode takes linear= and charheight= once each, not 'height=8'"},
+      // Settings end the line: a mask after one is not a setting.
+      {"mode 110 640 480 15 linear=no 5:10 5:5 5:0\n",
+       "card.profile:1: expected 'mode NUMBER WIDTH HEIGHT BITS [R:P G:P B:P] [linear=yes|no] [charheight=N]'"},
+      {"vesa 1.2\nmode 101 640 480 8 linear=yes\n", "card.profile:2: a linear buffer needs VESA 2.0 or later"},
+      // Window positions are 16-bit granule counts: 1 KB steps reach 64 MB.
+      {"memory 131072\ngranularity 1\n",
+       "card.profile:2: 131072 KB of video memory is more than windows of 1 KB granularity reach (65536 KB)"},
+      {"granularity 2\n\nmemory 262144\n",
+       "card.profile:3: 262144 KB of video memory is more than windows of 2 KB granularity reach (131072 KB)"},
   };
   rvtest::ExpectProfileErrors(cases, "card.profile");
 }
@@ -80,17 +107,23 @@ TEST(AdapterLayoutInfo, ModeInfoSaysWhatTheCardHas) {
     uint8_t windowA, windowB;
     uint16_t segmentB;
     uint16_t bytesPerLine;
-    uint8_t planes, bits, model, pages;
+    uint8_t planes, bits, model, pages, charHeight;
   };
   const Case cases[] = {
-      {"default", 0x101, 0x001B, 0x07, 0x07, 0xA000, 640, 1, 8, 4, 26},
-      {"split", 0x101, 0x001B, 0x03, 0x05, 0xA000, 640, 1, 8, 4, 26},
+      {"default", 0x101, 0x001B, 0x07, 0x07, 0xA000, 640, 1, 8, 4, 26, 16},
+      {"split", 0x101, 0x001B, 0x03, 0x05, 0xA000, 640, 1, 8, 4, 26, 16},
+      {"default", 0x155, 0x001B, 0x07, 0x07, 0xA000, 320, 1, 8, 4, 64, 16},
       // 2 MB: 0x200000 / 307200 = 6 pages of 640x480x8.
-      {"card2mb", 0x101, 0x009B, 0x07, 0x00, 0x0000, 640, 1, 8, 4, 5},
-      {"card2mb", 0x10F, 0x009B, 0x07, 0x00, 0x0000, 1280, 1, 32, 6, 7},
-      // Planar: a plane byte per 8 pixels, memory shared by four planes.
-      {"card2mb", 0x102, 0x009B, 0x07, 0x00, 0x0000, 100, 4, 4, 3, 7},
-      {"card2mb", 0x106, 0x009B, 0x07, 0x00, 0x0000, 160, 4, 4, 3, 2},
+      {"card2mb", 0x101, 0x009B, 0x07, 0x00, 0x0000, 640, 1, 8, 4, 5, 16},
+      {"card2mb", 0x10F, 0x009B, 0x07, 0x00, 0x0000, 1280, 1, 32, 6, 7, 8},
+      // Planar: a plane byte per 8 pixels, memory shared by four planes;
+      // the card reports no linear buffer there.
+      {"card2mb", 0x102, 0x001B, 0x07, 0x00, 0x0000, 100, 4, 4, 3, 7, 16},
+      {"card2mb", 0x106, 0x001B, 0x07, 0x00, 0x0000, 160, 4, 4, 3, 2, 16},
+      // The card's 320x400 and 320x480 modes keep the 8-line cell of 320x200.
+      {"card2mb", 0x152, 0x009B, 0x07, 0x00, 0x0000, 320, 1, 8, 4, 15, 8},
+      {"card2mb", 0x192, 0x009B, 0x07, 0x00, 0x0000, 1280, 1, 32, 6, 2, 8},
+      {"card2mb", 0x151, 0x009B, 0x07, 0x00, 0x0000, 320, 1, 8, 4, 26, 8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.profile << " " << std::hex << c.mode);
@@ -107,6 +140,7 @@ TEST(AdapterLayoutInfo, ModeInfoSaysWhatTheCardHas) {
     EXPECT_EQ(info[0x19], c.bits);
     EXPECT_EQ(info[0x1B], c.model);
     EXPECT_EQ(info[0x1D], c.pages);
+    EXPECT_EQ(info[0x17], c.charHeight);
     if (c.bits == 4) EXPECT_EQ(info[0x1F] | info[0x21] | info[0x23] | info[0x25], 0) << "no colour masks";
   }
 }

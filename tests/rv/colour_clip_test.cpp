@@ -2,6 +2,8 @@
 // parts through the clip rectangle at every edge.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "imagefiles/dac.h"
 #include "retrovga/retrovga.h"
 #include "tests/support/machine_test.h"
@@ -75,6 +77,7 @@ TEST_F(LayerDrawingTest, PlainArgumentsTakeLiterals) {
 // Parts and clips at every edge of the picture, the clip and the screen;
 // canaries (0) around what may be drawn.
 TEST_F(LayerDrawingTest, PartsAndClipAtEveryEdge) {
+  constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
   for (const int16_t wanted : {int16_t{8}, int16_t{32}}) {
     int16_t depth = wanted;
     SetMode640x480(depth);
@@ -100,6 +103,18 @@ TEST_F(LayerDrawingTest, PartsAndClipAtEveryEdge) {
         {"clip inside", 10, 10, {0, 0, 4, 3}, rv::Rect{11, 11, 1, 1}, 11, 11, 11, 11},
         {"empty clip", 10, 10, {0, 0, 4, 3}, rv::Rect{11, 11, 0, 5}, 1, 1, 0, 0},
         {"clip past the screen", 636, 477, {0, 0, 4, 3}, rv::Rect{620, 470, 100, 100}, 636, 477, 639, 479},
+        // Extreme arguments: sums of them overflow an int.
+        {"place at the int minimum", kMin, kMin, {0, 0, 4, 3}, std::nullopt, 1, 1, 0, 0},
+        {"place at the int maximum", kMax, kMax, {0, 0, 4, 3}, std::nullopt, 1, 1, 0, 0},
+        {"source at the int minimum", 10, 10, {kMin, kMin, 4, 3}, std::nullopt, 1, 1, 0, 0},
+        {"source of unlimited size", 10, 10, {0, 0, kMax, kMax}, std::nullopt, 10, 10, 13, 12},
+        {"source from below zero, unlimited", 10, 10, {-2, -1, kMax, kMax}, std::nullopt, 12, 11, 15, 13},
+        {"source from the minimum, unlimited", 10, 10, {kMin, kMin, kMax, kMax}, std::nullopt, 1, 1, 0, 0},
+        {"clip of unlimited size", 10, 10, {0, 0, 4, 3}, rv::Rect{11, 11, kMax, kMax}, 11, 11, 13, 12},
+        {"clip from the minimum, unlimited", 10, 10, {0, 0, 4, 3}, rv::Rect{kMin, kMin, kMax, kMax}, 1, 1, 0, 0},
+        {"clip at the maximum", 10, 10, {0, 0, 4, 3}, rv::Rect{kMax, kMax, kMax, kMax}, 1, 1, 0, 0},
+        {"negative clip size", 10, 10, {0, 0, 4, 3}, rv::Rect{11, 11, kMin, kMin}, 1, 1, 0, 0},
+        {"place just left of the source's minimum", kMin, 10, {kMax, 0, kMax, 3}, std::nullopt, 1, 1, 0, 0},
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.What) + " at depth " + std::to_string(wanted));
@@ -109,11 +124,11 @@ TEST_F(LayerDrawingTest, PartsAndClipAtEveryEdge) {
       rv::DrawPicturePart(picture, c.X, c.Y, c.Source);
       rv::ClearClip();
       // Picture pixel under screen (sx, sy): source origin plus the offset.
-      const int sourceX = c.Source.X, sourceY = c.Source.Y;
+      const int64_t sourceX = c.Source.X, sourceY = c.Source.Y;
       for (int sy = std::max(0, c.Top - 2); sy <= std::min(479, c.Bottom + 2); ++sy)
         for (int sx = std::max(0, c.Left - 2); sx <= std::min(639, c.Right + 2); ++sx) {
           const bool visible = sx >= c.Left && sx <= c.Right && sy >= c.Top && sy <= c.Bottom;
-          const int px = sourceX + sx - c.X, py = sourceY + sy - c.Y;
+          const int64_t px = sourceX + sx - c.X, py = sourceY + sy - c.Y;
           const uint32_t expected = visible ? uint32_t(10 * py + px + 1) : 0;
           ASSERT_EQ(Stored(int16_t(sx), int16_t(sy)), expected) << "screen (" << sx << ", " << sy << ")";
         }

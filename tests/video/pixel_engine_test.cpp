@@ -17,6 +17,7 @@
 #include "tests/support/machine_test.h"
 #include "tests/support/request_log.h"
 #include "video/framebuffer.h"
+#include "video/testing/loop_paths.h"
 #include "video/pixel_engine.h"
 #include "video/screen_state.h"
 
@@ -162,6 +163,37 @@ TEST(PixelEngine, MismatchedFillFollowsTheBlockAndPixelRules) {
   }
 }
 
+// A key of the pixel's width, one wider (never matching), or none.
+int32_t RandomKey(Random& random) {
+  return random(0, 3) == 0 ? -1 : random(0, 4) == 0 ? int32_t(PixelOf(~0u)) + 1 : int32_t(PixelOf(uint32_t(random(0, 3))));
+}
+
+// `count` pixels, about a third of them the key when there is one.
+std::vector<uint8_t> RandomPixels(Random& random, uint32_t count, int32_t key) {
+  const uint32_t size = Screen.BytesPerPixel;
+  std::vector<uint8_t> source(count * size);
+  for (uint32_t p = 0; p < count; ++p) {
+    const uint32_t pixel = random(0, 2) == 0 && key >= 0 ? uint32_t(key) : uint32_t(random(0, 0x7FFFFFFF));
+    std::memcpy(source.data() + p * size, &pixel, size);
+  }
+  return source;
+}
+
+void ModelKeyedRun(Model& m, uint32_t linear, const uint8_t* source, uint32_t count, int32_t key) {
+  const uint32_t size = Screen.BytesPerPixel;
+  for (uint32_t p = 0; p < count; ++p) {
+    uint32_t pixel = 0;
+    std::memcpy(&pixel, source + p * size, size);
+    // A keyed pixel is passed over, but its bytes are the run's: the run
+    // selects the banks they lie in.
+    const bool kept = key >= 0 && pixel == uint32_t(key);
+    for (uint32_t b = 0; b < size; ++b) {
+      uint8_t& byte = m.Byte(linear + p * size + b);
+      if (!kept) byte = source[p * size + b];
+    }
+  }
+}
+
 TEST(PixelEngine, KeyedAndPlainCopiesMatchPixelByPixel) {
   OnEveryPath([] {
     for (const Format f : Matching) {
@@ -170,29 +202,57 @@ TEST(PixelEngine, KeyedAndPlainCopiesMatchPixelByPixel) {
       for (int i = 0; i < 400; ++i) {
         const PixelAddress at = RandomStart(random);
         const uint32_t count = RandomCount(random);
-        const uint32_t size = Screen.BytesPerPixel;
-        // A key of the pixel's width, one wider (never matching), or none.
-        const int32_t key = random(0, 3) == 0 ? -1 : random(0, 4) == 0 ? int32_t(PixelOf(~0u)) + 1 : int32_t(PixelOf(uint32_t(random(0, 3))));
-        std::vector<uint8_t> source(count * size);
-        for (uint32_t p = 0; p < count; ++p) {
-          const uint32_t pixel = random(0, 2) == 0 && key >= 0 ? uint32_t(key) : uint32_t(random(0, 0x7FFFFFFF));
-          std::memcpy(source.data() + p * size, &pixel, size);
-        }
+        const int32_t key = RandomKey(random);
+        const std::vector<uint8_t> source = RandomPixels(random, count, key);
         ASSERT_TRUE(SameAsModel([&] { CopyKeyedRun(at, source.data(), count, key); },
-                                [&](Model& m) {
-                                  for (uint32_t p = 0; p < count; ++p) {
-                                    uint32_t pixel = 0;
-                                    std::memcpy(&pixel, source.data() + p * size, size);
-                                    // A keyed pixel is passed over, but its bytes are the run's:
-                                    // the run selects the banks they lie in.
-                                    const bool kept = key >= 0 && pixel == uint32_t(key);
-                                    for (uint32_t b = 0; b < size; ++b) {
-                                      uint8_t& byte = m.Byte(Linear(at) + p * size + b);
-                                      if (!kept) byte = source[p * size + b];
-                                    }
-                                  }
-                                }))
+                                [&](Model& m) { ModelKeyedRun(m, Linear(at), source.data(), count, key); }))
             << f.Depth << "-bit run " << i << " at " << Linear(at) << " of " << count << " key " << key;
+      }
+    }
+  });
+}
+
+// Rows one pitch apart, some blocks inside a bank and one row crossing
+// into the next: the same as each row's run in turn, in every size class
+// of the row copies (1 to 80 pixels).
+TEST(PixelEngine, RowsMatchTheirRunsOneByOne) {
+  OnEveryPath([] {
+    for (const Format f : Matching) {
+      SetUpMode(f.Depth, f.PixelFormat);
+      Random random;
+      for (int i = 0; i < 200; ++i) {
+        PixelAddress at = RandomStart(random);
+        // Whole pixels from the row's start, as a sprite's rows are.
+        AdvanceAddress(at, (0x10000u - at.Offset) % Screen.BytesPerPixel);
+        const auto count = uint32_t(random(1, 80));
+        const auto rows = uint32_t(random(1, 40));
+        const int32_t key = RandomKey(random);
+        const size_t stride = count * Screen.BytesPerPixel + uint32_t(random(0, 1)) * 4;
+        std::vector<uint8_t> source = RandomPixels(random, uint32_t(stride / Screen.BytesPerPixel) * rows + 1, key);
+        const uint32_t fill = FillValue(random(0, 0x7FFFFFFF));
+        const bool filled = random(0, 3) == 0;
+        ASSERT_TRUE(SameAsModel(
+            [&] {
+              BankCursor cursor;
+              if (filled) {
+                FillRows(cursor, at, count, rows, fill);
+              } else {
+                CopyKeyedRows(cursor, at, source.data(), stride, count, rows, key);
+              }
+            },
+            [&](Model& m) {
+              for (uint32_t row = 0; row < rows; ++row) {
+                const uint32_t linear = Linear(at) + row * Screen.BytesPerLine;
+                if (!filled) {
+                  ModelKeyedRun(m, linear, source.data() + row * stride, count, key);
+                  continue;
+                }
+                for (uint32_t b = 0; b < count * Screen.BytesPerPixel; ++b)
+                  m.Byte(linear + b) = uint8_t(fill >> (8 * (b % Screen.BytesPerPixel)));
+              }
+            }))
+            << f.Depth << "-bit block " << i << " at " << Linear(at) << ": " << rows << " rows of " << count
+            << (filled ? " filled" : " copied, key ") << key;
       }
     }
   });

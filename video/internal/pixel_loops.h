@@ -95,9 +95,27 @@ inline void CopyBytes(uint8_t* to, const uint8_t* from, uint32_t bytes) {
   }
 }
 
+// Rows of whole pixels inside one bank's host bytes: row i of `Bytes`
+// bytes goes to To + i x Pitch from From + i x Stride.
+struct RowBlock {
+  uint8_t* To;
+  uint32_t Pitch;
+  const uint8_t* From;
+  size_t Stride;
+  uint32_t Bytes;
+  uint32_t Rows;
+};
+
+// Every row as it is, the copy's size class chosen once for the block.
+void CopyRowBlock(const RowBlock& block);
+// Every row but its pixels equal to `key`, which leave the target's pixel
+// as it was; the pixel size and the loop path are chosen once per block.
+void CopyKeyedRowBlock(const RowBlock& block, uint32_t key);
+
 // Bytes [position, position + length) of a run of pixels from `source`,
 // leaving the target's pixels whose source pixel equals `key`; a pixel cut
-// by the piece's ends is decided on the whole source pixel.
+// by the piece's ends is decided on the whole source pixel. The way of a
+// piece cut at a bank boundary.
 void CopyKeyedPiece(uint8_t* to, const uint8_t* source, uint32_t position, uint32_t length, uint32_t key);
 
 // `count` shades from c on, the low byte of c >> 16 each.
@@ -259,16 +277,21 @@ inline EightColumnColours WordColours(const GlyphColour& foreground, const Glyph
 }
 
 // The eight columns of a glyph row whose row byte is `glyphRow`, from `to`.
-template <typename Pixel>
+// With both colours drawn (Opaque) every pixel is stored and the target is
+// not read.
+template <typename Pixel, bool Opaque>
 inline void StoreEightColumns(uint8_t* to, uint8_t glyphRow, const EightColumnColours& colours) {
   static constexpr auto masks = WordMasks<Pixel>();
   constexpr uint32_t pixels = PixelsPerWord<Pixel>;
   for (uint32_t word = 0; word < sizeof(Pixel); ++word, to += 8) {
     const uint64_t set = masks[(glyphRow >> (8 - pixels * (word + 1))) & ((1u << pixels) - 1)];
-    const uint64_t drawn = (set & colours.ForegroundKept) | (~set & colours.BackgroundKept);
-    uint64_t value;
-    std::memcpy(&value, to, 8);
-    value = (((colours.Foreground & set) | (colours.Background & ~set)) & drawn) | (value & ~drawn);
+    uint64_t value = (colours.Foreground & set) | (colours.Background & ~set);
+    if constexpr (!Opaque) {
+      const uint64_t drawn = (set & colours.ForegroundKept) | (~set & colours.BackgroundKept);
+      uint64_t old;
+      std::memcpy(&old, to, 8);
+      value = (value & drawn) | (old & ~drawn);
+    }
     std::memcpy(to, &value, 8);
   }
 }
