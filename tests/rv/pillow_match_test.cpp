@@ -15,7 +15,7 @@ namespace {
 using rvtest::Bytes;
 namespace fs = std::filesystem;
 
-const fs::path kSuite = fs::path(RV_SOURCE_DIR) / ".." / "shared" / "corpus" / "bmpsuite" / "g";
+const fs::path kSuite = fs::path(RV_SOURCE_DIR) / "tests" / "fixtures" / "bmpsuite" / "g";
 const fs::path kPillow = fs::path(RV_SOURCE_DIR) / "tests" / "rv" / "pillow_decode.py";
 constexpr const char* kPython = "/usr/bin/python3";
 
