@@ -14,6 +14,8 @@ namespace {
 constexpr int Expand5(int c) { return (c << 3) | (c >> 2); }
 constexpr int Expand6(int c) { return (c << 2) | (c >> 4); }
 
+constexpr int Gap(int a, int b) { return a > b ? a - b : b - a; }
+
 // The stored component whose widened value is nearest to each 8-bit one;
 // the lower on a tie.
 template <int Bits>
@@ -24,7 +26,7 @@ constexpr std::array<uint8_t, 256> NearestComponents() {
     for (int v = 1; v < (1 << Bits); ++v) {
       const int widened = Bits == 5 ? Expand5(v) : Expand6(v);
       const int bestWidened = Bits == 5 ? Expand5(best) : Expand6(best);
-      if (std::abs(widened - c) < std::abs(bestWidened - c)) best = v;
+      if (Gap(widened, c) < Gap(bestWidened, c)) best = v;
     }
     nearest[size_t(c)] = static_cast<uint8_t>(best);
   }

@@ -128,8 +128,8 @@ DecodedImage DecodeGif(std::span<const uint8_t> bytes, std::string& error) {
   }
   if (header.Transparent >= 0) {
     image.Transparent.resize(image.Samples.size());
-    std::ranges::transform(image.Samples, image.Transparent.begin(),
-                           [&](uint8_t index) { return static_cast<uint8_t>(index == header.Transparent); });
+    std::transform(image.Samples.begin(), image.Samples.end(), image.Transparent.begin(),
+                   [&](uint8_t index) { return static_cast<uint8_t>(index == header.Transparent); });
   }
   return image;
 }

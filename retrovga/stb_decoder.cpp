@@ -106,19 +106,20 @@ StbPixels Decode(std::span<const uint8_t> bytes, int channels, int& width, int& 
 void IndicesFromPalette(const PngChunks& png, const stbi_uc* rgba, DecodedImage& image) {
   const size_t entries = std::min<size_t>(png.Palette.size() / 3, 256);
   std::vector<std::pair<uint32_t, uint8_t>> byColour;
-  for (size_t i = entries; i-- > 0;) {
+  for (size_t i = 0; i < entries; ++i) {
     const uint8_t alpha = i < png.Transparency.size() ? png.Transparency[i] : 255;
     const uint32_t colour = uint32_t{png.Palette[3 * i]} << 24 | uint32_t{png.Palette[3 * i + 1]} << 16 |
                             uint32_t{png.Palette[3 * i + 2]} << 8 | alpha;
     byColour.emplace_back(colour, static_cast<uint8_t>(i));
   }
   // Stable: among equal colours the lowest index comes first.
-  std::ranges::stable_sort(byColour, {}, &std::pair<uint32_t, uint8_t>::first);
+  const auto byFirst = [](const auto& a, const auto& b) { return a.first < b.first; };
+  std::stable_sort(byColour.begin(), byColour.end(), byFirst);
   std::memcpy(image.Palette.data(), png.Palette.data(), 3 * entries);
   for (size_t k = 0; k < image.Samples.size(); ++k) {
     const stbi_uc* p = rgba + 4 * k;
     const uint32_t colour = uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-    const auto found = std::ranges::lower_bound(byColour, colour, {}, &std::pair<uint32_t, uint8_t>::first);
+    const auto found = std::lower_bound(byColour.begin(), byColour.end(), std::pair<uint32_t, uint8_t>{colour, 0}, byFirst);
     image.Samples[k] = found != byColour.end() && found->first == colour ? found->second : 0;
   }
 }
