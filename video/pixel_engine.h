@@ -12,15 +12,55 @@
 // its runs pixel by pixel.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "platform/realmode.h"
-#include "video/framebuffer.h"
 #include "video/screen_state.h"
 
 inline constexpr uint32_t BankBytes = 0x10000;
 
+// ---- Addresses -----------------------------------------------------------------
+
+struct PixelAddress {
+  uint16_t Bank = 0;
+  uint16_t Offset = 0;
+};
+
+// (x, y) of the current target, with the page offsets, in 16-bit unsigned
+// arithmetic; the 32-bit product row x BytesPerLine carries into the bank.
+// Inline: every point of an outline computes one.
+inline PixelAddress AddressOf(int16_t x, int16_t y) {
+  const auto row = static_cast<uint16_t>(y + Screen.PageOffsetY);
+  const auto column = static_cast<uint16_t>(static_cast<uint16_t>(x + Screen.PageOffsetX) << Screen.PixelShift);
+  const uint32_t linear = uint32_t{row} * Screen.BytesPerLine + column;
+  return {static_cast<uint16_t>(linear >> 16), static_cast<uint16_t>(linear & 0xFFFF)};
+}
+
+// AddressOf for runs that count one byte per pixel whatever the mode (the
+// shaded spans): the column is not shifted by PixelShift.
+inline PixelAddress ByteAddressOf(int16_t x, int16_t y) {
+  const auto row = static_cast<uint16_t>(y + Screen.PageOffsetY);
+  const auto column = static_cast<uint16_t>(x + Screen.PageOffsetX);
+  const uint32_t linear = uint32_t{row} * Screen.BytesPerLine + column;
+  return {static_cast<uint16_t>(linear >> 16), static_cast<uint16_t>(linear & 0xFFFF)};
+}
+
+// Adds `bytes` to an address, stepping the bank when the offset wraps (the
+// bank number wraps at 16 bits).
+inline void AdvanceAddress(PixelAddress& address, uint32_t bytes) {
+  const uint32_t sum = address.Offset + bytes;
+  address.Bank = static_cast<uint16_t>(address.Bank + (sum >> 16));
+  address.Offset = static_cast<uint16_t>(sum & 0xFFFF);
+}
+
 // ---- Banks -------------------------------------------------------------------
+
+// Makes `bank` of the current target reachable: the screen's VESA window
+// (SetVesaBank) or the EMS surface's four pages (MapEmsBank).
+void SelectBank(uint16_t bank);
+void SetVesaBank(uint16_t bank);
+void MapEmsBank(uint16_t bank);
 
 // Bytes from `at` to the end of its bank: 1..65536.
 inline uint32_t BytesLeftInBank(const PixelAddress& at) { return BankBytes - at.Offset; }
@@ -58,6 +98,29 @@ bool EmsBankMapped();
 inline bool EmsBankHasMemory(uint16_t bank) { return 4u * bank < Screen.EmsTargetPages; }
 inline bool TargetBankHasMemory(uint16_t bank) {
   return Screen.DrawSegment == ScreenSegment || EmsBankHasMemory(bank);
+}
+
+// ---- Stored pixels ---------------------------------------------------------------
+
+// BytesPerPixel bytes (at most four); inline, being the step of every
+// per-pixel loop.
+inline void StorePixel(uint8_t* at, uint32_t stored) {
+  switch (Screen.BytesPerPixel) {
+    case 1: *at = static_cast<uint8_t>(stored); return;
+    case 2: std::memcpy(at, &stored, 2); return;
+    case 4: std::memcpy(at, &stored, 4); return;
+    default: std::memcpy(at, &stored, Screen.BytesPerPixel < 4 ? Screen.BytesPerPixel : 4u);
+  }
+}
+// Unsigned, BytesPerPixel bytes (at most four).
+inline uint32_t LoadPixel(const uint8_t* at) {
+  uint32_t stored = 0;
+  switch (Screen.BytesPerPixel) {
+    case 1: return *at;
+    case 2: std::memcpy(&stored, at, 2); return stored;
+    case 4: std::memcpy(&stored, at, 4); return stored;
+    default: std::memcpy(&stored, at, Screen.BytesPerPixel < 4 ? Screen.BytesPerPixel : 4u); return stored;
+  }
 }
 
 // ---- Held views ----------------------------------------------------------------
@@ -109,6 +172,10 @@ inline uint8_t* CursorBytes(BankCursor& cursor, const PixelAddress& at, uint32_t
 // nullptr where the target has no memory there (an unmapped EMS page) or
 // the bytes pass the bank's end.
 uint8_t* TargetBytes(uint16_t offset, uint32_t length);
+// The byte at `at` after selecting its bank; nullptr where the target has
+// no memory there. For stores of single bytes that step the address
+// themselves.
+uint8_t* SelectTargetByte(const PixelAddress& at);
 
 // ---- Clipping ------------------------------------------------------------------
 
