@@ -143,12 +143,14 @@ constexpr int32_t kNoKey = -1;
 }  // namespace
 
 Picture LoadPicture(const std::string& path) {
+  // The screen's record still holds the last mode's format after a return
+  // to the text screen: a picture made for it would draw in no mode.
+  if (!Screen.GraphicsShown) return Failed(path + ": no graphics mode is set (set one before loading a picture)");
   std::vector<uint8_t> bytes;
   std::string error;
   if (!ReadWholeFile(path, bytes, error)) return Failed(error);
   const DecodedImage image = DecodeImage(bytes, error);
   if (!error.empty()) return Failed(path + ": " + error);
-  if (Screen.BytesPerPixel == 0 || Screen.BitsPerPixel == 0) return Failed("no graphics mode is set");
   Picture picture;
   picture.Width = image.Width;
   picture.Height = image.Height;
