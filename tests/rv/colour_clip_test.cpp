@@ -203,13 +203,14 @@ TEST_F(LayerDrawingTest, LoadingAPictureWithoutAGraphicsModeIsRefused) {
   const auto refused = [&] {
     const rv::Picture picture = rv::LoadPicture(file);
     EXPECT_FALSE(picture);
-    EXPECT_EQ(picture.Error, file + ": no graphics mode is set (set one before loading a picture)");
+    EXPECT_EQ(picture.Error, "no graphics mode is set (set one before loading a picture)");
   };
-  refused();
   rv::SetMode320x200(8);
   rv::SaveBmp(file);
   EXPECT_TRUE(rv::LoadPicture(file));
   RestoreTextMode();
+  refused();
+  rvtest::BootFresh();
   refused();
   rv::SetMode640x480(32);
   EXPECT_TRUE(rv::LoadPicture(file));
