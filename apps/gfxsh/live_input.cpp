@@ -24,7 +24,7 @@ int MillisecondsToNextRetrace() {
 
 bool LiveInput::Next(std::string& line) {
   for (;;) {
-    machine::Poll(machine::PollCost, false);
+    machine::Poll(machine::PollCost, machine::Waiting::Nothing);
     if (TakeLine(line)) return true;
     if (ended_) {
       // A last line without a newline still counts, as with getline.
