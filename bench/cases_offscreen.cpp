@@ -46,7 +46,7 @@ Side RoundTripSide(uint16_t handle, ImagePair pair, uint32_t background) {
 
 Side MemcpyRoundTripSide(uint32_t background) {
   auto screen = std::make_shared<MemoryTarget>(320, 200, 1);
-  auto image = std::make_shared<std::vector<uint8_t>>(ScreenBytes);
+  auto image = std::make_shared<machine::PageAlignedBytes>(ScreenBytes);
   const Picture pattern = PatternPicture(320, 200, 1);
   Side side;
   side.Name = "memcpy";

@@ -18,7 +18,7 @@ uint32_t PatternValue(uint32_t x, uint32_t y, uint32_t bytesPerPixel) {
 }  // namespace
 
 Picture PatternPicture(uint32_t width, uint32_t height, uint32_t bytesPerPixel) {
-  Picture picture{width, height, bytesPerPixel, std::vector<uint8_t>(size_t{width} * height * bytesPerPixel)};
+  Picture picture{width, height, bytesPerPixel, machine::PageAlignedBytes(size_t{width} * height * bytesPerPixel)};
   uint8_t* at = picture.Pixels.data();
   for (uint32_t y = 0; y < height; ++y) {
     for (uint32_t x = 0; x < width; ++x, at += bytesPerPixel) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bench/harness.h"
+#include "machine/page_memory.h"
 
 namespace bench {
 
@@ -12,7 +13,7 @@ struct Picture {
   uint32_t Width = 0;
   uint32_t Height = 0;
   uint32_t BytesPerPixel = 1;
-  std::vector<uint8_t> Pixels;  // rows without padding
+  machine::PageAlignedBytes Pixels;  // rows without padding
 
   PixelView View() const { return {Pixels.data(), size_t{Width} * BytesPerPixel, Width, Height, BytesPerPixel}; }
 };
@@ -26,12 +27,14 @@ Picture DiscPicture(uint32_t width, uint32_t height, uint32_t bytesPerPixel, uin
 // Width - 1, height - 1, then the rows.
 std::vector<uint8_t> SpriteBufferOf(const Picture& picture);
 
-// A drawing target of plain memory for the memset and memcpy peers.
+// A drawing target of plain memory for the memset and memcpy peers. Its
+// bytes start on a page, as the emulated memory's do, so that no figure
+// hangs on where the heap put either side's buffers.
 struct MemoryTarget {
   uint32_t Width = 0;
   uint32_t Height = 0;
   uint32_t BytesPerPixel = 1;
-  std::vector<uint8_t> Bytes;
+  machine::PageAlignedBytes Bytes;
 
   MemoryTarget(uint32_t width, uint32_t height, uint32_t bytesPerPixel)
       : Width(width), Height(height), BytesPerPixel(bytesPerPixel),

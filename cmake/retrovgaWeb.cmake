@@ -2,7 +2,7 @@
 # a user's emscripten build that found an installed web package.
 #
 #   retrovga_web_program(TARGET [SITE dir] [TITLE text] [HEADING html]
-#                        [ASIDE file] [EMBED file@path...])
+#                        [ASIDE file] [PAGE file] [EMBED file@path...])
 #
 # makes the executable TARGET, linked to retrovga::retrovga and
 # retrovga::host (the browser host), a page: SITE (default
@@ -10,7 +10,10 @@
 # static file server serves. The module is a factory,
 # create<Target>({canvas, ...}), that the page calls for every run. The
 # page's heading and title default to the target's name; ASIDE is an HTML
-# fragment shown beside the canvas (how to use the program). EMBED puts
+# fragment shown beside the canvas (how to use the program); PAGE is a
+# page template of one's own instead of the usual one, filled in the same
+# way (@RV_PAGE_SCRIPT@, @RV_PAGE_FACTORY@, ... and the caller's variables).
+# EMBED puts
 # files in the module's file system: FILE (relative to the calling
 # CMakeLists.txt) at PATH (relative to the program's folder there, /).
 #
@@ -22,7 +25,7 @@
 #   RETROVGA_WEB_NODE_PATH  where emscripten's node finds its acorn parser
 
 function(retrovga_web_program target)
-  cmake_parse_arguments(ARG "" "SITE;TITLE;HEADING;ASIDE" "EMBED" ${ARGN})
+  cmake_parse_arguments(ARG "" "SITE;TITLE;HEADING;ASIDE;PAGE" "EMBED" ${ARGN})
   if(NOT ARG_SITE)
     set(ARG_SITE ${CMAKE_BINARY_DIR}/site)
   endif()
@@ -31,6 +34,9 @@ function(retrovga_web_program target)
   endif()
   if(NOT ARG_HEADING)
     set(ARG_HEADING ${ARG_TITLE})
+  endif()
+  if(NOT ARG_PAGE)
+    set(ARG_PAGE ${RETROVGA_WEB_PAGE})
   endif()
   # createFirst for `first`: the factory's name is a JavaScript identifier.
   string(MAKE_C_IDENTIFIER ${target} name)
@@ -84,5 +90,5 @@ function(retrovga_web_program target)
   endif()
   set(RV_PAGE_SCRIPT ${target}.js)
   set(RV_PAGE_FACTORY ${factory})
-  configure_file(${RETROVGA_WEB_PAGE} ${ARG_SITE}/index.html @ONLY)
+  configure_file(${ARG_PAGE} ${ARG_SITE}/index.html @ONLY)
 endfunction()

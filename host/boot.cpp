@@ -5,6 +5,8 @@
 #include <ctime>
 #include <exception>
 
+#include "machine/console.h"
+
 namespace host {
 
 void ReportError(const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
@@ -37,6 +39,7 @@ int BootAndRun(const machine::Profile& profile, const machine::BootOptions& boot
                const std::function<void()>& program) {
   machine::Boot(profile, boot);
   const int status = RunToItsEnd(program);
+  if (!machine::FatalMessage().empty()) ReportError(machine::FatalMessage());
   machine::AttachFrontend(nullptr);
   return status;
 }

@@ -20,7 +20,8 @@ double LocalTimeOfDay();
 
 // Boots `profile`, runs `program` and detaches the front end. Returns the
 // status the program ended with, 0 when it returned, kInternalErrorStatus
-// (reported) when it threw.
+// (reported) when it threw. A fatal end's message is written to stderr
+// too: the program may have shown it only on the emulated screen.
 int BootAndRun(const machine::Profile& profile, const machine::BootOptions& boot,
                const std::function<void()>& program);
 

@@ -11,6 +11,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <unordered_map>
 
 #include "machine/devices.h"
@@ -235,6 +236,10 @@ bool MovieWriter::Open(const std::string& path, std::string& error) {
   int code = 0;
   state_ = std::make_unique<State>();
   state_->Path = path;
+  // A missing folder is made, as the --shots folder is.
+  std::error_code ignored;
+  if (const auto folder = std::filesystem::path(path).parent_path(); !folder.empty())
+    std::filesystem::create_directories(folder, ignored);
   // Made as any other output file is (giflib's own open makes it private).
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   state_->File = fd < 0 ? nullptr : EGifOpenFileHandle(fd, &code);

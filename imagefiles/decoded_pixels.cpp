@@ -20,12 +20,12 @@ void PreparePacking(DecodedPixels& pixels) {
 
 void AddPixelsClipped(DecodedPixels& pixels, int16_t x, int16_t y, std::span<const uint16_t> colours) {
   if (!pixels.Packing) PreparePacking(pixels);
-  // Unsigned comparison: negative rows are outside too.
-  if (!pixels.Drawn || static_cast<uint16_t>(y) >= Screen.Height) return;
-  // The colours that land inside the target's columns.
-  const int32_t end = std::min<int32_t>(static_cast<int32_t>(colours.size()), int32_t{Screen.Width} - x);
+  const TargetArea area = DrawingArea();
+  if (!pixels.Drawn || y < area.Top || y > area.Bottom) return;
+  // The colours that land inside the area's columns.
+  const int32_t end = std::min<int32_t>(static_cast<int32_t>(colours.size()), area.Right + 1 - x);
   const uint32_t step = Screen.BytesPerPixel;
-  for (int32_t i = std::max<int32_t>(0, -x); i < end;) {
+  for (int32_t i = std::max<int32_t>(0, area.Left - x); i < end;) {
     const auto column = static_cast<int16_t>(x + i);
     const uint32_t piece = std::min({static_cast<uint32_t>(end - i), DecodedPiecePixels, PixelsSideBySideFrom(column)});
     uint8_t* to = pixels.Run.Next(AddressOf(column, y), piece * step);

@@ -30,10 +30,9 @@ inline void FlushPixels(DecodedPixels& pixels) { pixels.Run.Flush(); }
 // Sets Drawn and Packed for the current pixel format.
 void PreparePacking(DecodedPixels& pixels);
 
-// As PlotPoint(x, y, packed): nothing outside the target.
+// As PlotPoint(x, y, packed): nothing outside the drawing area.
 inline void AddPoint(DecodedPixels& pixels, int16_t x, int16_t y, uint32_t packed) {
-  // Unsigned comparison: negative coordinates are outside too.
-  if (static_cast<uint16_t>(x) >= Screen.Width || static_cast<uint16_t>(y) >= Screen.Height) return;
+  if (!InsideDrawingArea(x, y)) return;
   // Four bytes whatever the pixel size: the gatherer has room, and the next
   // pixel overwrites what lies beyond this one.
   std::memcpy(pixels.Run.Next(AddressOf(x, y), Screen.BytesPerPixel), &packed, 4);
@@ -44,7 +43,7 @@ inline uint32_t PackedColour(const DecodedPixels& pixels, uint32_t colour) {
 }
 
 // As PutPixel(x, y, colour): packed for the mode; nothing outside the
-// target or in a pixel format the library does not draw.
+// drawing area or in a pixel format the library does not draw.
 inline void AddPixel(DecodedPixels& pixels, int16_t x, int16_t y, int32_t colour) {
   if (!pixels.Packing) PreparePacking(pixels);
   if (!pixels.Drawn) return;
@@ -64,9 +63,8 @@ inline constexpr uint32_t DecodedPiecePixels = 512;
 // the target): one address and the packed colours.
 inline void AddPixels(DecodedPixels& pixels, int16_t x, int16_t y, std::span<const uint16_t> colours) {
   const auto count = static_cast<uint32_t>(colours.size());
-  // Unsigned: negative coordinates fail too.
-  const bool inside = static_cast<uint16_t>(y) < Screen.Height && static_cast<uint16_t>(x) < Screen.Width &&
-                      uint32_t{static_cast<uint16_t>(x)} + count <= Screen.Width;
+  const TargetArea area = DrawingArea();
+  const bool inside = y >= area.Top && y <= area.Bottom && x >= area.Left && int32_t{x} + int32_t(count) - 1 <= area.Right;
   if (!pixels.Drawn || !inside || count == 0 || count > DecodedPiecePixels || !PixelsSideBySide(x, count)) {
     AddPixelsClipped(pixels, x, y, colours);
     return;

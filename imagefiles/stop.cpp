@@ -7,7 +7,7 @@
 
 void StopWithMessage(const std::string& message, ByteReader& file) {
   // A host that ends the run during the key wait ends it with this status.
-  platform::BeginFatalEnd(ImageFileErrorStatus);
+  platform::BeginFatalEnd(ImageFileErrorStatus, message);
   PrintText(0, 0, message, 15, 0);
   CloseReader(file);
   platform::WaitKey();
@@ -15,6 +15,7 @@ void StopWithMessage(const std::string& message, ByteReader& file) {
 }
 
 void StopWithoutWait(const std::string& message, ByteReader& file) {
+  platform::BeginFatalEnd(ImageFileErrorStatus, message);
   PrintText(0, 0, message, 15, 0);
   CloseReader(file);
   platform::EndProgram(ImageFileErrorStatus);

@@ -11,14 +11,18 @@
 
 namespace machine {
 
+AdapterState TheAdapter;
+
 namespace {
 
-AdapterState adapter;
+AdapterState& adapter = TheAdapter;
 
 // A window position is accepted while its start lies inside video memory,
 // so a 64 KB view from it needs at most this much past the end. The slack is
 // never shown and never reported.
 constexpr uint32_t kWindowBytes = 0x10000;
+
+constexpr uint8_t kWindowA = 0, kWindowB = 1;
 
 constexpr uint8_t kBlankCell = 0x20;
 constexpr uint8_t kGreyOnBlack = 0x07;
@@ -85,8 +89,6 @@ void BuildRom() {
 
 }  // namespace
 
-AdapterState& Adapter() { return adapter; }
-
 const std::array<uint8_t, 768>& DefaultPalette() {
   static const std::array<uint8_t, 768> palette = BuildDefaultPalette();
   return palette;
@@ -98,12 +100,12 @@ const ModeEntry* FindVesaMode(uint16_t number) {
   return nullptr;
 }
 
-bool HasWindowB() { return adapter.profile.Windows != WindowLayout::Single; }
-
 void BeginModeSet(bool keepMemory) {
   if (!keepMemory) std::fill(adapter.memory.begin(), adapter.memory.end(), uint8_t{0});
   adapter.dac = DefaultPalette();
   adapter.window = {0, 0};
+  PlaceWindow(kWindowA);
+  PlaceWindow(kWindowB);
   adapter.vesaMode = nullptr;
   adapter.bytesPerLine = 0;
   adapter.pixelsPerLine = 0;
@@ -128,28 +130,21 @@ void ResetAdapter(const Profile& profile) {
   adapter.profile = profile;
   adapter.memoryBytes = profile.VideoMemoryKB * 1024;
   adapter.memory.assign(size_t{adapter.memoryBytes} + kWindowBytes, 0);
+  adapter.windowStep = uint32_t{profile.GranularityKB} * 1024;
+  adapter.windowCount = profile.Windows == WindowLayout::Single ? 1 : 2;
+  adapter.writingWindow = profile.Windows == WindowLayout::Split ? kWindowB : kWindowA;
   BuildRom();
   SetTextScreen(80, 3, false);
 }
 
-namespace {
+std::span<uint8_t> WindowView() { return {adapter.readBank, kWindowBytes}; }
+std::span<uint8_t> WriteWindowView() { return {adapter.writeBank, kWindowBytes}; }
 
-constexpr uint8_t kWindowA = 0, kWindowB = 1;
-
-std::span<uint8_t> ViewOfWindow(uint8_t window) {
-  // Window positions are only accepted with their start inside video
-  // memory, so the view always ends within the slack.
-  const size_t start = size_t{adapter.window[window]} * adapter.profile.GranularityKB * 1024;
-  return std::span<uint8_t>(adapter.memory).subspan(start, kWindowBytes);
-}
-
-}  // namespace
-
-// Window A reads on every layout; with split windows B takes the writes.
-std::span<uint8_t> WindowView() { return ViewOfWindow(kWindowA); }
-
-std::span<uint8_t> WriteWindowView() {
-  return ViewOfWindow(adapter.profile.Windows == WindowLayout::Split ? kWindowB : kWindowA);
+std::span<uint8_t> WindowBankView(uint16_t offset, uint32_t length) {
+  // One view serves reads and writes alike: none while split windows show
+  // different banks.
+  if (length == 0 || adapter.readBank != adapter.writeBank) return {};
+  return {adapter.readBank + offset, length};
 }
 
 std::span<uint8_t> TextBuffer() { return adapter.text; }

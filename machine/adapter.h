@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "machine/page_memory.h"
 #include "machine/profile.h"
 
 namespace machine {
@@ -28,7 +29,7 @@ inline constexpr int TextRows = 25;
 struct AdapterState {
   Profile profile;
   uint32_t memoryBytes = 0;           // what the card reports; memory holds 64 KB more
-  std::vector<uint8_t> memory;
+  PageAlignedBytes memory;
   std::array<uint8_t, RomBytes> rom{};
   std::array<uint8_t, TextColumnsMax * TextRows * 2> text{};
   std::array<uint8_t, 768> dac{};
@@ -40,12 +41,35 @@ struct AdapterState {
   const ModeEntry* vesaMode = nullptr;  // the profile's entry while a VESA mode is set
   int textColumns = 80;
   std::array<uint16_t, 2> window{};   // positions of windows A and B
+  // Where the bytes at A000h come from and go to: the bank a window shows
+  // is a base in video memory, kept with the positions (PlaceWindow).
+  uint8_t* readBank = nullptr;
+  uint8_t* writeBank = nullptr;
+  // From the profile, for the window requests: bytes per position, the
+  // windows there are (1 or 2) and the one that takes writes.
+  uint32_t windowStep = 0;
+  uint8_t windowCount = 1;
+  uint8_t writingWindow = 0;
   uint16_t bytesPerLine = 0;          // logical scan line of a VESA mode
   uint16_t pixelsPerLine = 0;
   uint16_t startPixel = 0, startLine = 0;
 };
 
-AdapterState& Adapter();
+// The one adapter; inline, being read at every window move.
+extern AdapterState TheAdapter;
+inline AdapterState& Adapter() { return TheAdapter; }
+
+// Sets the bank base that `window` (0 = A, 1 = B) steers from its position
+// and the layout; inline, being the work of every window move. Window A
+// reads on every layout; with split windows B takes the writes. Positions
+// are only accepted with their start inside video memory, so the 64 KB from
+// the base always end within the slack.
+inline void PlaceWindow(uint8_t window) {
+  AdapterState& adapter = Adapter();
+  uint8_t* bank = adapter.memory.data() + size_t{adapter.window[window]} * adapter.windowStep;
+  if (window == 0) adapter.readBank = bank;
+  if (window == adapter.writingWindow) adapter.writeBank = bank;
+}
 
 // A BIOS mode set: clears video memory unless told to keep it, loads the
 // default palette, moves both windows to 0.
@@ -56,6 +80,6 @@ const std::array<uint8_t, 768>& DefaultPalette();
 
 const ModeEntry* FindVesaMode(uint16_t number);
 // Whether window B exists (windows are 0 = A and 1 = B).
-bool HasWindowB();
+inline bool HasWindowB() { return Adapter().windowCount == 2; }
 
 }  // namespace machine

@@ -28,6 +28,7 @@ struct Console {
   int cursorRow = 0;
   std::vector<std::string> lines;
   int endingStatus = 0;  // of the fatal end under way; 0 when none
+  std::string fatalMessage;
 };
 
 Console console;
@@ -93,6 +94,7 @@ bool ProgramWatchesClose() { return closeRequest.Watched; }
 const std::vector<std::string>& ConsoleLines() { return console.lines; }
 
 int StatusIfEndedNow() { return console.endingStatus; }
+const std::string& FatalMessage() { return console.fatalMessage; }
 
 void SetConsoleEcho(bool on) { echo = on; }
 
@@ -130,7 +132,10 @@ void PrintLine(std::string_view text) {
   std::fflush(stdout);
 }
 
-void BeginFatalEnd(int status) { machine::console.endingStatus = status; }
+void BeginFatalEnd(int status, std::string_view message) {
+  machine::console.endingStatus = status;
+  machine::console.fatalMessage = message;
+}
 
 void EndProgram(int status) {
   machine::LogRequest(Request::EndProgram, static_cast<uint32_t>(status));

@@ -27,6 +27,9 @@ void ResetConsole();
 // reach it (window B's bank on an adapter with split windows, else A's).
 std::span<uint8_t> WindowView();
 std::span<uint8_t> WriteWindowView();
+// [offset, offset + length) of the window (the two within 64 KB) when one
+// view serves reads and writes, else empty.
+std::span<uint8_t> WindowBankView(uint16_t offset, uint32_t length);
 std::span<uint8_t> TextBuffer();        // B800h: 80 x 25 character/attribute pairs
 std::span<const uint8_t> VideoRom();    // C000h: the ROM font tables
 std::span<uint8_t> VideoMemory();       // all of video memory

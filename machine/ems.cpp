@@ -19,6 +19,7 @@
 #include "machine/devices.h"
 #include "machine/machine.h"
 #include "machine/memory_map.h"
+#include "machine/page_memory.h"
 #include "platform/ems_driver.h"
 
 namespace machine {
@@ -51,7 +52,7 @@ using FrameMap = std::array<Mapping, kPhysicalPages>;
 struct Handle {
   bool used = false;
   uint16_t pages = 0;
-  std::vector<uint8_t> bytes;
+  PageAlignedBytes bytes;
   std::optional<FrameMap> saved;
 };
 
@@ -96,7 +97,7 @@ EmsStatus Allocate(uint16_t pages, uint16_t& handle) {
   for (uint16_t number = 1; number < kHandleSlots; ++number) {
     Handle& slot = ems.handles[number];
     if (slot.used) continue;
-    slot = {true, pages, std::vector<uint8_t>(size_t{pages} * EmsPageBytes), std::nullopt};
+    slot = {true, pages, PageAlignedBytes(size_t{pages} * EmsPageBytes), std::nullopt};
     ems.freePages = static_cast<uint16_t>(ems.freePages - pages);
     handle = number;
     return EmsStatus::Ok;

@@ -31,9 +31,6 @@ struct Core {
   uint64_t pulseEnd = 0;    // real time: the retrace bit shows until then
   Waiting lastWaiting = Waiting::Nothing;  // what the last poll waited for
   uint64_t lastPollEnd = 0;
-  std::array<uint64_t, static_cast<size_t>(Request::Count)> counts{};
-  bool logging = false;
-  std::vector<LoggedRequest> log;
 };
 
 Core core;
@@ -91,28 +88,24 @@ uint64_t NextChange(Waiting waiting) {
 
 }  // namespace
 
-uint64_t RequestCount(Request request) { return core.counts[static_cast<size_t>(request)]; }
-void ClearRequestCounts() { core.counts.fill(0); }
-void CountRequest(Request request) {
-  ++core.counts[static_cast<size_t>(request)];
-  ++mapGeneration;
-}
+RequestBook Requests;
+
+uint64_t RequestCount(Request request) { return Requests.Counts[static_cast<size_t>(request)]; }
+void ClearRequestCounts() { Requests.Counts.fill(0); }
 uint64_t MapGeneration() { return mapGeneration; }
 
 void EnableRequestLog(bool on) {
-  core.logging = on;
-  core.log.clear();
+  Requests.Logging = on;
+  Requests.Log.clear();
 }
-const std::vector<LoggedRequest>& RequestLog() { return core.log; }
-void LogRequest(Request request, uint32_t a, uint32_t b) {
-  CountRequest(request);
-  if (core.logging) core.log.push_back({request, a, b});
-}
+const std::vector<LoggedRequest>& RequestLog() { return Requests.Log; }
+void AppendToLog(Request request, uint32_t a, uint32_t b) { Requests.Log.push_back({request, a, b}); }
 
 void Boot(const Profile& profile, const BootOptions& options) {
   // Every device and its memory is made anew: no earlier view survives.
   ++mapGeneration;
   core = Core{};
+  Requests = RequestBook{};
   core.profile = profile;
   core.time = options.Time;
   core.frontend = options.Display;

@@ -8,10 +8,13 @@
 // the front end (present the frame, deliver input, run the script); a due
 // tick is delivered to the program's tick handler.
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "machine/profile.h"
+#include "platform/realmode.h"
 
 namespace machine {
 
@@ -44,7 +47,7 @@ enum class Request : uint16_t {
 
 uint64_t RequestCount(Request request);
 void ClearRequestCounts();
-void CountRequest(Request request);
+inline void CountRequest(Request request);
 
 // Moves on with every counted request and at every boot, and never repeats
 // (clearing the counts leaves it alone): host views of machine memory are
@@ -62,7 +65,28 @@ struct LoggedRequest {
 };
 void EnableRequestLog(bool on);
 const std::vector<LoggedRequest>& RequestLog();
-void LogRequest(Request request, uint32_t a = 0, uint32_t b = 0);
+inline void LogRequest(Request request, uint32_t a = 0, uint32_t b = 0);
+
+// The counts and the log behind the functions above. Counting is inline
+// because a bank selection makes two requests: without a test reading the
+// log, a request costs its count and the generation.
+struct RequestBook {
+  std::array<uint64_t, static_cast<size_t>(Request::Count)> Counts{};
+  bool Logging = false;
+  std::vector<LoggedRequest> Log;
+};
+extern RequestBook Requests;
+void AppendToLog(Request request, uint32_t a, uint32_t b);
+
+inline void CountRequest(Request request) {
+  ++Requests.Counts[static_cast<size_t>(request)];
+  ++platform::seam::viewGeneration;
+}
+
+inline void LogRequest(Request request, uint32_t a, uint32_t b) {
+  CountRequest(request);
+  if (Requests.Logging) [[unlikely]] AppendToLog(request, a, b);
+}
 
 // What shows the machine: a window, a script, a test.
 class Frontend {

@@ -214,6 +214,9 @@ uint64_t viewGeneration = 0;
 std::span<uint8_t> RealView(FarAddress address, uint32_t length) {
   // A view never wraps at the end of its segment.
   if (uint64_t{address.Offset} + length > 0x10000) return {};
+  // The bank window, where drawing goes, without a region lookup: the
+  // selected bank's base plus the offset.
+  if (address.Segment == machine::kWindowStart >> 4) return machine::WindowBankView(address.Offset, length);
   return machine::LinearView(address.Linear(), length);
 }
 

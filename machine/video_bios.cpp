@@ -113,7 +113,7 @@ void FillModeInfo(const ModeEntry& mode, VbeBlock info) {
 
 bool VesaPresent() { return Adapter().profile.HasVesa; }
 
-bool WindowExists(uint8_t window) { return window == 0 || (window == 1 && HasWindowB()); }
+bool WindowExists(uint8_t window) { return window < Adapter().windowCount; }
 
 bool VesaModeActive() { return Adapter().vesaMode != nullptr; }
 
@@ -216,9 +216,10 @@ uint16_t VbeSetWindow(uint8_t window, uint16_t position) {
   LogRequest(Request::VbeSetWindow, window, position);
   if (!machine::VesaPresent()) return machine::FunctionNumber(0x05);
   auto& adapter = Adapter();
-  const uint64_t start = uint64_t{position} * adapter.profile.GranularityKB * 1024;
+  const uint64_t start = uint64_t{position} * adapter.windowStep;
   if (!machine::WindowExists(window) || start >= adapter.memoryBytes) return VbeFailed;
   adapter.window[window] = position;
+  machine::PlaceWindow(window);
   return VbeSuccess;
 }
 

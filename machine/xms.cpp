@@ -23,6 +23,7 @@
 #include "machine/devices.h"
 #include "machine/machine.h"
 #include "machine/memory_map.h"
+#include "machine/page_memory.h"
 #include "platform/xms_driver.h"
 
 namespace machine {
@@ -42,7 +43,7 @@ constexpr uint8_t kFarReturn = 0xCB;
 
 struct Block {
   bool used = false;
-  std::vector<uint8_t> bytes;
+  PageAlignedBytes bytes;
 };
 
 // The host view of the 64 KB of real-mode memory around a move's real-mode
@@ -191,7 +192,7 @@ XmsResult Allocate(uint32_t kilobytes) {
   for (size_t slot = 0; slot < kHandleSlots; ++slot) {
     Block& block = xms.blocks[slot];
     if (block.used) continue;
-    block = {true, std::vector<uint8_t>(size_t{kilobytes} * 1024)};
+    block = {true, PageAlignedBytes(size_t{kilobytes} * 1024)};
     xms.freeKB -= kilobytes;
     return Success(1, HandleOfSlot(slot));
   }

@@ -41,7 +41,8 @@ uint32_t PixelBytes(int32_t pixels) { return static_cast<uint32_t>(pixels) << Sc
 
 // ---- EMS engines -------------------------------------------------------------
 
-// A rectangle of an image clipped to the image and to the target.
+// A rectangle of an image clipped to the image and to an area of the target
+// (the drawing area for puts, the whole target for captures).
 struct EmsRectangle {
   int32_t ImageX, ImageY;    // first image pixel moved
   int32_t TargetX, TargetY;  // where it is on the target
@@ -49,8 +50,8 @@ struct EmsRectangle {
   int32_t ImageWidth;        // MaxX + 1: pixels per image row
 };
 
-std::optional<EmsRectangle> ClipEmsRectangle(int16_t tx, int16_t ty, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
-                                             int16_t maxX, int16_t maxY) {
+std::optional<EmsRectangle> ClipEmsRectangle(const TargetArea& area, int16_t tx, int16_t ty, int16_t x1, int16_t y1,
+                                             int16_t x2, int16_t y2, int16_t maxX, int16_t maxY) {
   if (maxX < 0 || maxY < 0) return std::nullopt;
   int32_t left = std::min(x1, x2), right = std::max(x1, x2);
   int32_t top = std::min(y1, y2), bottom = std::max(y1, y2);
@@ -66,17 +67,17 @@ std::optional<EmsRectangle> ClipEmsRectangle(int16_t tx, int16_t ty, int16_t x1,
   }
   right = std::min<int32_t>(right, maxX);
   bottom = std::min<int32_t>(bottom, maxY);
-  // To the target, moving the image corner with the destination.
-  if (targetX < 0) {
-    left -= targetX;
-    targetX = 0;
+  // To the area, moving the image corner with the destination.
+  if (targetX < area.Left) {
+    left += area.Left - targetX;
+    targetX = area.Left;
   }
-  if (targetY < 0) {
-    top -= targetY;
-    targetY = 0;
+  if (targetY < area.Top) {
+    top += area.Top - targetY;
+    targetY = area.Top;
   }
-  right = std::min(right, left + (Screen.Width - 1 - targetX));
-  bottom = std::min(bottom, top + (Screen.Height - 1 - targetY));
+  right = std::min(right, left + (area.Right - targetX));
+  bottom = std::min(bottom, top + (area.Bottom - targetY));
   if (left > right || top > bottom) return std::nullopt;
   return EmsRectangle{left, top, targetX, targetY, right - left + 1, bottom - top + 1, int32_t{maxX} + 1};
 }
@@ -232,15 +233,16 @@ void CapturePiece(RunGatherer& run, const PagePiece& piece, std::span<uint8_t> s
 }
 
 // Handle 0 owns no pages, and without a frame segment the frame is unknown.
-std::optional<EmsRectangle> PlanEmsTransfer(int16_t x, int16_t y, uint16_t handle, int16_t x1, int16_t y1,
-                                            int16_t x2, int16_t y2, int16_t maxX, int16_t maxY) {
+std::optional<EmsRectangle> PlanEmsTransfer(const TargetArea& area, int16_t x, int16_t y, uint16_t handle,
+                                            int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t maxX,
+                                            int16_t maxY) {
   if (handle == 0 || Screen.EmsFrameSegment == 0) return std::nullopt;
-  return ClipEmsRectangle(x, y, x1, y1, x2, y2, maxX, maxY);
+  return ClipEmsRectangle(area, x, y, x1, y1, x2, y2, maxX, maxY);
 }
 
 // ---- XMS engines -------------------------------------------------------------
 
-// The image clipped to the target at (x, y).
+// The image at (x, y) clipped to an area of the target.
 struct XmsRows {
   int16_t Left, Top, Bottom;  // target
   int32_t Columns;
@@ -248,23 +250,23 @@ struct XmsRows {
   uint32_t ImageRowBytes;
 };
 
-std::optional<XmsRows> ClipXmsRows(int16_t x, int16_t y, int16_t maxX, int16_t maxY) {
+std::optional<XmsRows> ClipXmsRows(const TargetArea& area, int16_t x, int16_t y, int16_t maxX, int16_t maxY) {
   if (maxX < 0 || maxY < 0) return std::nullopt;
   int32_t left = x, right = int32_t{x} + maxX, top = y, bottom = int32_t{y} + maxY;
   if (right < 0 || bottom < 0) return std::nullopt;
   const uint32_t imageRowBytes = PixelBytes(int32_t{maxX} + 1);
   uint64_t first = 0;
-  right = std::min<int32_t>(right, Screen.Width - 1);
-  if (left < 0) {
-    first += PixelBytes(-left);
-    left = 0;
+  right = std::min(right, area.Right);
+  if (left < area.Left) {
+    first += PixelBytes(area.Left - left);
+    left = area.Left;
   }
-  if (left >= Screen.Width || top >= Screen.Height) return std::nullopt;
-  bottom = std::min<int32_t>(bottom, Screen.Height - 1);
-  if (top < 0) {
-    first += uint64_t(-top) * imageRowBytes;
-    top = 0;
+  bottom = std::min(bottom, area.Bottom);
+  if (top < area.Top) {
+    first += uint64_t(area.Top - top) * imageRowBytes;
+    top = area.Top;
   }
+  if (left > right || top > bottom) return std::nullopt;
   return XmsRows{Wrap16(left), Wrap16(top), Wrap16(bottom), right - left + 1, first, imageRowBytes};
 }
 
@@ -279,10 +281,10 @@ uint32_t TargetAddress(const PixelAddress& at) { return platform::FarAddress{Scr
 // Walks the rows of an XMS transfer: row(address of its first pixel, its
 // offset in the block, its length in bytes).
 template <typename Row>
-void ForEachXmsRow(const ScratchBuffer& scratch, uint16_t handle, int16_t x, int16_t y, int16_t maxX, int16_t maxY,
-                   Row row) {
+void ForEachXmsRow(const TargetArea& area, const ScratchBuffer& scratch, uint16_t handle, int16_t x, int16_t y,
+                   int16_t maxX, int16_t maxY, Row row) {
   if (handle == 0) return;
-  const auto rows = ClipXmsRows(x, y, maxX, maxY);
+  const auto rows = ClipXmsRows(area, x, y, maxX, maxY);
   if (!rows) return;
   const uint32_t bytes = PixelBytes(rows->Columns);
   // The visible part of a row is staged at the start of the buffer.
@@ -315,7 +317,7 @@ void WithRowScratch(Engine engine) {
 
 void EmsImageToScreen(int16_t tx, int16_t ty, uint16_t handle, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
                       int16_t maxX, int16_t maxY) {
-  const auto rectangle = PlanEmsTransfer(tx, ty, handle, x1, y1, x2, y2, maxX, maxY);
+  const auto rectangle = PlanEmsTransfer(DrawingArea(), tx, ty, handle, x1, y1, x2, y2, maxX, maxY);
   if (!rectangle) return;
   StartTransfer(handle);
   std::vector<uint8_t> staging(std::min(PageBytes, PixelBytes(rectangle->Columns)));
@@ -330,7 +332,7 @@ void EmsImageToScreen(int16_t tx, int16_t ty, uint16_t handle, int16_t x1, int16
 
 void ScreenToEmsImage(int16_t sx, int16_t sy, uint16_t handle, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
                       int16_t maxX, int16_t maxY) {
-  const auto rectangle = PlanEmsTransfer(sx, sy, handle, x1, y1, x2, y2, maxX, maxY);
+  const auto rectangle = PlanEmsTransfer(WholeTarget(), sx, sy, handle, x1, y1, x2, y2, maxX, maxY);
   if (!rectangle) return;
   StartTransfer(handle);
   std::vector<uint8_t> staging(std::min(PageBytes, PixelBytes(rectangle->Columns)));
@@ -344,7 +346,7 @@ void ScreenToEmsImage(int16_t sx, int16_t sy, uint16_t handle, int16_t x1, int16
 
 void XmsImageToScreen(const ScratchBuffer& scratch, int16_t x, int16_t y, uint16_t handle, int16_t maxX,
                       int16_t maxY) {
-  ForEachXmsRow(scratch, handle, x, y, maxX, maxY,
+  ForEachXmsRow(DrawingArea(), scratch, handle, x, y, maxX, maxY,
                 [&](const PixelAddress& at, uint32_t offset, uint32_t bytes, int32_t columns) {
                   SelectBank(at.Bank);
                   if (Screen.ColorKey < 0 && InOneBank(at, bytes)) {
@@ -360,7 +362,7 @@ void XmsImageToScreen(const ScratchBuffer& scratch, int16_t x, int16_t y, uint16
 
 void ScreenToXmsImage(const ScratchBuffer& scratch, int16_t x, int16_t y, uint16_t handle, int16_t maxX,
                       int16_t maxY) {
-  ForEachXmsRow(scratch, handle, x, y, maxX, maxY,
+  ForEachXmsRow(WholeTarget(), scratch, handle, x, y, maxX, maxY,
                 [&](const PixelAddress& at, uint32_t offset, uint32_t bytes, int32_t columns) {
                   SelectBank(at.Bank);
                   if (InOneBank(at, bytes)) {

@@ -28,8 +28,9 @@ void EndOnTextScreen(int status) {
 }
 
 void EndWithMessage(const std::string& text, bool waitForKey, int status) {
-  // A host that ends the run during the key wait ends it with this status.
-  if (waitForKey) platform::BeginFatalEnd(status);
+  // A host that ends the run during the key wait ends it with this status;
+  // every host can pass the message on.
+  platform::BeginFatalEnd(status, text);
   RestoreTextMode();
   platform::PrintLine(text);
   if (waitForKey) platform::WaitKey();

@@ -18,8 +18,9 @@ bool CloseRequested();
 // Ends the program with an exit status; does not return.
 [[noreturn]] void EndProgram(int status);
 // The program has begun a fatal end that will end it with `status` once it
-// has shown its message (and perhaps waited for a key): a host that ends
-// the run before then ends it with this status.
-void BeginFatalEnd(int status);
+// has shown `message` (and perhaps waited for a key): a host that ends the
+// run before then ends it with this status, and every host can tell the
+// user the message wherever the program showed it.
+void BeginFatalEnd(int status, std::string_view message);
 
 }  // namespace platform

@@ -16,7 +16,7 @@ namespace rv {
 
 namespace {
 
-std::optional<Rect> clip;  // none: only the target's edges clip
+std::optional<Rect> clip;  // as given; the video core holds it for drawing
 
 Picture Failed(std::string why) {
   Picture picture;
@@ -97,27 +97,22 @@ void ConvertRgb(const DecodedImage& image, uint8_t* to, int bytesPerPixel) {
     StoreLittleEndian(to, StoredRgb(&image.Samples[k], image.FromBmp24), bytesPerPixel);
 }
 
-// `wanted` within the picture, the target's clip and the layer's clip, as
-// a source rectangle and the place its top-left pixel goes. Any int is a
-// valid argument (INT_MIN as a place, INT_MAX as "no limit"), so the edges
-// are worked out in 64 bits, where no sum of two of them can overflow; what
-// comes out lies inside the picture and the target.
+// `wanted` within the picture and the target, as a source rectangle and the
+// place its top-left pixel goes; the video core clips it to the clip
+// rectangle as it draws. Any int is a valid argument (INT_MIN as a place,
+// INT_MAX as "no limit"), so the edges are worked out in 64 bits, where no
+// sum of two of them can overflow; what comes out lies inside the picture
+// and the target.
 bool VisiblePart(const Picture& picture, int& x, int& y, Rect& source) {
   using Wide = int64_t;
   Wide left = std::max<Wide>(source.X, 0), top = std::max<Wide>(source.Y, 0);
   Wide right = std::min<Wide>(Wide{source.X} + source.Width, picture.Width);
   Wide bottom = std::min<Wide>(Wide{source.Y} + source.Height, picture.Height);
   Wide toX = Wide{x} + (left - source.X), toY = Wide{y} + (top - source.Y);
-  Wide boundsLeft = 0, boundsTop = 0, boundsRight = Screen.Width, boundsBottom = Screen.Height;
-  if (clip) {
-    boundsLeft = std::max<Wide>(clip->X, 0), boundsTop = std::max<Wide>(clip->Y, 0);
-    boundsRight = std::min<Wide>(Wide{clip->X} + clip->Width, boundsRight);
-    boundsBottom = std::min<Wide>(Wide{clip->Y} + clip->Height, boundsBottom);
-  }
-  if (toX < boundsLeft) left += boundsLeft - toX, toX = boundsLeft;
-  if (toY < boundsTop) top += boundsTop - toY, toY = boundsTop;
-  right = std::min(right, left + boundsRight - toX);
-  bottom = std::min(bottom, top + boundsBottom - toY);
+  if (toX < 0) left -= toX, toX = 0;
+  if (toY < 0) top -= toY, toY = 0;
+  right = std::min(right, left + Screen.Width - toX);
+  bottom = std::min(bottom, top + Screen.Height - toY);
   if (right <= left || bottom <= top) return false;
   // Now 0 <= left < right <= picture.Width, and likewise for the rest.
   x = static_cast<int>(toX), y = static_cast<int>(toY);
@@ -194,8 +189,18 @@ void DrawPicturePart(const Picture& picture, int x, int y, Rect source, int32_t 
   Draw(picture, x, y, source, key);
 }
 
-void SetClip(Rect rectangle) { clip = rectangle; }
-void ClearClip() { clip.reset(); }
+void SetClip(Rect rectangle) {
+  clip = rectangle;
+  // 64-bit: the far corner of a rectangle near the int limits.
+  const auto corner = [](int start, int size) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{start} + size - 1, INT32_MIN, INT32_MAX));
+  };
+  SetClipRectangle(rectangle.X, rectangle.Y, corner(rectangle.X, rectangle.Width), corner(rectangle.Y, rectangle.Height));
+}
+void ClearClip() {
+  clip.reset();
+  ClearClipRectangle();
+}
 std::optional<Rect> Clip() { return clip; }
 
 }  // namespace rv

@@ -21,20 +21,25 @@ struct Handoff {
 };
 Handoff handoff;
 
-// Runs `draw` with drawing moved onto the page at (offsetX, offsetY) and with
-// `key` as the colour key; the caller's page offsets and key survive.
+// Runs `draw` with drawing moved onto the page at (offsetX, offsetY), with
+// `key` as the colour key and no clip rectangle (the cursor shows over the
+// whole screen whatever the program clips its own drawing to); the caller's
+// page offsets, key and clip survive.
 template <typename Draw>
 void DrawOnPage(uint16_t offsetX, uint16_t offsetY, int32_t key, Draw draw) {
   const uint16_t savedX = Screen.PageOffsetX;
   const uint16_t savedY = Screen.PageOffsetY;
   const int32_t savedKey = Screen.ColorKey;
+  const ClipRectangle savedClip = Screen.Clip;
   Screen.PageOffsetX = offsetX;
   Screen.PageOffsetY = offsetY;
   Screen.ColorKey = key;
+  Screen.Clip = {};
   draw();
   Screen.PageOffsetX = savedX;
   Screen.PageOffsetY = savedY;
   Screen.ColorKey = savedKey;
+  Screen.Clip = savedClip;
 }
 
 template <typename Draw>

@@ -1,18 +1,10 @@
-// Frame-buffer addressing, bank selection, pixel formats and single pixels.
+// Pixel formats, single pixels and the EMS drawing target.
 #include "video/framebuffer.h"
 
-#include <algorithm>
-
 #include "platform/ems_driver.h"
-#include "platform/video_bios.h"
 #include "video/pixel_engine.h"
 
 namespace {
-
-constexpr uint8_t WindowA = 0;
-constexpr uint8_t WindowB = 1;
-// Logical page FFFFh in a map request empties the physical page.
-constexpr uint16_t UnmapEmsPage = 0xFFFF;
 
 bool InsideTarget(int16_t x, int16_t y) {
   // Unsigned comparison: negative coordinates are outside too.
@@ -46,81 +38,12 @@ bool DepthMatchesPixelSize() { return DepthBytes() == Screen.BytesPerPixel; }
 template <typename Step>
 void ForEachDepthByte(PixelAddress at, Step step) {
   for (uint32_t i = 0; i < DepthBytes(); ++i) {
-    SelectBank(at.Bank);
-    if (uint8_t* byte = TargetBytes(at.Offset, 1)) step(*byte, i);
+    if (uint8_t* byte = SelectTargetByte(at)) step(*byte, i);
     AdvanceAddress(at, 1);
   }
 }
 
-// Maps a logical page of the target; a refusal that bounds the allocation
-// (no such handle, or a page past its end) is remembered so that later banks
-// past it make no request.
-bool MapTargetPage(uint8_t physical, uint32_t logical) {
-  if (logical >= UnmapEmsPage) return false;
-  const auto status =
-      platform::EmsMapHandlePage(physical, static_cast<uint16_t>(logical), Screen.EmsTargetHandle);
-  if (status == platform::EmsStatus::InvalidHandle) Screen.EmsTargetPages = 0;
-  if (status == platform::EmsStatus::LogicalPageOutOfRange)
-    Screen.EmsTargetPages = std::min(Screen.EmsTargetPages, logical);
-  return status == platform::EmsStatus::Ok;
-}
-
-void UnmapEmsFrame() {
-  for (uint8_t page = 0; page < 4; ++page) platform::EmsMapHandlePage(page, UnmapEmsPage, Screen.EmsTargetHandle);
-}
-
 }  // namespace
-
-void SelectBank(uint16_t bank) {
-  if (Screen.DrawSegment == ScreenSegment) {
-    SetVesaBank(bank);
-  } else {
-    MapEmsBank(bank);
-  }
-}
-
-void SetVesaBank(uint16_t bank) {
-  const auto position = static_cast<uint16_t>(bank << Screen.BankShift);
-  if (position == Screen.CurrentWindow) return;
-  Screen.CurrentWindow = position;
-  // Both windows, for adapters that read through one and write through the other.
-  platform::VbeSetWindow(WindowA, position);
-  platform::VbeSetWindow(WindowB, position);
-}
-
-void MapEmsBank(uint16_t bank) {
-  if (bank == Screen.EmsCachedBank) return;
-  // Nothing else maps the frame without forgetting the cached bank, so a
-  // cached bank without memory means the frame is still empty.
-  const bool frameEmpty = EmsBankMapped() && !EmsBankHasMemory(Screen.EmsCachedBank);
-  Screen.EmsCachedBank = bank;
-  if (!EmsBankHasMemory(bank)) {
-    if (!frameEmpty) UnmapEmsFrame();
-    return;
-  }
-  for (uint8_t page = 0; page < 4; ++page) {
-    // Counted wide: a bank past 16383 would wrap onto the surface's first pages.
-    const uint32_t logical = 4u * bank + page;
-    if (logical < Screen.EmsTargetPages && MapTargetPage(page, logical)) continue;
-    // A refused page would keep showing what was mapped before, perhaps
-    // another handle's memory: unmap it so drawing past the allocation is
-    // dropped.
-    platform::EmsMapHandlePage(page, UnmapEmsPage, Screen.EmsTargetHandle);
-  }
-}
-
-uint32_t PackColour(int32_t colour) {
-  const auto value = static_cast<uint32_t>(colour);
-  const uint32_t r = (value >> 16) & 0xFF, g = (value >> 8) & 0xFF, b = value & 0xFF;
-  switch (Screen.BitsPerPixel) {
-    case 8: return value & 0xFF;
-    // R keeps six bits: its bit 5 lands in bit 15 of the word.
-    case 15: return ((r & 0x3F) << 10 | (g & 0x1F) << 5 | (b & 0x1F)) & 0xFFFF;
-    case 16: return (r & 0x1F) << 11 | (g & 0x3F) << 5 | (b & 0x1F);
-    case 32: return value;
-    default: return 0;
-  }
-}
 
 int32_t UnpackPixel(uint32_t stored) {
   const uint32_t word = stored & 0xFFFF;
@@ -133,21 +56,8 @@ int32_t UnpackPixel(uint32_t stored) {
   }
 }
 
-uint32_t FillValue(int32_t colour) {
-  // By the colour format, not the pixel size: the two differ only when the
-  // pixel format was not matched to the mode, and then the pattern still
-  // follows the colour.
-  const uint32_t stored = PackColour(colour);
-  switch (Screen.BitsPerPixel) {
-    case 8: return stored * 0x01010101u;
-    case 15:
-    case 16: return stored * 0x00010001u;
-    default: return stored;
-  }
-}
-
 void PutPixel(int16_t x, int16_t y, int32_t colour) {
-  if (!InsideTarget(x, y) || !SupportedFormat()) return;
+  if (!InsideDrawingArea(x, y) || !SupportedFormat()) return;
   const PixelAddress at = AddressOf(x, y);
   const uint32_t stored = PackColour(colour);
   if (!DepthMatchesPixelSize()) {

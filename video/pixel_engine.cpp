@@ -21,7 +21,9 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/ems_driver.h"
 #include "platform/realmode.h"
+#include "platform/video_bios.h"
 #include "video/internal/pixel_loops.h"
 
 namespace {
@@ -74,23 +76,22 @@ bool HeldBankBytesStand() {
          bankView.At.Segment == Screen.DrawSegment && bankView.At.Offset == 0;
 }
 
+// A fresh view of the whole selected bank, held for the runs after it.
+uint8_t* TakeBankView() {
+  const platform::FarAddress bank{Screen.DrawSegment, 0};
+  const auto view = platform::RealView(bank, BankBytes);
+  bankView = {platform::RealViewGeneration(), bank, BankBytes, view.empty() ? nullptr : view.data()};
+  return bankView.Bytes;
+}
+
 // The held view of the selected bank while it stands, else a fresh one.
-uint8_t* SelectedBankBytes() { return HeldBankBytesStand() ? bankView.Bytes : TargetBytes(0, BankBytes); }
+uint8_t* SelectedBankBytes() { return HeldBankBytesStand() ? bankView.Bytes : TakeBankView(); }
 
 // Whether selecting `bank` would make no request: the window or the EMS
 // pages show it already.
 bool BankSelected(uint16_t bank) {
   if (Screen.DrawSegment == ScreenSegment) return static_cast<uint16_t>(bank << Screen.BankShift) == Screen.CurrentWindow;
   return bank == Screen.EmsCachedBank;
-}
-
-// The first BytesPerPixel bytes of a fill value, repeated to 32 bits.
-uint32_t PixelPattern(uint32_t fill) {
-  switch (Screen.BytesPerPixel) {
-    case 1: return (fill & 0xFF) * 0x01010101u;
-    case 2: return (fill & 0xFFFF) * 0x00010001u;
-    default: return fill;
-  }
 }
 
 // A fill value that does not repeat its pixel (a pixel format that does
@@ -330,6 +331,70 @@ void ForEachRowBlock(BankCursor& cursor, PixelAddress start, uint32_t rowBytes, 
 
 // ---- Banks and views -----------------------------------------------------------------
 
+namespace {
+
+constexpr uint8_t WindowA = 0;
+constexpr uint8_t WindowB = 1;
+// Logical page FFFFh in a map request empties the physical page.
+constexpr uint16_t UnmapEmsPage = 0xFFFF;
+
+// Maps a logical page of the target; a refusal that bounds the allocation
+// (no such handle, or a page past its end) is remembered so that later banks
+// past it make no request.
+bool MapTargetPage(uint8_t physical, uint32_t logical) {
+  if (logical >= UnmapEmsPage) return false;
+  const auto status =
+      platform::EmsMapHandlePage(physical, static_cast<uint16_t>(logical), Screen.EmsTargetHandle);
+  if (status == platform::EmsStatus::InvalidHandle) Screen.EmsTargetPages = 0;
+  if (status == platform::EmsStatus::LogicalPageOutOfRange)
+    Screen.EmsTargetPages = std::min(Screen.EmsTargetPages, logical);
+  return status == platform::EmsStatus::Ok;
+}
+
+void UnmapEmsFrame() {
+  for (uint8_t page = 0; page < 4; ++page) platform::EmsMapHandlePage(page, UnmapEmsPage, Screen.EmsTargetHandle);
+}
+
+}  // namespace
+
+void SelectBank(uint16_t bank) {
+  if (Screen.DrawSegment == ScreenSegment) {
+    SetVesaBank(bank);
+  } else {
+    MapEmsBank(bank);
+  }
+}
+
+void SetVesaBank(uint16_t bank) {
+  const auto position = static_cast<uint16_t>(bank << Screen.BankShift);
+  if (position == Screen.CurrentWindow) return;
+  Screen.CurrentWindow = position;
+  // Both windows, for adapters that read through one and write through the other.
+  platform::VbeSetWindow(WindowA, position);
+  platform::VbeSetWindow(WindowB, position);
+}
+
+void MapEmsBank(uint16_t bank) {
+  if (bank == Screen.EmsCachedBank) return;
+  // Nothing else maps the frame without forgetting the cached bank, so a
+  // cached bank without memory means the frame is still empty.
+  const bool frameEmpty = EmsBankMapped() && !EmsBankHasMemory(Screen.EmsCachedBank);
+  Screen.EmsCachedBank = bank;
+  if (!EmsBankHasMemory(bank)) {
+    if (!frameEmpty) UnmapEmsFrame();
+    return;
+  }
+  for (uint8_t page = 0; page < 4; ++page) {
+    // Counted wide: a bank past 16383 would wrap onto the surface's first pages.
+    const uint32_t logical = 4u * bank + page;
+    if (logical < Screen.EmsTargetPages && MapTargetPage(page, logical)) continue;
+    // A refused page would keep showing what was mapped before, perhaps
+    // another handle's memory: unmap it so drawing past the allocation is
+    // dropped.
+    platform::EmsMapHandlePage(page, UnmapEmsPage, Screen.EmsTargetHandle);
+  }
+}
+
 void ForgetEmsBank() { Screen.EmsCachedBank = NoEmsBank; }
 
 bool EmsBankMapped() { return Screen.EmsCachedBank != NoEmsBank; }
@@ -341,6 +406,11 @@ uint8_t* HoldRealView(HeldView& held, platform::FarAddress at, uint32_t length) 
     held = {generation, at, length, view.empty() ? nullptr : view.data()};
   }
   return held.Bytes;
+}
+
+uint8_t* SelectTargetByte(const PixelAddress& at) {
+  SelectBank(at.Bank);
+  return TargetBytes(at.Offset, 1);
 }
 
 uint8_t* TargetBytes(uint16_t offset, uint32_t length) {
@@ -381,8 +451,6 @@ uint8_t* MoveCursor(BankCursor& cursor, const PixelAddress& at, uint32_t bytes) 
 
 // ---- Run operations --------------------------------------------------------------------
 
-bool FillRepeatsPixel(uint32_t fill) { return PixelPattern(fill) == fill; }
-
 void FillRun(BankCursor& cursor, PixelAddress start, uint32_t count, uint32_t fill) {
   const uint32_t bytes = count << Screen.PixelShift;
   if (!FillRepeatsPixel(fill)) {
@@ -396,6 +464,22 @@ void FillRun(BankCursor& cursor, PixelAddress start, uint32_t count, uint32_t fi
   ForEachBankPiece(start, bytes, false, true, [fill](uint8_t* to, uint32_t position, uint32_t length) {
     FillBytes(to, position, length, fill);
   });
+}
+
+void FillSpan(BankCursor& cursor, int16_t y, int16_t xa, int16_t xb, uint32_t fill, bool coveredByNext) {
+  const ClippedSpan span = ClipRow(y, std::min(xa, xb), std::max(xa, xb));
+  if (span.Count == 0) return;
+  const PixelAddress at = AddressOf(span.Left, y);
+  const uint32_t bytes = span.Count << Screen.PixelShift;
+  if (coveredByNext && CursorHolds(cursor, at, bytes)) return;
+  if (FillRepeatsPixel(fill)) {
+    if (uint8_t* to = CursorBytes(cursor, at, bytes)) {
+      FillPatternBytes(to, bytes, fill);
+      return;
+    }
+  }
+  // Crossing a bank, or a fill value that does not repeat its pixel.
+  FillRun(cursor, at, span.Count, fill);
 }
 
 void CopyRun(BankCursor& cursor, PixelAddress start, const uint8_t* source, uint32_t count) {
@@ -553,6 +637,27 @@ void CopyKeyedRows(BankCursor& cursor, PixelAddress start, const uint8_t* source
         }
       },
       [&](const PixelAddress& at, uint32_t row) { CopyKeyedRun(cursor, at, source + row * stride, count, key); });
+}
+
+void CopyEncodedRows(BankCursor& cursor, PixelAddress start, const EncodedRows& rows, uint32_t count,
+                     uint32_t rowCount, int32_t key) {
+  ForEachRowBlock(
+      cursor, start, count << Screen.PixelShift, rowCount,
+      [&](uint8_t* to, uint32_t first, uint32_t blockRows) {
+        // Locals, which the stores through byte pointers cannot alias.
+        const size_t pitch = Screen.BytesPerLine;
+        const size_t stride = rows.Stride;
+        const uint8_t* from = rows.Pixels + first * stride;
+        const uint32_t* rowEnd = rows.FirstRun + first + 1;
+        const DrawnRun* run = rows.Runs + rows.FirstRun[first];
+        for (uint32_t row = 0; row < blockRows; ++row, to += pitch, from += stride, ++rowEnd) {
+          for (const DrawnRun* end = rows.Runs + *rowEnd; run < end; ++run)
+            CopyBytes(to + run->Offset, from + run->Offset, run->Bytes);
+        }
+      },
+      [&](const PixelAddress& at, uint32_t row) {
+        CopyKeyedRun(cursor, at, rows.Pixels + row * rows.Stride, count, key);
+      });
 }
 
 void FillRows(BankCursor& cursor, PixelAddress start, uint32_t count, uint32_t rows, uint32_t fill) {

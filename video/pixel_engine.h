@@ -12,15 +12,55 @@
 // its runs pixel by pixel.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "platform/realmode.h"
-#include "video/framebuffer.h"
 #include "video/screen_state.h"
 
 inline constexpr uint32_t BankBytes = 0x10000;
 
+// ---- Addresses -----------------------------------------------------------------
+
+struct PixelAddress {
+  uint16_t Bank = 0;
+  uint16_t Offset = 0;
+};
+
+// (x, y) of the current target, with the page offsets, in 16-bit unsigned
+// arithmetic; the 32-bit product row x BytesPerLine carries into the bank.
+// Inline: every point of an outline computes one.
+inline PixelAddress AddressOf(int16_t x, int16_t y) {
+  const auto row = static_cast<uint16_t>(y + Screen.PageOffsetY);
+  const auto column = static_cast<uint16_t>(static_cast<uint16_t>(x + Screen.PageOffsetX) << Screen.PixelShift);
+  const uint32_t linear = uint32_t{row} * Screen.BytesPerLine + column;
+  return {static_cast<uint16_t>(linear >> 16), static_cast<uint16_t>(linear & 0xFFFF)};
+}
+
+// AddressOf for runs that count one byte per pixel whatever the mode (the
+// shaded spans): the column is not shifted by PixelShift.
+inline PixelAddress ByteAddressOf(int16_t x, int16_t y) {
+  const auto row = static_cast<uint16_t>(y + Screen.PageOffsetY);
+  const auto column = static_cast<uint16_t>(x + Screen.PageOffsetX);
+  const uint32_t linear = uint32_t{row} * Screen.BytesPerLine + column;
+  return {static_cast<uint16_t>(linear >> 16), static_cast<uint16_t>(linear & 0xFFFF)};
+}
+
+// Adds `bytes` to an address, stepping the bank when the offset wraps (the
+// bank number wraps at 16 bits).
+inline void AdvanceAddress(PixelAddress& address, uint32_t bytes) {
+  const uint32_t sum = address.Offset + bytes;
+  address.Bank = static_cast<uint16_t>(address.Bank + (sum >> 16));
+  address.Offset = static_cast<uint16_t>(sum & 0xFFFF);
+}
+
 // ---- Banks -------------------------------------------------------------------
+
+// Makes `bank` of the current target reachable: the screen's VESA window
+// (SetVesaBank) or the EMS surface's four pages (MapEmsBank).
+void SelectBank(uint16_t bank);
+void SetVesaBank(uint16_t bank);
+void MapEmsBank(uint16_t bank);
 
 // Bytes from `at` to the end of its bank: 1..65536.
 inline uint32_t BytesLeftInBank(const PixelAddress& at) { return BankBytes - at.Offset; }
@@ -58,6 +98,29 @@ bool EmsBankMapped();
 inline bool EmsBankHasMemory(uint16_t bank) { return 4u * bank < Screen.EmsTargetPages; }
 inline bool TargetBankHasMemory(uint16_t bank) {
   return Screen.DrawSegment == ScreenSegment || EmsBankHasMemory(bank);
+}
+
+// ---- Stored pixels ---------------------------------------------------------------
+
+// BytesPerPixel bytes (at most four); inline, being the step of every
+// per-pixel loop.
+inline void StorePixel(uint8_t* at, uint32_t stored) {
+  switch (Screen.BytesPerPixel) {
+    case 1: *at = static_cast<uint8_t>(stored); return;
+    case 2: std::memcpy(at, &stored, 2); return;
+    case 4: std::memcpy(at, &stored, 4); return;
+    default: std::memcpy(at, &stored, Screen.BytesPerPixel < 4 ? Screen.BytesPerPixel : 4u);
+  }
+}
+// Unsigned, BytesPerPixel bytes (at most four).
+inline uint32_t LoadPixel(const uint8_t* at) {
+  uint32_t stored = 0;
+  switch (Screen.BytesPerPixel) {
+    case 1: return *at;
+    case 2: std::memcpy(&stored, at, 2); return stored;
+    case 4: std::memcpy(&stored, at, 4); return stored;
+    default: std::memcpy(&stored, at, Screen.BytesPerPixel < 4 ? Screen.BytesPerPixel : 4u); return stored;
+  }
 }
 
 // ---- Held views ----------------------------------------------------------------
@@ -109,10 +172,30 @@ inline uint8_t* CursorBytes(BankCursor& cursor, const PixelAddress& at, uint32_t
 // nullptr where the target has no memory there (an unmapped EMS page) or
 // the bytes pass the bank's end.
 uint8_t* TargetBytes(uint16_t offset, uint32_t length);
+// The byte at `at` after selecting its bank; nullptr where the target has
+// no memory there. For stores of single bytes that step the address
+// themselves.
+uint8_t* SelectTargetByte(const PixelAddress& at);
 
 // ---- Clipping ------------------------------------------------------------------
 
-// The part of the columns left..right that lies in the target; Count 0
+// Columns Left..Right and rows Top..Bottom of the target, corners included.
+struct TargetArea {
+  int32_t Left, Top, Right, Bottom;
+};
+
+// Where reads see the target: all of it.
+inline TargetArea WholeTarget() { return {0, 0, int32_t{Screen.Width} - 1, int32_t{Screen.Height} - 1}; }
+
+// Where drawing stores: the target inside the clip rectangle.
+inline TargetArea DrawingArea() {
+  const ClipRectangle& clip = Screen.Clip;
+  const int32_t right = clip.Right < int32_t{Screen.Width} - 1 ? clip.Right : int32_t{Screen.Width} - 1;
+  const int32_t bottom = clip.Bottom < int32_t{Screen.Height} - 1 ? clip.Bottom : int32_t{Screen.Height} - 1;
+  return {clip.Left, clip.Top, right, bottom};
+}
+
+// The part of the columns left..right that lies in the area; Count 0
 // when none does. Skip counts the pixels cut off at the left, for a caller
 // that steps a source or an interpolation past them.
 struct ClippedSpan {
@@ -121,19 +204,30 @@ struct ClippedSpan {
   uint32_t Skip;
 };
 
-inline ClippedSpan ClipColumns(int32_t left, int32_t right) {
-  right = right < int32_t{Screen.Width} - 1 ? right : int32_t{Screen.Width} - 1;
-  const uint32_t skip = left < 0 ? static_cast<uint32_t>(-left) : 0;
-  if (left < 0) left = 0;
+inline ClippedSpan ClipColumnsTo(const TargetArea& area, int32_t left, int32_t right) {
+  right = right < area.Right ? right : area.Right;
+  const uint32_t skip = left < area.Left ? static_cast<uint32_t>(area.Left - left) : 0;
+  if (left < area.Left) left = area.Left;
   if (right < left) return {0, 0, 0};
   return {static_cast<int16_t>(left), static_cast<uint32_t>(right - left + 1), skip};
 }
 
-// ClipColumns on row y; Count 0 too when the row is outside the target
-// (unsigned: rows above it are negative and fail the test).
-inline ClippedSpan ClipRow(int16_t y, int32_t left, int32_t right) {
-  if (static_cast<uint16_t>(y) >= Screen.Height) return {0, 0, 0};
-  return ClipColumns(left, right);
+// ClipColumnsTo on row y; Count 0 too when the row is outside the area.
+inline ClippedSpan ClipRowTo(const TargetArea& area, int16_t y, int32_t left, int32_t right) {
+  if (y < area.Top || y > area.Bottom) return {0, 0, 0};
+  return ClipColumnsTo(area, left, right);
+}
+
+// For drawing: the drawing area.
+inline ClippedSpan ClipColumns(int32_t left, int32_t right) { return ClipColumnsTo(DrawingArea(), left, right); }
+inline ClippedSpan ClipRow(int16_t y, int32_t left, int32_t right) { return ClipRowTo(DrawingArea(), y, left, right); }
+
+// Whether drawing stores the point (x, y).
+inline bool InsideDrawingArea(int16_t x, int16_t y) {
+  // Unsigned: negative coordinates are outside the target too.
+  if (static_cast<uint16_t>(x) >= Screen.Width || static_cast<uint16_t>(y) >= Screen.Height) return false;
+  const ClipRectangle& clip = Screen.Clip;
+  return x >= clip.Left && x <= clip.Right && y >= clip.Top && y <= clip.Bottom;
 }
 
 // ---- Run operations ------------------------------------------------------------
@@ -150,9 +244,23 @@ inline ClippedSpan ClipRow(int16_t y, int32_t left, int32_t right) {
 // whenever the fill value repeats the pixel, as it does when the pixel
 // format matches the mode.
 void FillRun(BankCursor& cursor, PixelAddress start, uint32_t count, uint32_t fill);
+// Columns min(xa, xb)..max(xa, xb) of row y clipped to the target, as
+// FillRun stores them: clip, address, the held-bank test and the store in
+// one call. With `coveredByNext` (the caller's next span stores over every
+// pixel of this one) the span is left out when storing it would select no
+// bank: nothing but time changes.
+void FillSpan(BankCursor& cursor, int16_t y, int16_t xa, int16_t xb, uint32_t fill, bool coveredByNext = false);
+// The first BytesPerPixel bytes of a fill value, repeated to 32 bits.
+inline uint32_t PixelPattern(uint32_t fill) {
+  switch (Screen.BytesPerPixel) {
+    case 1: return (fill & 0xFF) * 0x01010101u;
+    case 2: return (fill & 0xFFFF) * 0x00010001u;
+    default: return fill;
+  }
+}
 // Whether the fill value repeats its first pixel: then a run of whole rows
-// may be filled as one run.
-bool FillRepeatsPixel(uint32_t fill);
+// may be filled as one run. Inline: every span asks.
+inline bool FillRepeatsPixel(uint32_t fill) { return PixelPattern(fill) == fill; }
 // The pixels of `source`, as they are.
 void CopyRun(BankCursor& cursor, PixelAddress start, const uint8_t* source, uint32_t count);
 // The pixels of `source` except those equal to `key`, which leave the
@@ -162,6 +270,25 @@ void CopyKeyedRun(BankCursor& cursor, PixelAddress start, const uint8_t* source,
 // source + i x stride: CopyKeyedRun for each row, in order.
 void CopyKeyedRows(BankCursor& cursor, PixelAddress start, const uint8_t* source, size_t stride, uint32_t count,
                    uint32_t rows, int32_t key);
+// A sprite's rows encoded once as the runs of their drawn (not keyed)
+// pixels: row r's runs are Runs[FirstRun[r]] up to Runs[FirstRun[r + 1]],
+// each `Bytes` bytes from `Offset` of the row.
+struct DrawnRun {
+  uint32_t Offset;
+  uint32_t Bytes;
+};
+struct EncodedRows {
+  const uint8_t* Pixels;  // the source's first row; rows `Stride` bytes apart
+  size_t Stride;
+  const DrawnRun* Runs;
+  const uint32_t* FirstRun;
+};
+// CopyKeyedRows of the encoded source rows with the key they were encoded
+// for: rows inside a bank store their drawn runs without looking at the
+// keyed pixels; a row crossing a bank goes as a keyed run. The same bytes
+// and the same selections.
+void CopyEncodedRows(BankCursor& cursor, PixelAddress start, const EncodedRows& rows, uint32_t count,
+                     uint32_t rowCount, int32_t key);
 // `rows` runs of `count` pixels one pitch apart from `start`: FillRun for
 // each row, in order.
 void FillRows(BankCursor& cursor, PixelAddress start, uint32_t count, uint32_t rows, uint32_t fill);
@@ -252,10 +379,9 @@ inline void StorePixelAt(BankCursor& cursor, const PixelAddress& at, uint32_t st
   cursor = {};
 }
 
-// The point (x, y) when it lies in the target (unsigned: negative
-// coordinates are outside too).
+// The point (x, y) when it lies in the drawing area.
 inline void PlotPoint(BankCursor& cursor, int16_t x, int16_t y, uint32_t packed) {
-  if (static_cast<uint16_t>(x) >= Screen.Width || static_cast<uint16_t>(y) >= Screen.Height) return;
+  if (!InsideDrawingArea(x, y)) return;
   StorePixelAt(cursor, AddressOf(x, y), packed);
 }
 

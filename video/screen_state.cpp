@@ -224,3 +224,12 @@ void SetVirtualScreen(int16_t width, int16_t height) {
   SaveScreenGeometry();
   SetMouseRanges();
 }
+
+void SetClipRectangle(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  // Past the 16-bit coordinates nothing changes, and the engine's clip
+  // arithmetic stays far from 32-bit overflow.
+  Screen.Clip = {std::clamp<int32_t>(left, 0, 0x10000), std::clamp<int32_t>(top, 0, 0x10000),
+                 std::clamp<int32_t>(right, -1, 0xFFFF), std::clamp<int32_t>(bottom, -1, 0xFFFF)};
+}
+
+void ClearClipRectangle() { Screen.Clip = {}; }

@@ -21,6 +21,16 @@ struct CurrentFont {
   uint16_t FontHeight = 0;       // glyph rows, also the bytes per glyph
 };
 
+// A rectangle of the drawing target, both corners included, that drawing
+// keeps inside besides the target's own edges. The default lets the whole
+// target through; Right < Left or Bottom < Top lets nothing through.
+struct ClipRectangle {
+  int32_t Left = 0;  // 0..65536
+  int32_t Top = 0;
+  int32_t Right = 0xFFFF;  // -1..65535: past every column a target has
+  int32_t Bottom = 0xFFFF;
+};
+
 struct ScreenState {
   std::array<uint8_t, 256> VbeInfo{};   // VbeInfoBlock from VESA 00h
   std::array<uint8_t, 256> ModeInfo{};  // ModeInfoBlock from VESA 01h
@@ -54,6 +64,7 @@ struct ScreenState {
   uint16_t ScrollOffsetY = 0;
   uint32_t ScrollLockMask = 0;
   int32_t ColorKey = -1;
+  ClipRectangle Clip{};  // kept through mode sets and target changes
   ::CurrentFont CurrentFont{};
 };
 
@@ -107,5 +118,11 @@ void ScrollX(int16_t step);                  // moves the display start horizont
 void ScrollY(int16_t step);                  // moves the display start vertically
 void LockPageScroll(int16_t page);           // offsets of that page are only stored, not shown
 void UnlockPageScroll(int16_t page);         // undoes LockPageScroll
+// Drawing stores only inside columns left..right and rows top..bottom of
+// the target (right < left or bottom < top: nowhere); reads see the whole
+// target. ClearClipRectangle lets the whole target through.
+void SetClipRectangle(int32_t left, int32_t top, int32_t right, int32_t bottom);
+void ClearClipRectangle();
+
 // A logical line and page larger than the visible mode.
 void SetVirtualScreen(int16_t width, int16_t height);

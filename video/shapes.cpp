@@ -12,17 +12,6 @@ namespace {
 // Coordinates are 16-bit: sums such as x + radius wrap rather than widen.
 int16_t Wrap16(int32_t value) { return static_cast<int16_t>(value); }
 
-// With `coveredByNext` (the caller's next span stores over every pixel of
-// this one), the span is left out when storing it would select no bank:
-// nothing but time changes.
-inline void FillSpan(BankCursor& cursor, int16_t y, int16_t xa, int16_t xb, uint32_t fill, bool coveredByNext = false) {
-  const ClippedSpan span = ClipRow(y, std::min(xa, xb), std::max(xa, xb));
-  if (span.Count == 0) return;
-  const PixelAddress at = AddressOf(span.Left, y);
-  if (coveredByNext && CursorHolds(cursor, at, span.Count << Screen.PixelShift)) return;
-  FillRun(cursor, at, span.Count, fill);
-}
-
 // Whether the rows of the page follow each other without a gap, so that the
 // whole page is one run: the same bytes, cut at the same bank boundaries, as
 // row after row. Not when the row number would wrap at 16 bits or the run
@@ -97,26 +86,31 @@ void DrawHLine(int16_t y, int16_t xa, int16_t xb, int32_t colour) {
 void ClearScreen(int32_t colour) {
   // Rows 0..Height-1, each 0..Width-1: what spans from 0 to Width over rows
   // 0..Height draw once clipped, without narrowing Width to a coordinate.
-  if (Screen.Width == 0) return;
+  const TargetArea area = DrawingArea();
+  if (area.Right < area.Left || area.Bottom < area.Top) return;
   const uint32_t fill = FillValue(colour);
+  const bool wholeTarget = area.Left == 0 && area.Top == 0 && area.Right == int32_t{Screen.Width} - 1 &&
+                           area.Bottom == int32_t{Screen.Height} - 1;
   // A fill value that does not repeat its pixel is stored by the rule of
   // each row's own run.
-  if (PageRowsContiguous() && FillRepeatsPixel(fill)) {
+  if (wholeTarget && PageRowsContiguous() && FillRepeatsPixel(fill)) {
     FillRun(AddressOf(0, 0), uint32_t{Screen.Width} * Screen.Height, fill);
     return;
   }
+  const auto count = static_cast<uint32_t>(area.Right - area.Left + 1);
   BankCursor cursor;
-  for (uint16_t y = 0; y < Screen.Height; ++y)
-    FillRun(cursor, AddressOf(0, static_cast<int16_t>(y)), Screen.Width, fill);
+  for (int32_t y = area.Top; y <= area.Bottom; ++y)
+    FillRun(cursor, AddressOf(static_cast<int16_t>(area.Left), static_cast<int16_t>(y)), count, fill);
 }
 
 void FillBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t colour) {
-  // Rows outside the target draw nothing, so only the visible ones are
+  // Rows outside the drawing area draw nothing, so only the visible ones are
   // visited; the loop is 32-bit so a bottom of 32767 still ends.
-  const int32_t top = std::max<int32_t>(std::min(y1, y2), 0);
-  const int32_t bottom = std::min<int32_t>(std::max(y1, y2), int32_t{Screen.Height} - 1);
+  const TargetArea area = DrawingArea();
+  const int32_t top = std::max<int32_t>(std::min(y1, y2), area.Top);
+  const int32_t bottom = std::min<int32_t>(std::max(y1, y2), area.Bottom);
   // The same columns on every row: clipped once.
-  const ClippedSpan span = ClipColumns(std::min(x1, x2), std::max(x1, x2));
+  const ClippedSpan span = ClipColumnsTo(area, std::min(x1, x2), std::max(x1, x2));
   if (span.Count == 0) return;
   const uint32_t fill = FillValue(colour);
   BankCursor cursor;

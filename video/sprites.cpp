@@ -20,13 +20,14 @@ void WriteWord(std::span<uint8_t> bytes, size_t at, uint32_t value) {
   bytes[at + 1] = static_cast<uint8_t>(value >> 8);
 }
 
-// Clipping shared by PutRow and GetRow; Count 0 when the row is off the
-// target or the caller's row is shorter than xa..xb.
-ClippedSpan ClipPixelRow(int16_t y, int16_t xa, int16_t xb, size_t rowBytes) {
+// Clipping shared by PutRow (to the drawing area) and GetRow (to the whole
+// target); Count 0 when the row is off the area or the caller's row is
+// shorter than xa..xb.
+ClippedSpan ClipPixelRow(const TargetArea& area, int16_t y, int16_t xa, int16_t xb, size_t rowBytes) {
   const int32_t left = std::min(xa, xb);
   const int32_t right = std::max(xa, xb);
   if (rowBytes < RowBytes(static_cast<uint32_t>(right - left + 1))) return {0, 0, 0};
-  return ClipRow(y, left, right);
+  return ClipRowTo(area, y, left, right);
 }
 
 }  // namespace
@@ -50,12 +51,13 @@ void GetSprite(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::span<uint8_t
   // The header describes the whole request, clipped or not.
   WriteWord(buffer, 0, width - 1);
   WriteWord(buffer, 2, height - 1);
-  const ClippedSpan run = ClipColumns(left, right);
-  if (run.Count == 0 || top >= Screen.Height) return;
+  const TargetArea target = WholeTarget();
+  const ClippedSpan run = ClipColumnsTo(target, left, right);
+  if (run.Count == 0 || top > target.Bottom) return;
 
   const size_t stride = RowBytes(width);
   const int32_t first = std::max<int32_t>(top, 0);
-  const int32_t last = std::min<int32_t>(bottom, int32_t{Screen.Height} - 1);
+  const int32_t last = std::min<int32_t>(bottom, target.Bottom);
   BankCursor cursor;
   for (int32_t y = first; y <= last; ++y) {
     const size_t into = SpriteHeaderBytes + static_cast<size_t>(y - top) * stride + RowBytes(run.Skip);
@@ -72,14 +74,14 @@ void PutSprite(int16_t x, int16_t y, std::span<const uint8_t> buffer) {
   // Wide sums: a sprite near the coordinate limit is clipped, not wrapped.
   const int32_t right = x + static_cast<int32_t>(width) - 1;
   const int32_t bottom = y + static_cast<int32_t>(height) - 1;
-  if (bottom < 0) return;
-  const ClippedSpan run = ClipColumns(x, right);
-  if (run.Count == 0 || y >= Screen.Height) return;
+  const TargetArea area = DrawingArea();
+  const ClippedSpan run = ClipColumnsTo(area, x, right);
+  const int32_t top = std::max<int32_t>(y, area.Top);
+  const int32_t last = std::min<int32_t>(bottom, area.Bottom);
+  if (run.Count == 0 || top > last) return;
 
   const size_t stride = RowBytes(width);
-  const int32_t top = std::max<int32_t>(y, 0);
   const uint8_t* source = buffer.data() + SpriteHeaderBytes + RowBytes(run.Skip) + static_cast<size_t>(top - y) * stride;
-  const int32_t last = std::min<int32_t>(bottom, int32_t{Screen.Height} - 1);
 
   // One address for the whole sprite, then a pitch from line to line.
   BankCursor cursor;
@@ -88,13 +90,13 @@ void PutSprite(int16_t x, int16_t y, std::span<const uint8_t> buffer) {
 }
 
 void PutRow(int16_t y, int16_t xa, int16_t xb, std::span<const uint8_t> row) {
-  const ClippedSpan run = ClipPixelRow(y, xa, xb, row.size());
+  const ClippedSpan run = ClipPixelRow(DrawingArea(), y, xa, xb, row.size());
   if (run.Count == 0) return;
   CopyKeyedRun(AddressOf(run.Left, y), row.data() + RowBytes(run.Skip), run.Count, Screen.ColorKey);
 }
 
 void GetRow(int16_t y, int16_t xa, int16_t xb, std::span<uint8_t> row) {
-  const ClippedSpan run = ClipPixelRow(y, xa, xb, row.size());
+  const ClippedSpan run = ClipPixelRow(WholeTarget(), y, xa, xb, row.size());
   if (run.Count == 0) return;
   ReadRun(AddressOf(run.Left, y), row.data() + RowBytes(run.Skip), run.Count);
 }

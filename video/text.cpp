@@ -57,21 +57,21 @@ GlyphColour PrepareColour(int32_t colour) {
 }
 
 // Calls visit(begin, end) for the i in [0, count) whose 16-bit coordinate
-// start + i lands in [0, limit), in increasing order: at most two ranges,
+// start + i lands in [low, end), in increasing order: at most two ranges,
 // the second where the coordinate wraps round to 0. A font file may give
-// cells of 65535 x 65535 pixels; visiting only what lands on the target
-// keeps such a cell as cheap as the target itself.
+// cells of 65535 x 65535 pixels; visiting only what lands on the drawing
+// area keeps such a cell as cheap as the area itself.
 template <typename Visit>
-void ForEachLanding(int16_t start, uint16_t count, uint16_t limit, Visit visit) {
+void ForEachLanding(int16_t start, uint16_t count, int32_t low, int32_t end, Visit visit) {
   const auto first = static_cast<uint16_t>(start);
-  if (first < limit) {
-    const uint32_t end = std::min<uint32_t>(count, uint32_t{limit} - first);
-    if (end > 0) visit(0u, end);
-  }
-  if (first == 0) return;
-  const uint32_t wrap = 0x10000u - first;
-  const uint32_t end = std::min<uint32_t>(count, wrap + limit);
-  if (wrap < end) visit(wrap, end);
+  const auto visitPart = [&](uint32_t offset) {
+    // The i with offset + i - first in [low, end); offset is 0 or 65536.
+    const int64_t from = std::max<int64_t>(int64_t{low} + offset - first, 0);
+    const int64_t to = std::min<int64_t>(int64_t{end} + offset - first, count);
+    if (from < to) visit(static_cast<uint32_t>(from), static_cast<uint32_t>(to));
+  };
+  visitPart(0);
+  if (first != 0) visitPart(0x10000u);
 }
 
 // Glyph rows are read this many at a time.
@@ -89,9 +89,9 @@ struct Landing {
   int Count = 0;
 };
 
-Landing LandingOf(int16_t start, uint16_t count, uint16_t limit) {
+Landing LandingOf(int16_t start, uint16_t count, int32_t low, int32_t end) {
   Landing landing;
-  ForEachLanding(start, count, limit,
+  ForEachLanding(start, count, low, end,
                  [&](uint32_t begin, uint32_t end) { landing.Ranges[landing.Count++] = {begin, end}; });
   return landing;
 }
@@ -101,7 +101,8 @@ Landing LandingOf(int16_t start, uint16_t count, uint16_t limit) {
 void DrawCell(BankCursor& cursor, int16_t left, int16_t top, const Landing& rows, uint8_t code,
               GlyphColour foreground, GlyphColour background) {
   // The columns that land are the same on every row of the cell.
-  const Landing columns = LandingOf(left, Screen.CurrentFont.FontWidth, Screen.Width);
+  const TargetArea area = DrawingArea();
+  const Landing columns = LandingOf(left, Screen.CurrentFont.FontWidth, area.Left, area.Right + 1);
   if (columns.Count == 0) return;
   for (int rowRange = 0; rowRange < rows.Count; ++rowRange) {
     const uint32_t endRow = rows.Ranges[rowRange].End;
@@ -132,7 +133,8 @@ void DrawText(int16_t x, int16_t y, std::string_view text, int32_t foreground, i
   const GlyphColour bg = PrepareColour(background);
   // Nothing is drawn or selected in two transparent colours.
   if (!fg.Drawn && !bg.Drawn) return;
-  const Landing rows = LandingOf(y, Screen.CurrentFont.FontHeight, Screen.Height);
+  const TargetArea area = DrawingArea();
+  const Landing rows = LandingOf(y, Screen.CurrentFont.FontHeight, area.Top, area.Bottom + 1);
   if (rows.Count == 0) return;
   int16_t left = x;
   BankCursor cursor;

@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "machine/machine.h"
 
 namespace gfxsh {
@@ -12,12 +14,15 @@ namespace {
 
 constexpr uint64_t kNanosecondsPerMillisecond = 1'000'000;
 
-// Rounded up: waking before the retrace would only spin until it.
-int MillisecondsToNextRetrace() {
+uint64_t NanosecondsToNextRetrace() {
   const uint64_t next = (machine::FrameNumber() + 1) * machine::RefreshPeriod();
   const uint64_t now = machine::Now();
-  if (next <= now) return 0;
-  return static_cast<int>((next - now + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond);
+  return next > now ? next - now : 0;
+}
+
+// Rounded up: waking before the retrace would only spin until it.
+int MillisecondsToNextRetrace() {
+  return static_cast<int>((NanosecondsToNextRetrace() + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond);
 }
 
 }  // namespace
@@ -54,7 +59,12 @@ void LiveInput::WaitForInput() {
   const ssize_t got = read(STDIN_FILENO, chunk, sizeof chunk);
   if (got > 0) {
     pending_.append(chunk, static_cast<size_t>(got));
-  } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+  } else if (got < 0 && errno == EAGAIN) {
+    // An input that cannot be waited for (the browser page's lines) has
+    // nothing yet: the machine runs on to its next retrace, where the page
+    // gets its turn, instead of asking again at every poll.
+    machine::Poll(std::max(machine::PollCost, NanosecondsToNextRetrace()), true);
+  } else if (got == 0 || errno != EINTR) {
     ended_ = true;  // a read error ends the input as getline's failure would
   }
 }

@@ -7,7 +7,9 @@
 #include <cctype>
 #include <cmath>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <system_error>
@@ -51,6 +53,20 @@ inline constexpr struct {
   }
 } equal{};
 
+inline constexpr struct {
+  template <class Range, class Out, class Function>
+  constexpr void operator()(Range&& range, Out out, Function function) const {
+    std::transform(ranges::begin(range), ranges::end(range), out, function);
+  }
+} transform{};
+
+inline constexpr struct {
+  template <class Range, class Predicate>
+  constexpr bool operator()(Range&& range, Predicate predicate) const {
+    return std::all_of(ranges::begin(range), ranges::end(range), predicate);
+  }
+} all_of{};
+
 }  // namespace ranges
 
 // Decimal floating point as from_chars reads it: an optional minus, digits
@@ -79,6 +95,19 @@ inline from_chars_result from_chars(const char* first, const char* last, double&
   if (parsed == HUGE_VAL || parsed == -HUGE_VAL) return {end, errc::result_out_of_range};
   value = parsed;
   return {end, errc{}};
+}
+
+// The shortest decimal that reads back as the same double, as to_chars
+// without a format gives it (%g's choice of fixed or exponent form).
+inline to_chars_result to_chars(char* first, char* last, double value) {
+  char text[32];
+  for (int precision = 1; precision <= 17; ++precision) {
+    snprintf(text, sizeof text, "%.*g", precision, value);
+    if (strtod(text, nullptr) == value || precision == 17) break;
+  }
+  const size_t length = strlen(text);
+  if (static_cast<size_t>(last - first) < length) return {last, errc::value_too_large};
+  return {copy(text, text + length, first), errc{}};
 }
 
 }  // namespace std

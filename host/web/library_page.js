@@ -8,6 +8,9 @@
 //   onAttach(): the canvas listens from now on (keys typed before are not
 //     seen).
 //   onProgramEnd(status): the program ended; the canvas no longer listens.
+//   stopRequested: true ends the run at its next retrace (for a program
+//     that looks, as gfxsh does).
+//   onShot(name, blob): a shot, as a PNG file (gfxsh's `shot NAME`).
 // and what it may call: pressKey(text), a key as if typed on the canvas.
 mergeInto(LibraryManager.library, {
   $RvPage: {
@@ -229,6 +232,28 @@ mergeInto(LibraryManager.library, {
     stats.retraces += 1;
     stats.busyMs += busyMs;
     stats.maxBusyMs = Math.max(stats.maxBusyMs, busyMs);
+  },
+
+  // Only a program that looks for it links this, so the game's page goes
+  // without it.
+  rv_page_stop_requested: function() { return Module['stopRequested'] ? 1 : 0; },
+
+  // The page gets the shot as a PNG file: onShot(name, blob).
+  rv_page_shot: function(name, rgb, width, height) {
+    const canvas = document.createElement('canvas');
+    canvas.width = width;
+    canvas.height = height;
+    const context = canvas.getContext('2d', {alpha: false});
+    const image = context.createImageData(width, height);
+    for (let i = 0, j = rgb; i < image.data.length; i += 4, j += 3) {
+      image.data[i] = HEAPU8[j];
+      image.data[i + 1] = HEAPU8[j + 1];
+      image.data[i + 2] = HEAPU8[j + 2];
+      image.data[i + 3] = 255;
+    }
+    context.putImageData(image, 0, 0);
+    const file = UTF8ToString(name);
+    canvas.toBlob(function(blob) { if (Module['onShot']) Module['onShot'](file, blob); }, 'image/png');
   },
 
   rv_page_ended__deps: ['$RvPage'],

@@ -9,7 +9,7 @@
 
 namespace host {
 
-class WebFrontend final : public machine::Frontend {
+class WebFrontend : public machine::Frontend {
  public:
   // Starts listening to the page's canvas. Make it just before booting the
   // machine: its clock is paced from then on.

@@ -2,41 +2,38 @@
 #include "host/web/web_run.h"
 
 #include <cstdio>
-#include <string>
 
 #include "host/boot.h"
-#include "host/options.h"
 #include "host/web/page.h"
-#include "host/web/web_frontend.h"
 #include "machine/machine.h"
 
 namespace host {
 
-namespace {
-
-int Refuse(const std::string& reason) {
+int RefuseOnPage(const std::string& reason) {
   ReportError(reason);
   rv_page_ended(kUsageStatus);
   return kUsageStatus;
 }
 
-}  // namespace
-
-int RunInBrowser(int argc, char** argv, const std::function<void()>& program) {
-  HostOptions options;
+std::optional<machine::Profile> PageProfile(const HostOptions& options) {
+  // There is no file system to read a script from.
+  if (!options.ScriptFile.empty()) {
+    RefuseOnPage("--script: not available in the browser");
+    return std::nullopt;
+  }
   std::string error;
-  if (!ParseHostOptions(argc, argv, 0, options, error)) return Refuse(error);
-  // There is no file system to read a script from or write shots to.
-  if (!options.ScriptFile.empty()) return Refuse("--script: not available in the browser");
-  const auto profile = machine::LoadProfile(options.Adapter, error);
-  if (!profile) return Refuse(error);
+  auto profile = machine::LoadProfile(options.Adapter, error);
+  if (!profile) RefuseOnPage(error);
+  return profile;
+}
 
-  WebFrontend frontend;
+int RunOnPage(const machine::Profile& profile, const HostOptions& options, WebFrontend& frontend,
+              const std::function<void()>& program) {
   machine::BootOptions boot;
   boot.Time = machine::TimeMode::Virtual;
   boot.TimeOfDaySeconds = options.TimeOfDaySeconds.value_or(LocalTimeOfDay());
   boot.Display = &frontend;
-  const int status = BootAndRun(*profile, boot, program);
+  const int status = BootAndRun(profile, boot, program);
   // The program's last words (the text screen after "n", a fatal message)
   // stay on the page.
   frontend.ShowFinalPicture();

@@ -107,6 +107,16 @@ TEST_F(RotatedSpritesTest, PutRotatedSpriteMapsTheWholePictureOntoTheTurnedOutli
   }
 }
 
+// Corners 65600 pixels from the centre saturate at the 16-bit limits, far
+// off the screen; wrapped, they would come back as a box from (36, -14) to
+// (164, 114).
+TEST_F(RotatedSpritesTest, CornersPast16BitsStayOffTheScreen) {
+  const auto sprite = PatternSprite(20, 20);
+  ClearScreen(0);
+  PutRotatedSprite(100, 50, 0, 6560.0f, sprite);
+  EXPECT_FALSE(AnythingDrawn());
+}
+
 TEST_F(RotatedSpritesTest, QuarterTurnPutsTheTopLeftTexelAtTheBottomLeft) {
   const auto sprite = PatternSprite(20, 10);
   ClearScreen(0);

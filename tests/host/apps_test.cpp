@@ -106,8 +106,9 @@ TEST_F(HostApps, GfxshReportsBadLinesRunsTheRestAndEndsWithStatus2) {
 }
 
 // A fatal end waiting for a key that never comes: the host ends the run
-// with that end's status (it was 0), and gfxsh says where its script
-// stopped (the shot after it was skipped without a word).
+// with that end's status (it was 0), writes the message the reader showed
+// only on the graphics screen, and gfxsh says where its script stopped (the
+// shot after it was skipped without a word).
 TEST_F(HostApps, AFatalEndCutShortByTheHostKeepsItsStatus) {
   EXPECT_EQ(RunApp("vesamodes", "--headless --adapter novesa").Status, 1);
   const std::string file = dir_.Write("fatal.gfx",
@@ -116,7 +117,7 @@ TEST_F(HostApps, AFatalEndCutShortByTheHostKeepsItsStatus) {
                                       "shot after\n");
   const Outcome run = RunApp("gfxsh", "--headless --shots " + dir_.Path().string() + " " + file);
   EXPECT_EQ(run.Status, 1);
-  EXPECT_EQ(run.Errors, file + ":2: the program ended here with status 1; no line after this one ran\n");
+  EXPECT_EQ(run.Errors, "Not a GIF87a file.(\n" + file + ":2: the program ended here with status 1; no line after this one ran\n");
   EXPECT_FALSE(std::filesystem::exists(dir_.Path() / "after.png"));
 }
 

@@ -135,12 +135,13 @@ TEST_F(GfxshRun, ExampleShotHoldsExactlyTheDrawnPixels) {
 }
 
 // A fatal end of the library ends the shell there, with the library's
-// status, not the shell's 2 for bad lines.
+// status, not the shell's 2 for bad lines; its message goes to stderr as
+// well as to the text screen.
 TEST_F(GfxshRun, FatalEndStopsTheRestWithTheLibraryStatus) {
   const std::string file = dir_.Write("fatal.gfx", "NoSuchCall\nSetGraphicsMode 1400 1050 8\nVesaPresent\n");
   const rvtest::Outcome run = Run(file);
   EXPECT_EQ(run.Status, 1);
-  EXPECT_EQ(run.Errors, file + ":1: unknown procedure 'NoSuchCall'\n" + file +
+  EXPECT_EQ(run.Errors, file + ":1: unknown procedure 'NoSuchCall'\nVESA Mode not supported\n" + file +
                             ":2: the program ended here with status 1; no line after this one ran\n");
   EXPECT_EQ(run.Output, "VESA Mode not supported\n") << "nothing runs after the end";
 }

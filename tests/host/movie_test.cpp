@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 
 #include "tests/support/gif_read.h"
 #include "tests/support/png_read.h"
@@ -62,7 +63,7 @@ TEST_F(MovieTest, FramesHoldWhatChangedWithTheirDelays) {
   const uint64_t t0 = 5 * kMs;  // the clock need not start at 0
   movie.Take(a, dac.data(), t0);
   movie.Take(b, dac.data(), t0 + 10 * kMs);  // 1 cs after the last frame: too soon
-  movie.Take(b, dac.data(), t0 + 30 * kMs);
+  movie.Take(b, dac.data(), t0 + 20 * kMs);  // exactly 2 cs after: a frame of its own
   movie.Take(b, dac.data(), t0 + 50 * kMs);  // unchanged
   movie.Take(c, dac.data(), t0 + 74 * kMs);  // 7.4 cs from the start: 7
   ASSERT_TRUE(movie.Close(t0 + 200 * kMs, error)) << error;
@@ -75,7 +76,7 @@ TEST_F(MovieTest, FramesHoldWhatChangedWithTheirDelays) {
   const struct {
     int Delay, Left, Top, Width, Height;
     const machine::Picture& Shown;
-  } expected[] = {{3, 0, 0, 8, 4, a}, {4, 2, 1, 4, 2, b}, {13, 0, 0, 1, 1, c}};
+  } expected[] = {{2, 0, 0, 8, 4, a}, {5, 2, 1, 4, 2, b}, {13, 0, 0, 1, 1, c}};
   for (size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     const MovieFrame& frame = read.Frames[i];
@@ -161,7 +162,10 @@ TEST_F(MovieTest, AHeadlessRunFilmsItsRetraces) {
   }
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->Rgb, shot.Rgb);
-  EXPECT_EQ(RunApp("mines", "--headless --movie " + dir_.In("no/such/folder/m.gif")).Status, 2);
+  // A missing folder is made, as --shots makes its own; one under a file cannot be.
+  EXPECT_EQ(RunApp("mines", "--headless --movie " + dir_.In("new/folder/m.gif")).Status, 0);
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir_.In("new/folder/m.gif")));
+  EXPECT_EQ(RunApp("mines", "--headless --movie " + dir_.In("a.gif/m.gif")).Status, 2);
 }
 
 // The README's pictures come out of the script kept beside them.

@@ -49,6 +49,14 @@ TEST(HostOptions, EveryOptionInBothSpellings) {
   }
 }
 
+TEST(HostOptions, ScaleTakesItsWholeRange) {
+  for (const auto& [text, scale] : {std::pair{"1", 1}, std::pair{"16", 16}}) {
+    const Parsed parsed = Parse({"--scale", text});
+    ASSERT_TRUE(parsed.Ok) << parsed.Error;
+    EXPECT_EQ(parsed.Options.Scale, scale);
+  }
+}
+
 TEST(HostOptions, PositionalsUpToTheCallersLimit) {
   const Parsed one = Parse({"--headless", "file.gfx"}, 1);
   ASSERT_TRUE(one.Ok);
@@ -67,6 +75,7 @@ TEST(HostOptions, ErrorsNameTheArgument) {
       {{"--script"}, "option --script needs a value"},
       {{"--script="}, "option --script takes a file name, not ''"},
       {{"--scale", "0"}, "option --scale takes 1 to 16, not '0'"},
+      {{"--scale", "17"}, "option --scale takes 1 to 16, not '17'"},
       {{"--scale", "2x"}, "option --scale takes 1 to 16, not '2x'"},
       {{"--time-of-day", "86400"}, "option --time-of-day takes seconds since midnight, at least 0 and below 86400, not '86400'"},
       {{"--time-of-day", "-1"}, "option --time-of-day takes seconds since midnight, at least 0 and below 86400, not '-1'"},

@@ -619,6 +619,7 @@ TEST(AdapterProfiles, ErrorsNameFileAndLine) {
       {"\n\nmode 11B 1280 1024 32\nmemory 1024\n", "p.profile:3: the mode needs more than the 1024 KB of video memory"},
       {"vesa two\n", "p.profile:1: VESA version must be MAJOR.MINOR or none"},
       {"xms\n", "p.profile:1: expected 'xms KB'"},
+      {"ems 100\n", "p.profile:1: EMS must be a multiple of 16 KB"},
   };
   rvtest::ExpectProfileErrors(cases, "p.profile");
 }

@@ -106,6 +106,23 @@ TEST_F(DriverKeyboard, BufferHoldsFifteenKeysAndDropsTheRest) {
   EXPECT_EQ(taken, "abcdefghijklmno");
 }
 
+// Make code 0 (the reader's "none waits") and codes with the break bit are
+// not make codes: queued, they would hide the keys behind them. The queue
+// keeps the last 64 codes.
+TEST_F(DriverKeyboard, ScanCodesSkipNonMakeCodesAndKeepTheLast64) {
+  machine::KeyTransition(0, true);
+  machine::KeyTransition(0x9E, true);
+  machine::KeyTransition(0x1E, true);
+  EXPECT_EQ(platform::ReadScanCode(), 0x1E);
+  EXPECT_EQ(platform::ReadScanCode(), 0);
+  for (uint8_t code = 1; code <= 70; ++code) machine::KeyTransition(code, code % 2 == 0);
+  std::vector<uint8_t> taken;
+  for (uint8_t code = platform::ReadScanCode(); code != 0; code = platform::ReadScanCode()) taken.push_back(code);
+  ASSERT_EQ(taken.size(), 64u);
+  EXPECT_EQ(taken.front(), 7 | platform::BreakBit);  // odd codes go up
+  EXPECT_EQ(taken.back(), 70);
+}
+
 TEST_F(DriverKeyboard, ReadingCostsAPollAndWaitingLastsUntilAKeyComes) {
   const uint64_t before = machine::Now();
   platform::ReadKey();

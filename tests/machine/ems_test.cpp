@@ -147,6 +147,17 @@ TEST_F(DriverEms, SavedMapComesBackOnceOnRestore) {
   EXPECT_EQ(platform::EmsSavePageMap(0x4444), EmsStatus::InvalidHandle);
 }
 
+// The driver keeps 16 saved maps at once: the 17th handle is refused until
+// one of them is restored.
+TEST_F(DriverEms, SeventeenthSavedMapIsRefusedUntilOneIsRestored) {
+  std::array<uint16_t, 17> handles{};
+  for (uint16_t& handle : handles) handle = Allocate(1);
+  for (size_t i = 0; i < 16; ++i) ASSERT_EQ(platform::EmsSavePageMap(handles[i]), EmsStatus::Ok) << "save " << i;
+  EXPECT_EQ(static_cast<uint8_t>(platform::EmsSavePageMap(handles[16])), 0x8C);
+  ASSERT_EQ(platform::EmsRestorePageMap(handles[3]), EmsStatus::Ok);
+  EXPECT_EQ(platform::EmsSavePageMap(handles[16]), EmsStatus::Ok);
+}
+
 TEST_F(DriverEms, MapRequestsAreLoggedWithPagesAndHandle) {
   const uint16_t handle = Allocate(3);
   machine::EnableRequestLog(true);

@@ -6,6 +6,7 @@
 #include "machine/devices.h"
 #include "platform/ems_driver.h"
 #include "platform/realmode.h"
+#include "platform/video_bios.h"
 #include "tests/support/machine_test.h"
 
 namespace {
@@ -24,6 +25,7 @@ TEST_F(DriverMemoryMap, ViewsOnlyOfOneContiguousRunInsideOneSegment) {
   const Case cases[] = {
       {"whole bank window", {0xA000, 0}, 0x10000, machine::WindowView().data()},
       {"window end", {0xA000, 0xFFF0}, 16, machine::WindowView().data() + 0xFFF0},
+      {"window through another segment", {0xA100, 0x10}, 16, machine::WindowView().data() + 0x1010},
       {"text buffer", {0xB800, 0}, 4000, machine::TextBuffer().data()},
       {"video ROM", {0xC000, 0x100}, 8, machine::VideoRom().data() + 0x100},
       {"wraps past the segment", {0xA000, 1}, 0x10000, nullptr},
@@ -41,6 +43,34 @@ TEST_F(DriverMemoryMap, ViewsOnlyOfOneContiguousRunInsideOneSegment) {
     } else {
       EXPECT_TRUE(view.empty());
     }
+  }
+}
+
+TEST_F(DriverMemoryMap, TheWindowViewFollowsWindowMovesAndModeSets) {
+  ASSERT_EQ(platform::VbeSetMode(0x101), platform::VbeSuccess);
+  const uint8_t* memory = machine::VideoMemory().data();
+  const auto windowAt = [] { return platform::RealView({0xA000, 0x20}, 8).data(); };
+  ASSERT_EQ(platform::VbeSetWindow(0, 3), platform::VbeSuccess);
+  ASSERT_EQ(platform::VbeSetWindow(1, 3), platform::VbeSuccess);
+  EXPECT_EQ(windowAt(), memory + 3 * 0x10000 + 0x20);
+  // A refused position leaves the window, and its view, where they were.
+  EXPECT_EQ(platform::VbeSetWindow(0, 0xFFFF), platform::VbeFailed);
+  EXPECT_EQ(windowAt(), memory + 3 * 0x10000 + 0x20);
+  ASSERT_EQ(platform::VbeSetMode(0x101), platform::VbeSuccess);
+  EXPECT_EQ(windowAt(), memory + 0x20) << "a mode set puts both windows at 0";
+}
+
+// Copies between emulated memories and program buffers keep one distance
+// modulo the host page wherever the heap placed them.
+TEST_F(DriverMemoryMap, VideoMemoryAndEmsPagesStartOnHostPages) {
+  const auto onPage = [](const void* at) { return reinterpret_cast<uintptr_t>(at) % 4096 == 0; };
+  EXPECT_TRUE(onPage(machine::VideoMemory().data()));
+  uint16_t handle = 0, frame = 0;
+  ASSERT_EQ(platform::EmsAllocatePages(3, handle), platform::EmsStatus::Ok);
+  ASSERT_EQ(platform::EmsGetPageFrame(frame), platform::EmsStatus::Ok);
+  for (uint16_t page = 0; page < 3; ++page) {
+    ASSERT_EQ(platform::EmsMapHandlePage(0, page, handle), platform::EmsStatus::Ok);
+    EXPECT_TRUE(onPage(platform::RealView({frame, 0}, platform::EmsPageBytes).data())) << page;
   }
 }
 

@@ -84,6 +84,7 @@ TEST_F(OffscreenEmsImages, PutClipsAtEveryEdge) {
       {50, -3, 50, 0, Pattern(0, 3)},
       {50, -3, 50, 7, 0},
       {300, 195, 319, 199, Pattern(19, 4)},
+      {300, 195, 0, 196, 0},  // where a column past the right edge would land
       // The last column, 32799, would wrap to a negative 16-bit x.
       {32700, 0, 0, 0, 0},
       {32700, 0, 99, 0, 0},

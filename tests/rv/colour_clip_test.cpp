@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "imagefiles/dac.h"
+#include "machine/devices.h"
+#include "machine/display.h"
 #include "retrovga/retrovga.h"
 #include "tests/support/machine_test.h"
 #include "video/framebuffer.h"
@@ -55,6 +57,35 @@ TEST_F(LayerDrawingTest, RgbInEveryDepth) {
   EXPECT_EQ(rv::Rgb(0, 0, 0), 0);
   SetDacEntry(200, {63, 32, 2});
   EXPECT_EQ(rv::Rgb(255, 130, 8), 200);
+}
+
+// Over a grid of colours, in the default palette and in a graded one: the
+// entry nearest as the display shows the DAC (the first of equals).
+TEST_F(LayerDrawingTest, RgbIn8BitsIsTheNearestEntryAsDisplayed) {
+  int16_t depth = 8;
+  SetMode320x200(depth);
+  const auto nearest = [](int red, int green, int blue) {
+    const auto& dac = machine::DacEntries();
+    int32_t best = 0;
+    int bestDistance = std::numeric_limits<int>::max();
+    for (int i = 0; i < 256; ++i) {
+      const int dr = machine::DacComponentBits8(dac[3 * i]) - red;
+      const int dg = machine::DacComponentBits8(dac[3 * i + 1]) - green;
+      const int db = machine::DacComponentBits8(dac[3 * i + 2]) - blue;
+      const int distance = dr * dr + dg * dg + db * db;
+      if (distance < bestDistance) best = i, bestDistance = distance;
+    }
+    return best;
+  };
+  for (const bool graded : {false, true}) {
+    if (graded)
+      for (int i = 0; i < 256; ++i) SetDacEntry(uint8_t(i), {uint8_t(i % 64), uint8_t(i / 4), uint8_t(63 - i % 64)});
+    for (int red = 0; red < 256; red += 15)
+      for (int green = 0; green < 256; green += 15)
+        for (int blue = 0; blue < 256; blue += 15)
+          ASSERT_EQ(rv::Rgb(uint8_t(red), uint8_t(green), uint8_t(blue)), nearest(red, green, blue))
+              << (graded ? "graded" : "default") << " palette, " << red << ", " << green << ", " << blue;
+  }
 }
 
 TEST_F(LayerDrawingTest, KeyForIsTheStoredFormOfAColour) {

@@ -88,6 +88,37 @@ TEST_F(LayerTest, ScriptKeysGiveStateEventsAndText) {
   EXPECT_EQ(platform::ReadKey(), "");
 }
 
+// The machine's clock wraps at midnight; the layer's goes on.
+TEST_F(LayerTest, SecondsGoOnPastMidnight) {
+  machine::BootOptions options;
+  options.Display = &frontend_;
+  options.TimeOfDaySeconds = 86400 - 0.05;
+  rvtest::BootProfile(*rvtest::LoadedProfile(), options);
+  rv::ResetFrameClock();
+  const double period = static_cast<double>(machine::RefreshPeriod()) / 1e9;
+  double last = rv::Seconds();
+  for (int frame = 0; frame < 10; ++frame) {
+    rv::WaitRetrace();
+    const double now = rv::Seconds();
+    ASSERT_GT(now, last) << "frame " << frame;
+    last = now;
+  }
+  EXPECT_NEAR(last, 10 * period, 2 * period);
+}
+
+// Events arriving faster than they are taken: the last 64 are kept.
+TEST_F(LayerTest, KeyEventsKeepTheLatest64) {
+  for (uint8_t code = 1; code <= 80; ++code) {
+    machine::KeyTransition(code, true);
+    if (code % 40 == 0) rv::PollInput();  // the machine's own queue keeps 64 too
+  }
+  std::vector<uint8_t> taken;
+  for (rv::KeyEvent event; rv::NextKeyEvent(event);) taken.push_back(static_cast<uint8_t>(event.Which));
+  ASSERT_EQ(taken.size(), 64u);
+  EXPECT_EQ(taken.front(), 17);
+  EXPECT_EQ(taken.back(), 80);
+}
+
 TEST(ScriptHold, BadHoldLinesAreRefused) {
   for (const char* line : {"hold a", "hold a 0", "hold a x", "hold nosuchkey 2", "hold a 2 3"}) {
     std::string error;

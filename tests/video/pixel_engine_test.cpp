@@ -17,9 +17,9 @@
 #include "tests/support/machine_test.h"
 #include "tests/support/request_log.h"
 #include "video/framebuffer.h"
-#include "video/testing/loop_paths.h"
 #include "video/pixel_engine.h"
 #include "video/screen_state.h"
+#include "video/testing/loop_paths.h"
 
 namespace {
 
@@ -132,17 +132,35 @@ TEST(PixelEngine, FillRunMatchesPixelByPixel) {
   });
 }
 
+// Runs that end exactly at a bank's last byte and one pixel short of it,
+// then random ones.
+std::vector<std::pair<PixelAddress, uint32_t>> EdgeThenRandomRuns(Random& random, int randomRuns) {
+  std::vector<std::pair<PixelAddress, uint32_t>> runs;
+  for (const uint32_t count : {1u, 2u, 3u, 5u, 64u})
+    for (const uint32_t shortBy : {0u, 1u}) {
+      const uint32_t end = 0x20000 - shortBy * Screen.BytesPerPixel;
+      const uint32_t linear = end - count * Screen.BytesPerPixel;
+      runs.push_back({{uint16_t(linear >> 16), uint16_t(linear & 0xFFFF)}, count});
+    }
+  for (int i = 0; i < randomRuns; ++i) {
+    const PixelAddress at = RandomStart(random);
+    runs.push_back({at, RandomCount(random)});
+  }
+  return runs;
+}
+
 // A pixel size that does not match the mode: inside one bank (ending before
 // its last byte) the run is 4-byte units of the fill value, then its low
-// word, then its low byte; otherwise each pixel takes the value's first bytes.
+// word, then its low byte; otherwise, a run ending at the bank's last byte
+// too, each pixel takes the value's first bytes.
 TEST(PixelEngine, MismatchedFillFollowsTheBlockAndPixelRules) {
   const Format mismatched[] = {{32, 0}, {32, 2}, {16, 0}};
   for (const Format f : mismatched) {
     SetUpMode(f.Depth, f.PixelFormat);
     Random random;
-    for (int i = 0; i < 400; ++i) {
-      const PixelAddress at = RandomStart(random);
-      const uint32_t count = RandomCount(random);
+    const auto runs = EdgeThenRandomRuns(random, 400);
+    for (size_t i = 0; i < runs.size(); ++i) {
+      const auto [at, count] = runs[i];
       const uint32_t fill = FillValue(random(0, 0x7FFFFFFF));
       const uint32_t bytes = count * Screen.BytesPerPixel;
       ASSERT_TRUE(SameAsModel([&] { FillRun(at, count, fill); },
@@ -305,6 +323,49 @@ TEST(PixelEngine, ShadedRunsMatchByteByByte) {
                                 }))
             << f.Depth << "-bit run " << i << " at " << Linear(at) << " of " << count;
       }
+    }
+  });
+}
+
+// Row 1 of an 8 x 2 texture along a run whose first four pixels end bank 1:
+// a texel past the end of the buffer (which a canary follows) or equal to
+// the key leaves its pixel, and keyed texels before the first stored one
+// select no bank.
+TEST(PixelEngine, TexturedRunsStopAtTheBufferAndSelectOnlyWhereTheyStore) {
+  constexpr uint16_t Width = 8, Height = 2;
+  constexpr uint32_t Start = 0x1FFFC;
+  constexpr uint8_t Key = 0x11;
+  struct Case {
+    const char* What;
+    uint32_t BufferTexels;
+    int32_t Key;
+  };
+  const Case cases[] = {
+      {"the whole texture", 16, -1},
+      {"a buffer one texel short of the run's last texel", 15, -1},
+      {"a buffer ending inside the run", 11, -1},
+      {"the run's texels in bank 1 keyed out", 16, Key},
+  };
+  OnEveryPath([&] {
+    for (const Case& c : cases) {
+      SetUpMode(8, 0);
+      Screen.ColorKey = c.Key;
+      std::vector<uint8_t> buffer(c.BufferTexels + 4, 0xEE);
+      for (uint32_t i = 0; i < c.BufferTexels; ++i) buffer[i] = uint8_t(c.Key >= 0 && i >= 8 && i < 12 ? Key : 0x40 + i);
+      const Texture texture{Width, Height, std::span(buffer.data(), c.BufferTexels)};
+      const TexelWalk walk{0, 1 << 16, 1 << 16, 0};
+      ASSERT_TRUE(SameAsModel(
+          [&] {
+            BankCursor cursor;
+            StoreTexturedRun(cursor, {uint16_t(Start >> 16), uint16_t(Start & 0xFFFF)}, Width, texture, walk);
+          },
+          [&](Model& m) {
+            for (uint32_t i = 0; i < Width; ++i) {
+              const uint32_t texel = Width + i;
+              if (texel < c.BufferTexels && buffer[texel] != Key) m.Byte(Start + i) = buffer[texel];
+            }
+          }))
+          << c.What;
     }
   });
 }

@@ -103,6 +103,26 @@ TEST(PixelsGranularity, BankThreeIsWindowPosition48At4Kb) {
   EXPECT_EQ(VideoByte(256000), 5);
 }
 
+// Bank 16 is window position 256: after bank 1 (position 16, the bank
+// number unshifted) or bank 0 (256 cut to 8 bits) it is selected again
+// rather than taken for the bank already shown.
+TEST(PixelsGranularity, BankSixteenIsDrawnInItsOwnBank) {
+  for (const int16_t before : {int16_t{52}, int16_t{0}}) {  // row 52 is in bank 1, row 0 in bank 0
+    rvtest::BootFresh("gran4k");
+    SetPixelFormat(0);
+    SetVideoMode(0x107);  // 1280 x 1024 x 8: 20 banks
+    PutPixel(0, before, 3);
+    rvtest::StartRequestLog();
+    PutPixel(256, 819, 5);  // 1048576: bank 16
+    const auto moves = rvtest::LoggedOf(Request::VbeSetWindow);
+    ASSERT_EQ(moves.size(), 2u) << "after row " << before;
+    EXPECT_EQ(moves[0].B, 256u);
+    EXPECT_EQ(VideoByte(0x100000), 5);
+    EXPECT_EQ(VideoByte(0x10000 + 256), 0) << "drawn in bank 1";
+    EXPECT_EQ(VideoByte(256), 0) << "drawn in bank 0";
+  }
+}
+
 // Line 102 from x = 250 to 260 crosses from bank 0 into bank 1.
 class PixelsAcrossBanks : public Pixels {
  protected:

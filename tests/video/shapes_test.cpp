@@ -110,6 +110,29 @@ TEST_F(ShapesTest, FillBoxTakesCornersInAnyOrder) {
   EXPECT_EQ(PaintedPoints(0, 0, 12, 12), expected);
 }
 
+// Row 200, checked too, is the first row of page 1.
+TEST_F(ShapesTest, FillBoxIsClippedAtEveryEdge) {
+  struct Case {
+    int16_t X1, Y1, X2, Y2;
+    int Left, Top, Right, Bottom;  // what is filled
+  };
+  const Case cases[] = {
+      {-5, -7, 3, 2, 0, 0, 3, 2},
+      {316, 190, 400, 205, 316, 190, 319, 199},
+      {10, 197, 12, 32767, 10, 197, 12, 199},
+      {-32768, -32768, 32767, 32767, 0, 0, 319, 199},
+  };
+  for (const Case& c : cases) {
+    ClearScreen(0);
+    FillBox(c.X1, c.Y1, c.X2, c.Y2, Ink);
+    std::vector<Point> expected;
+    for (int y = c.Top; y <= c.Bottom; ++y)
+      for (int x = c.Left; x <= c.Right; ++x) expected.push_back({x, y});
+    EXPECT_EQ(PaintedPoints(0, 0, 319, 200), expected)
+        << "box (" << c.X1 << "," << c.Y1 << ")-(" << c.X2 << "," << c.Y2 << ")";
+  }
+}
+
 TEST_F(ShapesTest, SpansAreClippedToTheTarget) {
   struct SpanCase {
     int16_t Y, Xa, Xb;

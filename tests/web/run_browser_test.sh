@@ -7,12 +7,17 @@
 #                                 against the browser build's installed
 #                                 package (example_check.mjs)
 #   run_browser_test.sh bricks    examples/bricks the same way (bricks_check.mjs)
+#   run_browser_test.sh playground GFXSH
+#                                 the playground, against the native GFXSH's
+#                                 headless shots (playground_check.mjs)
 #
+# Arguments after the first go to the check, after the page's address.
 # Exits 77, a skip, when emscripten, Chromium or Node.js is not installed.
 set -euo pipefail
 root="$(cd "${BASH_SOURCE[0]%/*}/../.." && pwd)"
 build="$root/build-web"
 what="${1:-game}"
+shift || true
 
 for tool in em++ emcmake chromium node npm; do
   if ! command -v "$tool" >/dev/null 2>&1; then
@@ -48,7 +53,8 @@ case "$what" in
   game) site="$build/site" check=browser_check.mjs ;;
   example) build_example first; site="$build/example-first/site" check=example_check.mjs ;;
   bricks) build_example bricks; site="$build/example-bricks/site" check=bricks_check.mjs ;;
-  *) echo "run_browser_test.sh: game, example or bricks, not '$what'" >&2; exit 2 ;;
+  playground) site="$build/site" check=playground_check.mjs ;;
+  *) echo "run_browser_test.sh: game, example, bricks or playground, not '$what'" >&2; exit 2 ;;
 esac
 
 log="$(mktemp)"
@@ -67,4 +73,4 @@ if [ -z "$url" ]; then
   cat "$log" >&2
   exit 1
 fi
-node "$root/tests/web/$check" "$url"
+node "$root/tests/web/$check" "$url" "$@"
