@@ -63,7 +63,7 @@ void LiveInput::WaitForInput() {
     // An input that cannot be waited for (the browser page's lines) has
     // nothing yet: the machine runs on to its next retrace, where the page
     // gets its turn, instead of asking again at every poll.
-    machine::Poll(std::max(machine::PollCost, NanosecondsToNextRetrace()), true);
+    machine::Poll(std::max(machine::PollCost, NanosecondsToNextRetrace()), machine::Waiting::Retrace);
   } else if (got == 0 || errno != EINTR) {
     ended_ = true;  // a read error ends the input as getline's failure would
   }
