@@ -7,6 +7,7 @@
 #include "bench/peer_sdl.h"
 #include "bench/pictures.h"
 #include "gfx/rotated_sprites.h"
+#include "retrovga/prepared_sprite.h"
 #include "video/sprites.h"
 
 namespace bench {
@@ -128,6 +129,29 @@ Case KeyedSpriteCase(const Target& target) {
           }};
 }
 
+// The keyed disc prepared once, against SDL's RLE blit, which prepares its
+// surface the same way.
+Case PreparedSpriteCase(const Target& target) {
+  return {target.Label("PutPreparedSprite/64x64keyed"), [target] {
+            const uint32_t key = allegro::MaskColour(target.BytesPerPixel);
+            const Picture picture = DiscPicture(SpriteSize, SpriteSize, target.BytesPerPixel, key);
+            CaseSetup setup;
+            auto prepared = std::make_shared<rv::PreparedSprite>();
+            setup.Project = BootedProjectSide(target, [prepared] { rv::PutPreparedSprite(*prepared, SpriteX, SpriteY); });
+            // In the pixel format of the mode the side has just set.
+            *prepared = rv::PrepareSprite(*ProjectSprite(picture), static_cast<int32_t>(key));
+            auto source = sdl::FromPicture(picture);
+            sdl::SetColourKey(*source, key);
+            sdl::EnableRle(*source);
+            auto surface = sdl::Create(target.Width, target.Height, target.BytesPerPixel);
+            setup.Peers.push_back(sdl::SdlSide("sdl-rle", surface, [surface, source] {
+              sdl::Blit(*source, *surface, SpriteX, SpriteY);
+            }, target.Background()));
+            setup.MinChanged = setup.MaxChanged = CountNotKey(picture, key);
+            return setup;
+          }};
+}
+
 constexpr int16_t TurnDegrees = 30;
 constexpr float TurnScale = 1.5f;
 
@@ -159,6 +183,7 @@ void AddSpriteCases(std::vector<Case>& cases) {
   for (const Target& target : {Screen640x480x8, Screen640x480x32}) {
     cases.push_back(OpaqueSpriteCase(target));
     cases.push_back(KeyedSpriteCase(target));
+    cases.push_back(PreparedSpriteCase(target));
   }
   for (const Target& target : {Screen640x480x8, Screen640x480x32}) cases.push_back(RotatedSpriteCase(target));
 }

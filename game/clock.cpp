@@ -1,6 +1,7 @@
 // The clock, the end of a game and the replay prompt.
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "game/game_state.h"
 #include "game/mines.h"
@@ -25,7 +26,7 @@ void RunEndOfFrameTests() {
   // Only mines count: flags on safe squares neither help nor hurt.
   if (Game.MineCount <= Game.FlaggedMineCount) Game.Won = 1;
   if (Game.Won == 1) {
-    PrintText(1, 20, "you did it in:" + NumberText(Game.ElapsedSeconds), TextColour, NoBackground);
+    PrintText(1, 20, std::string("you did it in:").append(NumberText(Game.ElapsedSeconds).View()), TextColour, NoBackground);
     Game.InputFrozen = 1;
   }
 }

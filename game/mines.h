@@ -1,8 +1,10 @@
 // The mine game: start-up, the frame loop, the field and its rules, the
 // clock and the replay prompt. Everything works on the one GameState.
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 // The program: games one after another until the player answers "n".
 void MinesProgram();
@@ -41,5 +43,15 @@ void RunEndOfFrameTests();
 // to the text screen and ends the program.
 void AskPlayAgain();
 
-// A number as the game prints it: a blank (or the minus sign) and the digits.
-std::string NumberText(int32_t value);
+// A number as the game prints it: a blank (or the minus sign) and the
+// digits, held in place: the squares' counts are drawn every frame, and a
+// string each would be most of the frame's work.
+class NumberText {
+ public:
+  explicit NumberText(int32_t value);
+  std::string_view View() const { return {text_.data(), length_}; }
+
+ private:
+  std::array<char, 12> text_{};  // a sign or blank and up to ten digits
+  size_t length_ = 0;
+};

@@ -1,5 +1,6 @@
 // One square per call: the pointer, the "f" key and the left button, the
 // drawing of the square, and openings that spread from empty squares.
+#include <charconv>
 #include <string>
 
 #include "game/field_walk.h"
@@ -69,7 +70,7 @@ void UpdateCell(int16_t c, int16_t r, int16_t px, int16_t py) {
   // The text's leading blank falls left of the square and draws nothing;
   // the digit lands in the flag letter's cell.
   if (cell.AdjacentMines > 0) {
-    PrintText(Coord(px - 6), Coord(py + 2), NumberText(cell.AdjacentMines), cell.AdjacentMines, NoBackground);
+    PrintText(Coord(px - 6), Coord(py + 2), NumberText(cell.AdjacentMines).View(), cell.AdjacentMines, NoBackground);
   }
   if (cell.HasMine == 1) DrawMineDisc(px, py, OpenedMineColour);
 }
@@ -81,7 +82,9 @@ void OpenFromNeighbours(int16_t c, int16_t r) {
   });
 }
 
-std::string NumberText(int32_t value) {
-  // std::to_string already puts the minus sign where the blank would go.
-  return value < 0 ? std::to_string(value) : " " + std::to_string(value);
+NumberText::NumberText(int32_t value) {
+  // The minus sign takes the blank's place.
+  char* digits = text_.data();
+  if (value >= 0) *digits++ = ' ';
+  length_ = static_cast<size_t>(std::to_chars(digits, text_.data() + text_.size(), value).ptr - text_.data());
 }

@@ -1,6 +1,5 @@
 #include "gfx/library_procs.h"
 
-#include <string>
 #include <utility>
 
 #include "gfx/library_state.h"
@@ -29,16 +28,16 @@ constexpr uint32_t UserFontCopyBytes = UserFontAreaBytes + 2;
 // loaded; from then on in a fresh copy of the user font from extended
 // memory, current only for this draw: the font that was current before comes
 // back, so no later text reads the released copy.
-void DrawInPrintFont(int16_t x, int16_t y, std::string_view zeroTerminated, int32_t foreground,
+void DrawInPrintFont(int16_t x, int16_t y, std::string_view text, int32_t foreground,
                      int32_t background) {
   if (Offscreen.UserFontLoaded == 0) {
-    DrawText(x, y, zeroTerminated, foreground, background);
+    DrawText(x, y, text, foreground, background);
     return;
   }
   const CurrentFont previous = Screen.CurrentFont;
   const platform::ConventionalBuffer copy(UserFontCopyBytes);
   if (!copy.Empty() && LoadUserFont(copy.Address())) SetUserFont(copy.Address().Offset, copy.Address().Segment);
-  DrawText(x, y, zeroTerminated, foreground, background);
+  DrawText(x, y, text, foreground, background);
   Screen.CurrentFont = previous;
 }
 
@@ -51,9 +50,9 @@ void CaptureSprite(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::span<uin
 void ShowSprite(int16_t x, int16_t y, std::span<const uint8_t> buffer) { PutSprite(x, y, buffer); }
 
 void PrintText(int16_t x, int16_t y, std::string_view text, int32_t foreground, int32_t background) {
-  std::string copy(text);
-  copy.push_back('\0');  // the video core reads up to a zero byte
-  DrawInPrintFont(x, y, copy, foreground, background);
+  // The video core stops at a zero byte or the end of the text, whichever
+  // comes first: no terminated copy is needed.
+  DrawInPrintFont(x, y, text, foreground, background);
 }
 
 void SetMouseCursorImage(std::span<const uint8_t> image) {

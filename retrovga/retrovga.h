@@ -33,4 +33,5 @@
 #include "retrovga/frame.h"
 #include "retrovga/input.h"
 #include "retrovga/picture.h"
+#include "retrovga/prepared_sprite.h"
 #include "retrovga/plain_args.h"

@@ -45,19 +45,6 @@ void ForEachDepthByte(PixelAddress at, Step step) {
 
 }  // namespace
 
-uint32_t PackColour(int32_t colour) {
-  const auto value = static_cast<uint32_t>(colour);
-  const uint32_t r = (value >> 16) & 0xFF, g = (value >> 8) & 0xFF, b = value & 0xFF;
-  switch (Screen.BitsPerPixel) {
-    case 8: return value & 0xFF;
-    // R keeps six bits: its bit 5 lands in bit 15 of the word.
-    case 15: return ((r & 0x3F) << 10 | (g & 0x1F) << 5 | (b & 0x1F)) & 0xFFFF;
-    case 16: return (r & 0x1F) << 11 | (g & 0x3F) << 5 | (b & 0x1F);
-    case 32: return value;
-    default: return 0;
-  }
-}
-
 int32_t UnpackPixel(uint32_t stored) {
   const uint32_t word = stored & 0xFFFF;
   switch (Screen.BitsPerPixel) {
@@ -66,19 +53,6 @@ int32_t UnpackPixel(uint32_t stored) {
     case 16: return static_cast<int32_t>((word >> 11) << 16 | ((word >> 5) & 0x3F) << 8 | (word & 0x1F));
     case 32: return static_cast<int32_t>(stored);
     default: return -1;
-  }
-}
-
-uint32_t FillValue(int32_t colour) {
-  // By the colour format, not the pixel size: the two differ only when the
-  // pixel format was not matched to the mode, and then the pattern still
-  // follows the colour.
-  const uint32_t stored = PackColour(colour);
-  switch (Screen.BitsPerPixel) {
-    case 8: return stored * 0x01010101u;
-    case 15:
-    case 16: return stored * 0x00010001u;
-    default: return stored;
   }
 }
 

@@ -94,15 +94,6 @@ bool BankSelected(uint16_t bank) {
   return bank == Screen.EmsCachedBank;
 }
 
-// The first BytesPerPixel bytes of a fill value, repeated to 32 bits.
-uint32_t PixelPattern(uint32_t fill) {
-  switch (Screen.BytesPerPixel) {
-    case 1: return (fill & 0xFF) * 0x01010101u;
-    case 2: return (fill & 0xFFFF) * 0x00010001u;
-    default: return fill;
-  }
-}
-
 // A fill value that does not repeat its pixel (a pixel format that does
 // not match the mode): the block rule inside one bank, where the run also
 // ends before the bank's last byte; pixel by pixel otherwise.
@@ -460,8 +451,6 @@ uint8_t* MoveCursor(BankCursor& cursor, const PixelAddress& at, uint32_t bytes) 
 
 // ---- Run operations --------------------------------------------------------------------
 
-bool FillRepeatsPixel(uint32_t fill) { return PixelPattern(fill) == fill; }
-
 void FillRun(BankCursor& cursor, PixelAddress start, uint32_t count, uint32_t fill) {
   const uint32_t bytes = count << Screen.PixelShift;
   if (!FillRepeatsPixel(fill)) {
@@ -475,6 +464,22 @@ void FillRun(BankCursor& cursor, PixelAddress start, uint32_t count, uint32_t fi
   ForEachBankPiece(start, bytes, false, true, [fill](uint8_t* to, uint32_t position, uint32_t length) {
     FillBytes(to, position, length, fill);
   });
+}
+
+void FillSpan(BankCursor& cursor, int16_t y, int16_t xa, int16_t xb, uint32_t fill, bool coveredByNext) {
+  const ClippedSpan span = ClipRow(y, std::min(xa, xb), std::max(xa, xb));
+  if (span.Count == 0) return;
+  const PixelAddress at = AddressOf(span.Left, y);
+  const uint32_t bytes = span.Count << Screen.PixelShift;
+  if (coveredByNext && CursorHolds(cursor, at, bytes)) return;
+  if (FillRepeatsPixel(fill)) {
+    if (uint8_t* to = CursorBytes(cursor, at, bytes)) {
+      FillPatternBytes(to, bytes, fill);
+      return;
+    }
+  }
+  // Crossing a bank, or a fill value that does not repeat its pixel.
+  FillRun(cursor, at, span.Count, fill);
 }
 
 void CopyRun(BankCursor& cursor, PixelAddress start, const uint8_t* source, uint32_t count) {
@@ -632,6 +637,27 @@ void CopyKeyedRows(BankCursor& cursor, PixelAddress start, const uint8_t* source
         }
       },
       [&](const PixelAddress& at, uint32_t row) { CopyKeyedRun(cursor, at, source + row * stride, count, key); });
+}
+
+void CopyEncodedRows(BankCursor& cursor, PixelAddress start, const EncodedRows& rows, uint32_t count,
+                     uint32_t rowCount, int32_t key) {
+  ForEachRowBlock(
+      cursor, start, count << Screen.PixelShift, rowCount,
+      [&](uint8_t* to, uint32_t first, uint32_t blockRows) {
+        // Locals, which the stores through byte pointers cannot alias.
+        const size_t pitch = Screen.BytesPerLine;
+        const size_t stride = rows.Stride;
+        const uint8_t* from = rows.Pixels + first * stride;
+        const uint32_t* rowEnd = rows.FirstRun + first + 1;
+        const DrawnRun* run = rows.Runs + rows.FirstRun[first];
+        for (uint32_t row = 0; row < blockRows; ++row, to += pitch, from += stride, ++rowEnd) {
+          for (const DrawnRun* end = rows.Runs + *rowEnd; run < end; ++run)
+            CopyBytes(to + run->Offset, from + run->Offset, run->Bytes);
+        }
+      },
+      [&](const PixelAddress& at, uint32_t row) {
+        CopyKeyedRun(cursor, at, rows.Pixels + row * rows.Stride, count, key);
+      });
 }
 
 void FillRows(BankCursor& cursor, PixelAddress start, uint32_t count, uint32_t rows, uint32_t fill) {

@@ -244,9 +244,23 @@ inline bool InsideDrawingArea(int16_t x, int16_t y) {
 // whenever the fill value repeats the pixel, as it does when the pixel
 // format matches the mode.
 void FillRun(BankCursor& cursor, PixelAddress start, uint32_t count, uint32_t fill);
+// Columns min(xa, xb)..max(xa, xb) of row y clipped to the target, as
+// FillRun stores them: clip, address, the held-bank test and the store in
+// one call. With `coveredByNext` (the caller's next span stores over every
+// pixel of this one) the span is left out when storing it would select no
+// bank: nothing but time changes.
+void FillSpan(BankCursor& cursor, int16_t y, int16_t xa, int16_t xb, uint32_t fill, bool coveredByNext = false);
+// The first BytesPerPixel bytes of a fill value, repeated to 32 bits.
+inline uint32_t PixelPattern(uint32_t fill) {
+  switch (Screen.BytesPerPixel) {
+    case 1: return (fill & 0xFF) * 0x01010101u;
+    case 2: return (fill & 0xFFFF) * 0x00010001u;
+    default: return fill;
+  }
+}
 // Whether the fill value repeats its first pixel: then a run of whole rows
-// may be filled as one run.
-bool FillRepeatsPixel(uint32_t fill);
+// may be filled as one run. Inline: every span asks.
+inline bool FillRepeatsPixel(uint32_t fill) { return PixelPattern(fill) == fill; }
 // The pixels of `source`, as they are.
 void CopyRun(BankCursor& cursor, PixelAddress start, const uint8_t* source, uint32_t count);
 // The pixels of `source` except those equal to `key`, which leave the
@@ -256,6 +270,25 @@ void CopyKeyedRun(BankCursor& cursor, PixelAddress start, const uint8_t* source,
 // source + i x stride: CopyKeyedRun for each row, in order.
 void CopyKeyedRows(BankCursor& cursor, PixelAddress start, const uint8_t* source, size_t stride, uint32_t count,
                    uint32_t rows, int32_t key);
+// A sprite's rows encoded once as the runs of their drawn (not keyed)
+// pixels: row r's runs are Runs[FirstRun[r]] up to Runs[FirstRun[r + 1]],
+// each `Bytes` bytes from `Offset` of the row.
+struct DrawnRun {
+  uint32_t Offset;
+  uint32_t Bytes;
+};
+struct EncodedRows {
+  const uint8_t* Pixels;  // the source's first row; rows `Stride` bytes apart
+  size_t Stride;
+  const DrawnRun* Runs;
+  const uint32_t* FirstRun;
+};
+// CopyKeyedRows of the encoded source rows with the key they were encoded
+// for: rows inside a bank store their drawn runs without looking at the
+// keyed pixels; a row crossing a bank goes as a keyed run. The same bytes
+// and the same selections.
+void CopyEncodedRows(BankCursor& cursor, PixelAddress start, const EncodedRows& rows, uint32_t count,
+                     uint32_t rowCount, int32_t key);
 // `rows` runs of `count` pixels one pitch apart from `start`: FillRun for
 // each row, in order.
 void FillRows(BankCursor& cursor, PixelAddress start, uint32_t count, uint32_t rows, uint32_t fill);

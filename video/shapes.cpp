@@ -12,17 +12,6 @@ namespace {
 // Coordinates are 16-bit: sums such as x + radius wrap rather than widen.
 int16_t Wrap16(int32_t value) { return static_cast<int16_t>(value); }
 
-// With `coveredByNext` (the caller's next span stores over every pixel of
-// this one), the span is left out when storing it would select no bank:
-// nothing but time changes.
-inline void FillSpan(BankCursor& cursor, int16_t y, int16_t xa, int16_t xb, uint32_t fill, bool coveredByNext = false) {
-  const ClippedSpan span = ClipRow(y, std::min(xa, xb), std::max(xa, xb));
-  if (span.Count == 0) return;
-  const PixelAddress at = AddressOf(span.Left, y);
-  if (coveredByNext && CursorHolds(cursor, at, span.Count << Screen.PixelShift)) return;
-  FillRun(cursor, at, span.Count, fill);
-}
-
 // Whether the rows of the page follow each other without a gap, so that the
 // whole page is one run: the same bytes, cut at the same bank boundaries, as
 // row after row. Not when the row number would wrap at 16 bits or the run

@@ -31,10 +31,12 @@ TEST(GameClockTest, CountsUntilWonAndStopsAtTheLargestCount) {
 }
 
 TEST(GameClockTest, NumberTextHasABlankOrTheSign) {
-  EXPECT_EQ(NumberText(0), " 0");
-  EXPECT_EQ(NumberText(7), " 7");
-  EXPECT_EQ(NumberText(32767), " 32767");
-  EXPECT_EQ(NumberText(-12), "-12");
+  EXPECT_EQ(NumberText(0).View(), " 0");
+  EXPECT_EQ(NumberText(7).View(), " 7");
+  EXPECT_EQ(NumberText(32767).View(), " 32767");
+  EXPECT_EQ(NumberText(-12).View(), "-12");
+  EXPECT_EQ(NumberText(INT32_MIN).View(), "-2147483648");
+  EXPECT_EQ(NumberText(INT32_MAX).View(), " 2147483647");
 }
 
 // A field where (2, 2) is the only mine, already flagged: the first frame wins.

@@ -122,7 +122,7 @@ TEST_F(MinesRun, WonGameShowsTheSecondsItTook) {
   // field is flagged or open. Compare it with the text drawn on a clear page.
   SetDrawPage(0);
   ClearScreen(0);
-  PrintText(1, 20, "you did it in:" + NumberText(Game.ElapsedSeconds), 1, -1);
+  PrintText(1, 20, std::string("you did it in:").append(NumberText(Game.ElapsedSeconds).View()), 1, -1);
   int textPixels = 0;
   for (int y = 20; y < 28; ++y) {
     for (int x = 0; x < 320; ++x) {
