@@ -1,13 +1,14 @@
-// imgview: shows a BMP, GIF or PCX file centred in the smallest mode that
-// holds it (8-bit for palette pictures, direct colour for 24-bit BMP), waits
-// for a key (F12 keeps a PNG of the screen in the shots folder), and
-// returns to the text screen.
+// imgview: shows a picture centred in the smallest mode that holds it
+// (8-bit for palette pictures, direct colour for true colour), scaled down
+// when even the largest mode cannot hold it, waits for a key (F12 keeps a
+// PNG of the screen in the shots folder), and returns to the text screen.
 //
-//   imgview [host options] FILE [--mode WxHxD] [--save OUT]
+//   imgview [host options] FILE [--mode WxHxD] [--save OUT] [--readers]
 //
-// --mode picks the mode instead; --save writes the drawn screen as a BMP.
-// The file is read as what its first bytes say it is, whatever its name.
-// What the readers would not draw is turned away before any graphics.
+// Every kind rv::LoadPicture reads is shown, its kind named on standard
+// output. --mode picks the mode instead; --save writes the drawn screen as
+// a BMP; --readers draws through LoadBmp, LoadGif and LoadPcx, turning
+// away before any graphics what they would not draw.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -29,6 +30,7 @@
 #include "imagefiles/bmp_reader.h"
 #include "imagefiles/bmp_writer.h"
 #include "imagefiles/dac.h"
+#include "imagefiles/file_names.h"
 #include "imagefiles/gif_reader.h"
 #include "imagefiles/image_check.h"
 #include "imagefiles/pcx_reader.h"
@@ -36,6 +38,7 @@
 #include "machine/input.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "retrovga/picture.h"
 #include "video/screen_state.h"
 #include "video/shapes.h"
 #include "video/sprites.h"
@@ -55,6 +58,7 @@ struct Request {
   std::optional<ModeRequest> Mode;
   std::string SaveAs;
   std::string ShotsDir;
+  bool Readers = false;  // draw through the file readers
 };
 
 struct FixedMode {
@@ -101,6 +105,15 @@ ModeChoice ChooseMode(const ImageFacts& picture, std::span<const int16_t> depths
     for (const FixedMode& mode : std::views::reverse(kModes))
       if (Listed(mode.Width, mode.Height, depth)) return {&mode, depth};
   return {};
+}
+
+// A mode asked for by hand that the adapter does not list ends like every
+// other unusable option, before any mode is set.
+void RefuseUnlistedMode(const Request& request) {
+  if (!request.Mode || Listed(request.Mode->Width, request.Mode->Height, request.Mode->Depth)) return;
+  std::fprintf(stderr, "imgview: the adapter has no %dx%dx%d mode\n", request.Mode->Width, request.Mode->Height,
+               request.Mode->Depth);
+  platform::EndProgram(kUsageStatus);
 }
 
 void SetChosenMode(const Request& request, const ModeChoice& choice) {
@@ -197,10 +210,8 @@ void KeepScreenshot(const Request& request) {
     std::fprintf(stderr, "imgview: %s\n", error.c_str());
 }
 
-void ShowPicture(const Request& request, const ImageFacts& picture) {
-  const auto depths = picture.TrueColour ? std::span<const int16_t>(kDirectDepths) : kPaletteDepths;
-  SetChosenMode(request, ChooseMode(picture, depths));
-  Draw(request, picture);
+// --save, then keys until one that is not F12.
+void SaveAndWait(const Request& request) {
   if (!request.SaveAs.empty()) {
     std::string name = request.SaveAs;
     SaveBmp(name);
@@ -208,6 +219,71 @@ void ShowPicture(const Request& request, const ImageFacts& picture) {
   const std::string f12 = machine::KeyText("f12");
   while (platform::WaitKey() == f12) KeepScreenshot(request);
   RestoreTextMode();
+}
+
+void ShowThroughReaders(const Request& request, const ImageFacts& picture) {
+  const auto depths = picture.TrueColour ? std::span<const int16_t>(kDirectDepths) : kPaletteDepths;
+  SetChosenMode(request, ChooseMode(picture, depths));
+  Draw(request, picture);
+  SaveAndWait(request);
+}
+
+// The image shrunk to fit width x height, its shape kept: each new pixel
+// the average of the source pixels it covers (true colour), or the one at
+// its centre (palette indices and see-through marks, which do not average).
+rv::DecodedImage ScaledToFit(const rv::DecodedImage& image, int width, int height) {
+  const double scale = std::min(double(width) / image.Width, double(height) / image.Height);
+  rv::DecodedImage scaled = image;
+  scaled.Width = std::max(1, static_cast<int>(image.Width * scale));
+  scaled.Height = std::max(1, static_cast<int>(image.Height * scale));
+  const size_t channels = image.Indexed ? 1 : 3;
+  scaled.Samples.assign(size_t(scaled.Width) * size_t(scaled.Height) * channels, 0);
+  if (!image.Transparent.empty()) scaled.Transparent.assign(size_t(scaled.Width) * size_t(scaled.Height), 0);
+  const auto span = [](int k, int to, int from) {
+    return std::pair<int, int>{int(int64_t{k} * from / to), std::max(int(int64_t{k} * from / to) + 1, int(int64_t{k + 1} * from / to))};
+  };
+  for (int y = 0; y < scaled.Height; ++y) {
+    const auto [top, bottom] = span(y, scaled.Height, image.Height);
+    for (int x = 0; x < scaled.Width; ++x) {
+      const auto [left, right] = span(x, scaled.Width, image.Width);
+      const size_t to = size_t(y) * size_t(scaled.Width) + size_t(x);
+      const size_t centre = size_t((top + bottom) / 2) * size_t(image.Width) + size_t((left + right) / 2);
+      if (!scaled.Transparent.empty()) scaled.Transparent[to] = image.Transparent[centre];
+      if (image.Indexed) {
+        scaled.Samples[to] = image.Samples[centre];
+        continue;
+      }
+      for (size_t c = 0; c < 3; ++c) {
+        uint32_t sum = 0;
+        for (int sy = top; sy < bottom; ++sy)
+          for (int sx = left; sx < right; ++sx) sum += image.Samples[3 * (size_t(sy) * size_t(image.Width) + size_t(sx)) + c];
+        const auto count = static_cast<uint32_t>((bottom - top) * (right - left));
+        scaled.Samples[3 * to + c] = static_cast<uint8_t>((sum + count / 2) / count);
+      }
+    }
+  }
+  return scaled;
+}
+
+ImageFacts FactsOf(const rv::DecodedImage& image) {
+  ImageFacts facts;
+  facts.Width = image.Width;
+  facts.Height = image.Height;
+  facts.TrueColour = !image.Indexed;
+  return facts;
+}
+
+// The picture in the mode's pixel format, centred over black; see-through
+// pixels show the black.
+void ShowDecoded(const Request& request, const rv::DecodedImage& image) {
+  const ImageFacts facts = FactsOf(image);
+  SetChosenMode(request, ChooseMode(facts, image.Indexed ? kPaletteDepths : std::span<const int16_t>(kDirectDepths)));
+  const rv::Picture picture = rv::MakePicture(image);
+  if (picture.HasPalette && Library.PixelFormatCode == 0) rv::UsePalette(picture);
+  const Placement place = Centre(facts);
+  FillAround({0, 0, 0, 0});
+  rv::DrawPicture(picture, place.X, place.Y);
+  SaveAndWait(request);
 }
 
 std::optional<ModeRequest> ParseMode(const std::string& text) {
@@ -225,6 +301,10 @@ bool TakeOwnOptions(std::vector<const char*>& arguments, Request& request, std::
   std::vector<const char*> rest;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string arg = arguments[i];
+    if (arg == "--readers") {
+      request.Readers = true;
+      continue;
+    }
     const bool mode = arg == "--mode" || arg.starts_with("--mode=");
     const bool save = arg == "--save" || arg.starts_with("--save=");
     if (!mode && !save) {
@@ -236,6 +316,10 @@ bool TakeOwnOptions(std::vector<const char*>& arguments, Request& request, std::
     else if (i + 1 < arguments.size()) value = arguments[++i];
     if (value.empty()) {
       error = "option " + arg.substr(0, arg.find('=')) + " needs a value";
+      return false;
+    }
+    if (save && std::filesystem::is_directory(value)) {
+      error = "option --save names a file to write, and " + value + " is a folder";
       return false;
     }
     if (save) request.SaveAs = value;
@@ -256,19 +340,23 @@ int Usage(const std::string& error) {
 
 const host::AppHelp kHelp{
     .Name = "imgview",
-    .Arguments = "FILE [--mode WxHxD] [--save OUT]",
-    .Summary = "Shows a picture centred in the smallest mode that holds it until a key; F12\n"
-               "writes a PNG of the screen to the shots folder. --mode picks the mode, --save\n"
-               "writes the drawn screen as a BMP file.\n"
+    .Arguments = "FILE [--mode WxHxD] [--save OUT] [--readers]",
+    .Summary = "Shows a picture centred in the smallest mode that holds it until a key, scaled\n"
+               "down when the largest mode is too small; F12 writes a PNG of the screen to the\n"
+               "shots folder. --mode picks the mode, --save writes the drawn screen as a BMP\n"
+               "file. The file's kind is named on standard output.\n"
                "\n"
-               "Shown: uncompressed 4- and 8-bit BMP (in an 8-bit mode) and 24-bit BMP (in a\n"
-               "32-, else 16- or 15-bit mode) with a Windows header; GIF87a with a global\n"
-               "colour table only; 8-bit PCX.\n"
-               "Refused, with a line on standard error: compressed BMP (RLE4, RLE8, bit\n"
-               "fields, JPEG, PNG), 1-, 16- and 32-bit BMP, OS/2 BMP, top-down BMP, GIF89a,\n"
-               "GIF with a local colour table, PCX of other than 8 bits in one plane.",
-    .Examples = {"imgview photo.bmp", "imgview --mode 640x480x8 --save copy.bmp logo.pcx",
-                 "imgview --headless --script keys.txt --shots out picture.gif"},
+               "Shown: BMP of every depth and compression (RLE4, RLE8, bit fields, OS/2), GIF87a\n"
+               "and GIF89a (the first image), PCX of 1, 8 and 24 bits, PNG of every kind, JPEG\n"
+               "(baseline and progressive); palette pictures in an 8-bit mode, others in a 32-,\n"
+               "else 16- or 15-bit mode.\n"
+               "\n"
+               "--readers draws through the library's file readers instead, which show\n"
+               "uncompressed 4-, 8- and 24-bit BMP with a Windows header, GIF87a with a global\n"
+               "colour table only and 8-bit PCX, and refuse the rest with a line on standard\n"
+               "error.",
+    .Examples = {"imgview photo.jpg", "imgview --mode 640x480x8 --save copy.bmp logo.pcx",
+                 "imgview --readers --headless --script keys.txt --shots out picture.gif"},
 };
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
@@ -285,13 +373,60 @@ std::string RefusalOf(const ImageFacts& picture, const Request& request) {
 }
 
 void ShowOrRefuse(const Request& request, const ImageFacts& picture) {
+  RefuseUnlistedMode(request);
   // Asked of the adapter, so only once it runs; still before any mode is set.
   if (picture.TrueColour && !request.Mode && !ChooseMode(picture, kDirectDepths).Mode) {
     std::fprintf(stderr, "imgview: %s is a 24-bit BMP, and the adapter has no 15-, 16- or 32-bit mode\n",
                  request.File.c_str());
     platform::EndProgram(kUsageStatus);
   }
-  ShowPicture(request, picture);
+  ShowThroughReaders(request, picture);
+}
+
+int RunThroughReaders(const host::HostOptions& options, const Request& request, const std::vector<uint8_t>& bytes) {
+  const auto picture = CheckImageFile(bytes);
+  if (!picture) return Usage(request.File + " is not a BMP, GIF or PCX file");
+  if (const std::string refusal = RefusalOf(*picture, request); !refusal.empty())
+    return Usage(request.File + " is " + refusal);
+  return host::RunWithOptions(options, [&] { ShowOrRefuse(request, *picture); });
+}
+
+// The largest mode listed in the picture's depths: a picture larger than
+// it is scaled down to fit, keeping its shape.
+std::pair<int, int> LargestScreen(const rv::DecodedImage& image, const Request& request) {
+  if (request.Mode) return {request.Mode->Width, request.Mode->Height};
+  const auto depths = image.Indexed ? kPaletteDepths : std::span<const int16_t>(kDirectDepths);
+  for (const int16_t depth : depths)
+    for (const FixedMode& mode : std::views::reverse(kModes))
+      if (Listed(mode.Width, mode.Height, depth)) return {mode.Width, mode.Height};
+  return {kModes[0].Width, kModes[0].Height};
+}
+
+void ShowOrRefuseDecoded(const Request& request, rv::DecodedImage image) {
+  RefuseUnlistedMode(request);
+  if (!image.Indexed && !request.Mode && !ChooseMode(FactsOf(image), kDirectDepths).Mode) {
+    std::fprintf(stderr, "imgview: %s is a %s, and the adapter has no 15-, 16- or 32-bit mode\n",
+                 request.File.c_str(), image.Kind.c_str());
+    platform::EndProgram(kUsageStatus);
+  }
+  const auto [width, height] = LargestScreen(image, request);
+  if (image.Width > width || image.Height > height) {
+    const int wasWidth = image.Width, wasHeight = image.Height;
+    image = ScaledToFit(image, width, height);
+    std::printf("imgview: %dx%d is larger than %dx%d: shown scaled down to %dx%d\n", wasWidth, wasHeight, width,
+                height, image.Width, image.Height);
+    std::fflush(stdout);
+  }
+  ShowDecoded(request, image);
+}
+
+int RunDecoded(const host::HostOptions& options, const Request& request, const std::vector<uint8_t>& bytes) {
+  std::string error;
+  rv::DecodedImage image = rv::DecodeImage(bytes, error);
+  if (!error.empty()) return Usage(request.File + ": " + error);
+  std::printf("imgview: %s: %s, %dx%d\n", request.File.c_str(), image.Kind.c_str(), image.Width, image.Height);
+  std::fflush(stdout);
+  return host::RunWithOptions(options, [&] { ShowOrRefuseDecoded(request, std::move(image)); });
 }
 
 }  // namespace
@@ -310,9 +445,6 @@ int main(int argc, char** argv) {
   request.ShotsDir = options.ShotsDir;
   // Checked here: the machine's open would create a missing file.
   if (!std::filesystem::is_regular_file(request.File)) return Usage("cannot read " + request.File);
-  const auto picture = CheckImageFile(ReadWholeFile(request.File));
-  if (!picture) return Usage(request.File + " is not a BMP, GIF or PCX file");
-  if (const std::string refusal = RefusalOf(*picture, request); !refusal.empty())
-    return Usage(request.File + " is " + refusal);
-  return host::RunWithOptions(options, [&] { ShowOrRefuse(request, *picture); });
+  const std::vector<uint8_t> bytes = ReadWholeFile(request.File);
+  return request.Readers ? RunThroughReaders(options, request, bytes) : RunDecoded(options, request, bytes);
 }

@@ -8,6 +8,7 @@
 
 #include "gfx/library_state.h"
 #include "imagefiles/bmp_header.h"
+#include "imagefiles/bmp_rows.h"
 #include "imagefiles/dac.h"
 #include "imagefiles/file_names.h"
 #include "imagefiles/stop.h"
@@ -65,9 +66,6 @@ struct RowLayout {
   int64_t Stride = 0;
   size_t StoredBytes = 0;  // what one row draws from
 };
-
-// Rows padded to a multiple of 4 bytes, as every writer stores them.
-int64_t StandardRowBytes(int16_t width, uint16_t bits) { return (int64_t{width} * bits + 31) / 32 * 4; }
 
 // The stride from the file's length counts whatever follows the pixels (an
 // embedded colour profile) as row padding and shears the picture. So when
@@ -128,10 +126,7 @@ void ConvertRowAs(std::span<const uint8_t> stored, uint16_t bits, int16_t format
   } else if (bits == 8) {
     StoreOutputPixels<Size>(row, width, [&](size_t k) { return indexed(stored[k]); });
   } else {
-    // Four-bit rows hold the left pixel in the high half of each byte.
-    StoreOutputPixels<Size>(row, width, [&](size_t k) {
-      return indexed(static_cast<uint8_t>(k % 2 == 0 ? stored[k / 2] >> 4 : stored[k / 2] & 0x0F));
-    });
+    StoreOutputPixels<Size>(row, width, [&](size_t k) { return indexed(BmpIndexAt<4>(stored, k)); });
   }
 }
 

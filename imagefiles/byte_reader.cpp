@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "imagefiles/stop.h"
 
 namespace {
 
@@ -27,12 +26,6 @@ ByteReader MemoryReader(std::span<const uint8_t> bytes) {
   reader.HeldBytes = reader.Length;
   reader.HeldToEnd = true;
   return reader;
-}
-
-ByteReader OpenImageFile(const std::string& name) {
-  const platform::FileHandle file = platform::FileOpen(name);
-  if (file == platform::NoFile) EndForFileError("Cannot open " + name);
-  return FileReader(file);
 }
 
 void CloseReader(ByteReader& reader) {

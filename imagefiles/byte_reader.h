@@ -13,7 +13,6 @@
 #pragma once
 #include <cstdint>
 #include <span>
-#include <string>
 #include <vector>
 
 #include "platform/files.h"
@@ -36,9 +35,6 @@ struct ByteReader {
 // A reader over an open file, or over bytes in memory.
 ByteReader FileReader(platform::FileHandle file);
 ByteReader MemoryReader(std::span<const uint8_t> bytes);
-// Opens (or, as the platform does, creates) the named file; a name the file
-// system refuses ends the program with an error message.
-ByteReader OpenImageFile(const std::string& name);
 void CloseReader(ByteReader& reader);
 
 // Fills `into` from `offset` on, zeros past the end; leaves Position after

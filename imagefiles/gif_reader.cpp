@@ -13,16 +13,8 @@
 
 namespace {
 
-constexpr uint16_t kMaxCodeSize = 12;
-constexpr uint8_t kMaxRootSize = kMaxCodeSize - 1;
 constexpr uint8_t kExtensionIntroducer = 0x21;
 constexpr uint8_t kImageSeparator = 0x2C;
-
-void ResetCodeWidth(LzwDecoder& decoder, uint8_t rootSize) {
-  decoder.NextCode = decoder.FirstFree;
-  decoder.CodeSize = static_cast<uint16_t>(rootSize + 1);
-  decoder.Mask = static_cast<uint16_t>((1u << decoder.CodeSize) - 1);
-}
 
 // The pixels in output order, a piece of a row at a time.
 void Emit(GifOutput& output, std::span<const uint16_t> pixels) {
@@ -36,40 +28,6 @@ void Emit(GifOutput& output, std::span<const uint16_t> pixels) {
     output.X += static_cast<int32_t>(inRow);
     pixels = pixels.subspan(inRow);
     if (output.X == output.Right) NextGifRow(output);
-  }
-}
-
-// The pixels of `code`, first to last. False when its chain would not fit
-// the stack (a table that loops or runs on through stale entries): the
-// image then ends as for a code beyond the table.
-bool EmitString(LzwDecoder& decoder, GifOutput& output, uint16_t code) {
-  // Filled from the top down, so that the string reads forwards from
-  // `start`; slot 0 is left for the first pixel of the longest chain.
-  size_t start = decoder.Stack.size();
-  uint16_t cur = code;
-  if (code == decoder.NextCode) {
-    cur = decoder.OldCode;
-    decoder.Stack[--start] = decoder.FirstChar;
-  }
-  while (cur >= decoder.FirstFree) {
-    if (start == 1) return false;
-    decoder.Stack[--start] = decoder.Suffix[cur];
-    cur = decoder.Prefix[cur];
-  }
-  decoder.FirstChar = cur;
-  decoder.Stack[--start] = cur;
-  Emit(output, std::span(decoder.Stack).subspan(start));
-  return true;
-}
-
-void AddTableEntry(LzwDecoder& decoder) {
-  if (decoder.NextCode >= LzwTableSize) return;  // full: codes stay 12 bits until a clear code
-  decoder.Prefix[decoder.NextCode] = decoder.OldCode;
-  decoder.Suffix[decoder.NextCode] = decoder.FirstChar;
-  ++decoder.NextCode;
-  if (decoder.NextCode > decoder.Mask && decoder.CodeSize < kMaxCodeSize) {
-    ++decoder.CodeSize;
-    decoder.Mask = static_cast<uint16_t>(decoder.Mask * 2 + 1);
   }
 }
 
@@ -89,6 +47,13 @@ std::vector<uint8_t> ReadScreenDescriptor(ByteReader& file, uint8_t& background)
   return table;
 }
 
+// The decoder's pieces go to the output rows.
+struct OutputSink {
+  GifOutput& Output;
+  void Put(std::span<const uint16_t> pixels) { Emit(Output, pixels); }
+  bool Done() const { return Output.RowsDone; }
+};
+
 // Skips extensions up to the first image descriptor. At the file's end the
 // lengths read as 0, so the walk always ends.
 void SkipToImage(ByteReader& file) {
@@ -107,36 +72,6 @@ void LoadGlobalTable(const std::vector<uint8_t>& table) {
   platform::OutPort(platform::PortDacWriteIndex, 0);
   for (const uint8_t component : table) platform::OutPort(platform::PortDacData, static_cast<uint8_t>(component / 4));
 }
-
-}  // namespace
-
-bool NextDataBlock(LzwDecoder& decoder, ByteReader& file) {
-  const uint8_t length = NextByte(file);
-  const uint32_t got = length == 0 ? 0 : ReadNext(file, std::span(decoder.Block).first(length));
-  // A sub-block cut by the file's end gives only the bytes it holds.
-  decoder.BlockLength = static_cast<uint16_t>(got);
-  decoder.BlockPosition = 1;
-  if (got == 0) decoder.DataEnded = true;
-  return got != 0;
-}
-
-uint16_t NextCode(LzwDecoder& decoder, ByteReader& file) {
-  if (decoder.BitsLeft == 0) {
-    decoder.CurrentByte = NextDataByte(decoder, file);
-    decoder.BitsLeft = 8;
-  }
-  // Codes are packed least significant bit first.
-  uint32_t value = decoder.CurrentByte >> (8 - decoder.BitsLeft);
-  while (decoder.BitsLeft < decoder.CodeSize) {
-    decoder.CurrentByte = NextDataByte(decoder, file);
-    value |= uint32_t{decoder.CurrentByte} << decoder.BitsLeft;
-    decoder.BitsLeft = static_cast<uint8_t>(decoder.BitsLeft + 8);
-  }
-  decoder.BitsLeft = static_cast<uint8_t>(decoder.BitsLeft - decoder.CodeSize);
-  return static_cast<uint16_t>(value & decoder.Mask);
-}
-
-namespace {
 
 // Once the output is past the image's bottom row, or past the last row of
 // the target (and the 16-bit coordinates), data that goes on can draw
@@ -169,39 +104,9 @@ void NextGifRow(GifOutput& output) {
   output.RowsDone = output.Y >= output.MaxY || NoRowLeftToDraw(output);
 }
 
-namespace {
-
-void DecodeCodes(LzwDecoder& decoder, GifOutput& output, ByteReader& file, uint8_t rootSize) {
-  // A larger root leaves no room for codes of at most 12 bits.
-  if (rootSize > kMaxRootSize) return;
-  decoder.ClearCode = static_cast<uint16_t>(1u << rootSize);
-  decoder.EndCode = static_cast<uint16_t>(decoder.ClearCode + 1);
-  decoder.FirstFree = static_cast<uint16_t>(decoder.ClearCode + 2);
-  ResetCodeWidth(decoder, rootSize);
-  for (;;) {
-    uint16_t code = NextCode(decoder, file);
-    if (decoder.DataEnded || code == decoder.EndCode) return;
-    if (code == decoder.ClearCode) {
-      ResetCodeWidth(decoder, rootSize);
-      code = NextCode(decoder, file);
-      if (decoder.DataEnded) return;
-      // Drawn as it is, without a range test.
-      decoder.OldCode = code;
-      decoder.FirstChar = code;
-      Emit(output, {&code, 1});
-    } else {
-      if (code > decoder.NextCode || !EmitString(decoder, output, code)) return;
-      AddTableEntry(decoder);
-      decoder.OldCode = code;
-    }
-    if (code == decoder.EndCode || output.RowsDone) return;
-  }
-}
-
-}  // namespace
-
 void DecodeGifImage(LzwDecoder& decoder, GifOutput& output, ByteReader& file, uint8_t rootSize) {
-  DecodeCodes(decoder, output, file, rootSize);
+  OutputSink sink{output};
+  DecodeLzw(decoder, file, rootSize, sink);
   FlushPixels(output.Pixels);
 }
 

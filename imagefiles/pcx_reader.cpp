@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "imagefiles/dac.h"
-#include "imagefiles/file_names.h"
 #include "imagefiles/decoded_pixels.h"
+#include "imagefiles/file_names.h"
+#include "imagefiles/pcx_packets.h"
 #include "imagefiles/stop.h"
 #include "video/framebuffer.h"
 #include "video/screen_state.h"
@@ -21,7 +22,6 @@ namespace {
 constexpr int64_t kHeaderBytes = 128;
 constexpr int64_t kPaletteBytes = 768;
 constexpr int64_t kTrailerBytes = kPaletteBytes + 1;
-constexpr uint8_t kRunFlag = 0xC0;
 constexpr int64_t kPlanesOffset = 65;
 
 struct PcxHeader {
@@ -98,20 +98,14 @@ void DrawPackets(ByteReader& file, const PcxHeader& header, int16_t x, int16_t y
   int32_t xx = 0;
   int32_t yy = 0;
   for (int64_t n = 0; n < packets; ++n) {
-    const uint8_t v = NextByte(file);
+    const PcxPacket packet = NextPcxPacket(file);
     const int32_t left = x + xx;
     const int32_t row = y + yy;
     // Screen positions beyond 16 bits are off every target: skipped rather than wrapped.
     const bool drawable = xx < screenBytesPerLine && std::in_range<int16_t>(left) && std::in_range<int16_t>(row);
-    if (v < kRunFlag) {
-      if (drawable) sink.Literal(left, row, v);
-      ++xx;
-    } else {
-      const int32_t count = v - kRunFlag;
-      const uint8_t colour = NextByte(file);
-      if (drawable) sink.Run(left, row, count, colour);
-      xx += count;
-    }
+    if (drawable && packet.Run) sink.Run(left, row, packet.Count, packet.Colour);
+    else if (drawable) sink.Literal(left, row, packet.Colour);
+    xx += packet.Count;
     // A run past the end of a row does not go on to the next one.
     if (xx >= header.BytesPerLine) {
       sink.EndRow(row);

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <span>
 #include <sstream>
 #include <system_error>
 #include <utility>
 
+#include "machine/profile_folders.h"
 #include "machine/text_file.h"
 
 namespace machine {
@@ -299,17 +301,39 @@ std::optional<Profile> ParseProfile(std::string_view text, std::string_view orig
   return profile;
 }
 
+namespace {
+
+std::optional<Profile> LoadProfileFile(std::string_view nameOrPath, const std::string& path, std::string& error) {
+  const auto text = ReadTextFile(path, kMaxProfileBytes,
+                                 "adapter profile '" + std::string(nameOrPath) + "' (" + path + ")", error);
+  if (!text) return std::nullopt;
+  return ParseProfile(*text, path, error);
+}
+
+}  // namespace
+
 std::optional<Profile> LoadProfile(std::string_view nameOrPath, std::string& error) {
   if (nameOrPath.empty()) {
     error = "no adapter profile named";
     return std::nullopt;
   }
   const bool isPath = nameOrPath.find('/') != std::string_view::npos || nameOrPath.ends_with(".profile");
-  const std::string path = isPath ? std::string(nameOrPath) : std::string(RV_PROFILE_DIR) + "/" + std::string(nameOrPath) + ".profile";
-  const auto text = ReadTextFile(path, kMaxProfileBytes,
-                                 "adapter profile '" + std::string(nameOrPath) + "' (" + path + ")", error);
-  if (!text) return std::nullopt;
-  return ParseProfile(*text, path, error);
+  if (isPath) return LoadProfileFile(nameOrPath, std::string(nameOrPath), error);
+  // The first folder that has the name; a file there that cannot be read
+  // is an error, not a reason to look further.
+  const std::string file = std::string(nameOrPath) + ".profile";
+  const std::vector<std::string> folders = ProfileFolders();
+  for (const std::string& folder : folders) {
+    const std::string path = folder + "/" + file;
+    std::error_code ignored;
+    if (std::filesystem::exists(path, ignored)) return LoadProfileFile(nameOrPath, path, error);
+  }
+  if (const auto text = BuiltInProfile(nameOrPath)) return ParseProfile(*text, "built-in " + file, error);
+  std::string searched;
+  for (const std::string& folder : folders) searched += (searched.empty() ? "" : ", ") + folder;
+  error = "no adapter profile '" + std::string(nameOrPath) + "' in " + searched + " (" + kProfilesVariable +
+          " names another folder)";
+  return std::nullopt;
 }
 
 }  // namespace machine

@@ -61,7 +61,9 @@ struct Profile {
   uint32_t XmsKB = 16384;          // 0: no XMS driver
 };
 
-// `nameOrPath` is a profile name (profiles/<name>.profile) or a file path.
+// `nameOrPath` is a profile name (<name>.profile in the first of
+// ProfileFolders() that has it, else the library's built-in copy) or a file
+// path.
 // On failure returns nothing and sets `error` to a one-line reason.
 std::optional<Profile> LoadProfile(std::string_view nameOrPath, std::string& error);
 // Parses profile text; `origin` names it in error messages.

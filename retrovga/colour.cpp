@@ -1,5 +1,7 @@
 #include "retrovga/colour.h"
 
+#include <algorithm>
+
 #include "imagefiles/dac.h"
 #include "video/framebuffer.h"
 #include "video/screen_state.h"
@@ -8,31 +10,99 @@ namespace rv {
 
 namespace {
 
-// 6-bit DAC component as 8 bits, as the display shows it.
-int Expand6(uint8_t c) { return (c << 2) | (c >> 4); }
+// Components widened as the display shows them.
+constexpr int Expand5(int c) { return (c << 3) | (c >> 2); }
+constexpr int Expand6(int c) { return (c << 2) | (c >> 4); }
 
-int32_t NearestDacEntry(uint8_t red, uint8_t green, uint8_t blue) {
-  int32_t best = 0;
-  int bestDistance = 0x7FFFFFFF;
-  for (int i = 0; i < 256; ++i) {
-    const DacColour entry = GetDacEntry(static_cast<uint8_t>(i));
-    const int dr = Expand6(entry.Red) - red, dg = Expand6(entry.Green) - green, db = Expand6(entry.Blue) - blue;
-    const int distance = dr * dr + dg * dg + db * db;
-    if (distance < bestDistance) best = i, bestDistance = distance;
+constexpr int Gap(int a, int b) { return a > b ? a - b : b - a; }
+
+// The stored component whose widened value is nearest to each 8-bit one;
+// the lower on a tie.
+template <int Bits>
+constexpr std::array<uint8_t, 256> NearestComponents() {
+  std::array<uint8_t, 256> nearest{};
+  for (int c = 0; c < 256; ++c) {
+    int best = 0;
+    for (int v = 1; v < (1 << Bits); ++v) {
+      const int widened = Bits == 5 ? Expand5(v) : Expand6(v);
+      const int bestWidened = Bits == 5 ? Expand5(best) : Expand6(best);
+      if (Gap(widened, c) < Gap(bestWidened, c)) best = v;
+    }
+    nearest[size_t(c)] = static_cast<uint8_t>(best);
+  }
+  return nearest;
+}
+
+constexpr std::array<uint8_t, 256> kNearest5 = NearestComponents<5>();
+constexpr std::array<uint8_t, 256> kNearest6 = NearestComponents<6>();
+
+int32_t Components(int red, int green, int blue) { return red << 16 | green << 8 | blue; }
+
+int SquaredDistance(const uint8_t* entry, int red, int green, int blue) {
+  const int dr = entry[0] - red, dg = entry[1] - green, db = entry[2] - blue;
+  return dr * dr + dg * dg + db * db;
+}
+
+// The nearest and farthest squared distance from `c` to [low, low + 7].
+int NearestAlong(int c, int low) { return c < low ? low - c : c > low + 7 ? c - low - 7 : 0; }
+int FarthestAlong(int c, int low) { return std::max(c - low, low + 7 - c); }
+
+}  // namespace
+
+PaletteLookup::PaletteLookup(const std::array<uint8_t, 768>& entries) : Entries(entries) {}
+
+uint32_t PaletteLookup::MakeCell(uint32_t cell) {
+  const int low[3] = {int(cell >> 10) * 8, int((cell >> 5) & 31) * 8, int(cell & 31) * 8};
+  std::array<int, 256> nearest{};
+  int bound = 0x7FFFFFFF;  // the least of the farthest distances: no colour of the cell is farther from its nearest
+  for (size_t i = 0; i < 256; ++i) {
+    int near = 0, far = 0;
+    for (size_t k = 0; k < 3; ++k) {
+      const int n = NearestAlong(Entries[3 * i + k], low[k]), f = FarthestAlong(Entries[3 * i + k], low[k]);
+      near += n * n, far += f * f;
+    }
+    nearest[i] = near;
+    bound = std::min(bound, far);
+  }
+  const auto start = static_cast<uint32_t>(Lists.size());
+  Lists.push_back(0);
+  for (size_t i = 0; i < 256; ++i)
+    if (nearest[i] <= bound) Lists.push_back(static_cast<uint16_t>(i)), ++Lists[start];
+  CellStart[cell] = start + 1;
+  return start;
+}
+
+uint8_t PaletteLookup::Nearest(uint8_t red, uint8_t green, uint8_t blue) {
+  const uint32_t cell = uint32_t{red} >> 3 << 10 | uint32_t{green} >> 3 << 5 | uint32_t{blue} >> 3;
+  const uint32_t start = CellStart[cell] != 0 ? CellStart[cell] - 1 : MakeCell(cell);
+  // Candidates in index order and a strict comparison: the lowest index among equals.
+  const uint16_t* list = Lists.data() + start;
+  auto best = static_cast<uint8_t>(list[1]);
+  int bestDistance = SquaredDistance(&Entries[3 * size_t{best}], red, green, blue);
+  for (uint32_t k = 2; k <= list[0]; ++k) {
+    const int distance = SquaredDistance(&Entries[3 * size_t{list[k]}], red, green, blue);
+    if (distance < bestDistance) best = static_cast<uint8_t>(list[k]), bestDistance = distance;
   }
   return best;
 }
 
-int32_t Components(int red, int green, int blue) { return red << 16 | green << 8 | blue; }
-
-}  // namespace
+std::array<uint8_t, 768> DacColours() {
+  std::array<uint8_t, 768> colours{};
+  for (size_t i = 0; i < 256; ++i) {
+    const DacColour entry = GetDacEntry(static_cast<uint8_t>(i));
+    colours[3 * i] = static_cast<uint8_t>(Expand6(entry.Red));
+    colours[3 * i + 1] = static_cast<uint8_t>(Expand6(entry.Green));
+    colours[3 * i + 2] = static_cast<uint8_t>(Expand6(entry.Blue));
+  }
+  return colours;
+}
 
 int32_t Rgb(uint8_t red, uint8_t green, uint8_t blue) {
   switch (Screen.BitsPerPixel) {
-    case 15: return Components(red >> 3, green >> 3, blue >> 3);
-    case 16: return Components(red >> 3, green >> 2, blue >> 3);
+    case 15: return Components(kNearest5[red], kNearest5[green], kNearest5[blue]);
+    case 16: return Components(kNearest5[red], kNearest6[green], kNearest5[blue]);
     case 32: return Components(red, green, blue);
-    default: return NearestDacEntry(red, green, blue);
+    default: return PaletteLookup(DacColours()).Nearest(red, green, blue);
   }
 }
 

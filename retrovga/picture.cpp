@@ -24,28 +24,26 @@ Picture Failed(std::string why) {
   return picture;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+// The file's bytes, no more of them than its header says the picture can
+// use: a sparse or padded file of a gigabyte is not read whole.
+bool ReadPictureFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
   const platform::FileHandle file = platform::FileOpenExisting(path);
   if (file == platform::NoFile) {
     error = "cannot open " + path;
     return false;
   }
   const int64_t length = platform::FileLength(file);
-  // Far beyond any picture the decoders accept, and not worth reading.
-  constexpr int64_t kMaxFileBytes = int64_t{1} << 30;
-  if (length < 0 || length > kMaxFileBytes) {
-    platform::FileClose(file);
-    error = length < 0 ? "cannot read " + path : path + " is too large";
-    return false;
+  constexpr int64_t kHeaderBytes = 1 << 16;
+  bytes.resize(static_cast<size_t>(std::clamp<int64_t>(length, 0, kHeaderBytes)));
+  bool read = length >= 0 && platform::FileRead(file, 0, bytes) == bytes.size();
+  if (read && length > kHeaderBytes) {
+    bytes.resize(static_cast<size_t>(BytesWorthReading(bytes, length)));
+    const std::span<uint8_t> rest = std::span(bytes).subspan(kHeaderBytes);
+    read = platform::FileRead(file, kHeaderBytes, rest) == rest.size();
   }
-  bytes.resize(static_cast<size_t>(length));
-  const uint32_t got = platform::FileRead(file, 0, bytes);
   platform::FileClose(file);
-  if (got != bytes.size()) {
-    error = "cannot read " + path;
-    return false;
-  }
-  return true;
+  if (!read) error = "cannot read " + path;
+  return read;
 }
 
 void PutSpriteHeader(std::vector<uint8_t>& buffer, int width, int height) {
@@ -66,7 +64,6 @@ uint32_t StoredRgb(const uint8_t* rgb, bool bmp24) {
   return bmp24 && Screen.BytesPerPixel == 4 ? stored | 0x20000000u : stored;
 }
 
-// Each distinct colour looked up once: in 8-bit modes a lookup reads the DAC.
 void ConvertIndexed(const DecodedImage& image, uint8_t* to, int bytesPerPixel) {
   if (bytesPerPixel == 1) {
     std::memcpy(to, image.Samples.data(), image.Samples.size());
@@ -82,15 +79,10 @@ void ConvertIndexed(const DecodedImage& image, uint8_t* to, int bytesPerPixel) {
 
 void ConvertRgb(const DecodedImage& image, uint8_t* to, int bytesPerPixel) {
   if (bytesPerPixel == 1) {
-    // Nearest DAC entries, remembered per colour: pictures hold few.
-    std::vector<std::pair<uint32_t, uint8_t>> known;
-    for (size_t k = 0; k < image.Samples.size(); k += 3, ++to) {
-      const uint8_t* rgb = &image.Samples[k];
-      const uint32_t key = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
-      auto found = std::find_if(known.begin(), known.end(), [key](const auto& entry) { return entry.first == key; });
-      if (found == known.end()) found = known.insert(known.end(), {key, static_cast<uint8_t>(StoredRgb(rgb, false))});
-      *to = found->second;
-    }
+    // The DAC read once; each pixel then costs a few comparisons.
+    PaletteLookup nearest(DacColours());
+    for (size_t k = 0; k < image.Samples.size(); k += 3, ++to)
+      *to = nearest.Nearest(image.Samples[k], image.Samples[k + 1], image.Samples[k + 2]);
     return;
   }
   for (size_t k = 0; k < image.Samples.size(); k += 3, to += bytesPerPixel)
@@ -121,9 +113,45 @@ bool VisiblePart(const Picture& picture, int& x, int& y, Rect& source) {
   return true;
 }
 
+// The pixels of row `row` of `source` that are not see-through, as runs:
+// `draw(first column, count)` for each, left to right.
+template <typename DrawRun>
+void OpaqueRuns(const Picture& picture, const Rect& source, int row, DrawRun draw) {
+  const uint8_t* transparent = picture.Transparent.data() + size_t(source.Y + row) * size_t(picture.Width);
+  for (int column = source.X, end = source.X + source.Width; column < end;) {
+    while (column < end && transparent[column]) ++column;
+    const int first = column;
+    while (column < end && !transparent[column]) ++column;
+    if (column > first) draw(first, column - first);
+  }
+}
+
+// A picture with see-through pixels: each opaque run of a row a sprite of
+// one row, drawn with the key as the whole would be.
+void DrawOpaque(const Picture& picture, int x, int y, const Rect& source) {
+  const auto pixelBytes = static_cast<size_t>(picture.BytesPerPixel);
+  std::vector<uint8_t> run;
+  for (int row = 0; row < source.Height; ++row) {
+    OpaqueRuns(picture, source, row, [&](int first, int count) {
+      run.resize(SpriteHeaderBytes + size_t(count) * pixelBytes);
+      PutSpriteHeader(run, count, 1);
+      const size_t from = SpriteHeaderBytes + (size_t(source.Y + row) * size_t(picture.Width) + size_t(first)) * pixelBytes;
+      std::memcpy(&run[SpriteHeaderBytes], &picture.Pixels[from], size_t(count) * pixelBytes);
+      PutSprite(static_cast<int16_t>(x + first - source.X), static_cast<int16_t>(y + row), run);
+    });
+  }
+}
+
 void Draw(const Picture& picture, int x, int y, Rect source, int32_t key) {
   if (!picture || picture.BytesPerPixel != Screen.BytesPerPixel) return;
   if (!VisiblePart(picture, x, y, source)) return;
+  if (!picture.Transparent.empty()) {
+    const int32_t savedKey = Screen.ColorKey;
+    SetTransparentColor(key);
+    DrawOpaque(picture, x, y, source);
+    SetTransparentColor(savedKey);
+    return;
+  }
   const auto pixelBytes = static_cast<size_t>(picture.BytesPerPixel);
   std::vector<uint8_t> part(SpriteHeaderBytes + size_t(source.Width) * size_t(source.Height) * pixelBytes);
   PutSpriteHeader(part, source.Width, source.Height);
@@ -145,16 +173,23 @@ constexpr int32_t kNoKey = -1;
 Picture LoadPicture(const std::string& path) {
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!ReadWholeFile(path, bytes, error)) return Failed(error);
+  if (!ReadPictureFile(path, bytes, error)) return Failed(error);
   const DecodedImage image = DecodeImage(bytes, error);
   if (!error.empty()) return Failed(path + ": " + error);
+  return MakePicture(image);
+}
+
+Picture MakePicture(const DecodedImage& image) {
   if (Screen.BytesPerPixel == 0 || Screen.BitsPerPixel == 0) return Failed("no graphics mode is set");
+  if (image.Width <= 0 || image.Height <= 0) return Failed("no pixels");
   Picture picture;
   picture.Width = image.Width;
   picture.Height = image.Height;
   picture.BytesPerPixel = Screen.BytesPerPixel;
   picture.HasPalette = image.Indexed;
   picture.Palette = image.Palette;
+  picture.Transparent = image.Transparent;
+  picture.Kind = image.Kind;
   picture.Pixels.resize(SpriteHeaderBytes + size_t(image.Width) * size_t(image.Height) * Screen.BytesPerPixel);
   PutSpriteHeader(picture.Pixels, image.Width, image.Height);
   uint8_t* to = picture.Pixels.data() + SpriteHeaderBytes;

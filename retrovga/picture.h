@@ -1,12 +1,15 @@
-// Pictures in memory: a BMP, GIF, PCX or PNG file read for the current
-// pixel format without drawing anything, and drawn whole or in parts, with
-// or without a colour key, inside the layer's clip rectangle.
+// Pictures in memory: a BMP, GIF, PCX, PNG or JPEG file read for the
+// current pixel format without drawing anything, and drawn whole or in
+// parts, with or without a colour key, inside the layer's clip rectangle;
+// the pixels the file marks see-through are left out.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "retrovga/decoders.h"
 
 namespace rv {
 
@@ -21,6 +24,8 @@ struct Picture {
   std::vector<uint8_t> Pixels;  // a sprite buffer: width - 1, height - 1, then the stored pixels
   bool HasPalette = false;     // an indexed file: Palette holds its colours
   std::array<uint8_t, 768> Palette{};  // 8-bit red, green, blue per entry
+  std::vector<uint8_t> Transparent;    // one a pixel, 1 where it is left out when drawn; empty: none is
+  std::string Kind;            // what the file was, in words ("8-bit RLE8 BMP")
   std::string Error;           // why it could not be loaded; empty when it was
 
   explicit operator bool() const { return Error.empty() && Width > 0; }
@@ -30,9 +35,11 @@ struct Picture {
 // modes an indexed file keeps its indices (UsePalette sets its colours) and
 // a true-colour file takes the nearest entries of the current DAC. Other
 // modes get each pixel's colour. The picture's Error says what went wrong:
-// the file cannot be read, its format is not one of the four, it is
-// damaged or too large; nothing ends the program.
+// the file cannot be read, its format is not one of the five, it is
+// damaged, cut short or too large; nothing ends the program.
 Picture LoadPicture(const std::string& path);
+// The same for an image already decoded.
+Picture MakePicture(const DecodedImage& image);
 
 // Sets DAC entries 0..255 to the picture's palette (6 bits a component).
 void UsePalette(const Picture& picture);

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "imagefiles/byte_reader.h"
+#include "imagefiles/file_names.h"
 #include "tests/imagefiles/image_files_support.h"
 #include "tests/support/request_log.h"
 

@@ -1,4 +1,5 @@
 // imgview run as a user runs it, under the headless host.
+#include "retrovga/decoders.h"
 #include "tests/imagefiles/image_files_support.h"
 #include "tests/imagefiles/bmp_fixture.h"
 #include "tests/support/png_read.h"
@@ -123,8 +124,8 @@ TEST_F(ImgviewTest, ThePaletteEntryNearestBlackSurroundsThePicture) {
   EXPECT_EQ(at(165, 104), 8);
 }
 
-// What the readers would refuse or draw nothing of is named on standard
-// error before any graphics: no screen, no shot.
+// With --readers, what the readers would refuse or draw nothing of is
+// named on standard error before any graphics: no screen, no shot.
 TEST_F(ImgviewTest, FilesTheReadersRefuseAreNamedBeforeAnyGraphics) {
   const Bytes picture = RandomPicture(8, 6, 2, 3);
   Bytes gifWithLocalTable = ReadFile(Make(8, 6, picture, "", "GIF87:plain.gif"));
@@ -166,7 +167,7 @@ TEST_F(ImgviewTest, FilesTheReadersRefuseAreNamedBeforeAnyGraphics) {
   WriteFile(Path("keys.txt"), Text("shot screen\nkey q\n"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.File);
-    const Outcome run = RunApp("imgview", "--headless --script " + Path("keys.txt") + " --shots " +
+    const Outcome run = RunApp("imgview", "--readers --headless --script " + Path("keys.txt") + " --shots " +
                                               dir_.Path().string() + " " + c.File);
     EXPECT_EQ(run.Status, 2);
     EXPECT_EQ(run.Errors.rfind("imgview: " + c.File + " is " + c.What, 0), 0u) << run.Errors;
@@ -175,7 +176,69 @@ TEST_F(ImgviewTest, FilesTheReadersRefuseAreNamedBeforeAnyGraphics) {
   }
   // A true-colour picture in an 8-bit mode chosen by hand would draw nothing.
   const std::string photo = Make(8, 6, picture, "-type TrueColor -compress None", "BMP3:photo.bmp");
-  EXPECT_EQ(Run(photo + " --mode 640x480x8"), 2);
+  EXPECT_EQ(Run("--readers " + photo + " --mode 640x480x8"), 2);
+}
+
+// Every everyday kind is shown centred, its kind named; the shot equals
+// the decoded picture (exactly at 32 bits, within the DAC's six bits in
+// 8-bit modes).
+TEST_F(ImgviewTest, EveryKindThePicturesReadIsShown) {
+  const Bytes picture = RandomPicture(30, 20, 100, 6);
+  const struct {
+    const char* Target;
+    const char* Options;
+    const char* Kind;
+    int Tolerance;
+  } cases[] = {
+      {"PNG24:p.png", "", "8-bit RGB PNG", 0},
+      {"JPEG:p.jpg", "-quality 95", "baseline JPEG", 0},
+      {"GIF:p.gif", "-colors 100", "GIF89a", 3},
+      {"BMP:p.bmp", "-type Palette -colors 100", "8-bit RLE8 BMP", 3},
+  };
+  WriteFile(Path("keys.txt"), Text("shot screen\nkey q\n"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Target);
+    const std::string file = Make(30, 20, picture, c.Options, c.Target);
+    const Outcome run = RunApp("imgview", "--headless --script " + Path("keys.txt") + " --shots " +
+                                              dir_.Path().string() + " " + file);
+    ASSERT_EQ(run.Status, 0) << run.Errors;
+    EXPECT_NE(run.Output.find(std::string(c.Kind) + ", 30x20"), std::string::npos) << run.Output;
+    std::string error;
+    const rv::DecodedImage image = rv::DecodeImage(ReadFile(file), error);
+    ASSERT_EQ(error, "");
+    machine::Picture png;
+    ASSERT_TRUE(ReadsPng(Path("screen.png"), png));
+    const int left = (png.Width - 30) / 2, top = (png.Height - 20) / 2;
+    for (int k = 0; k < 600; ++k) {
+      const uint8_t* expected = image.Indexed ? &image.Palette[3 * size_t(image.Samples[size_t(k)])] : &image.Samples[3 * size_t(k)];
+      const uint8_t* shown = &png.Rgb[3 * (size_t(top + k / 30) * size_t(png.Width) + size_t(left + k % 30))];
+      for (int i = 0; i < 3; ++i) ASSERT_LE(std::abs(shown[i] - expected[i]), c.Tolerance) << k;
+    }
+    fs::remove(Path("screen.png"));
+  }
+}
+
+TEST_F(ImgviewTest, APictureLargerThanEveryModeIsScaledDownAndSaysSo) {
+  const std::string file = Make(1700, 100, RandomPicture(1700, 100, 30, 2), "", "PNG24:wide.png");
+  const Outcome run = RunApp("imgview", "--headless " + file + " --save " + Path("out.bmp"));
+  ASSERT_EQ(run.Status, 0) << run.Errors;
+  EXPECT_NE(run.Output.find("shown scaled down to 1600x94"), std::string::npos) << run.Output;
+  EXPECT_EQ(SavedSize(Path("out.bmp")), (std::pair<int32_t, int32_t>{1600, 1200}));
+}
+
+// A folder to save into and a mode the adapter lacks end like every other
+// unusable option: one line, status 2, nothing written.
+TEST_F(ImgviewTest, AFolderToSaveIntoAndAMissingModeAreOneLine) {
+  const std::string file = Make(8, 6, RandomPicture(8, 6, 4, 1), "", "PNG24:small.png");
+  fs::create_directory(Path("folder"));
+  for (const std::string& arguments : {file + " --save " + Path("folder"), file + " --mode 1234x567x8",
+                                       "--readers " + file + " --mode 1234x567x8"}) {
+    const Outcome run = RunApp("imgview", "--headless " + arguments);
+    EXPECT_EQ(run.Status, 2) << arguments;
+    EXPECT_EQ(std::count(run.Errors.begin(), run.Errors.end(), '\n'), 1) << run.Errors;
+    EXPECT_EQ(run.Errors.rfind("imgview: ", 0), 0u) << run.Errors;
+  }
+  EXPECT_FALSE(fs::exists(Path("folder.bmp")));
 }
 
 }  // namespace

@@ -122,3 +122,27 @@ file(COPY ${bricks}/bricks.bmp DESTINATION ${WORK_DIR}/bricks_shared_run)
 run(${CMAKE_COMMAND} -E chdir ${WORK_DIR}/bricks_shared_run ${WORK_DIR}/bricks_shared
     --headless --script ${bricks}/bricks.script --shots .)
 run(${CMAKE_COMMAND} -E compare_files ${WORK_DIR}/bricks_shared_run/play.png ${bricks}/play.png)
+
+# The tree moved elsewhere finds its own profiles, from any working folder,
+# with RETROVGA_PROFILES unset: an installed program beside its share/, a
+# program on the shared libraries beside the library it loads. A profile
+# that only the moved tree holds proves which folder was read. A program
+# that reaches no folder of profiles at all still has the built-in ones.
+set(moved ${WORK_DIR}/moved)
+file(RENAME ${prefix} ${moved})
+file(COPY_FILE ${SOURCE_DIR}/profiles/vga.profile ${moved}/share/retrovga/profiles/onlymoved.profile)
+unset(ENV{RETROVGA_PROFILES})
+file(MAKE_DIRECTORY ${WORK_DIR}/elsewhere)
+function(run_elsewhere)
+  run(${CMAKE_COMMAND} -E chdir ${WORK_DIR}/elsewhere ${ARGN})
+endfunction()
+run_elsewhere(${moved}/bin/vesamodes --headless --adapter onlymoved)
+run_elsewhere(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${moved}/lib
+    ${WORK_DIR}/hello_shared --headless --adapter onlymoved --script ${example}/hello.script --shots shared_moved)
+expect_shot(${WORK_DIR}/elsewhere/shared_moved/hello.png)
+run_elsewhere(${CMAKE_COMMAND} -E env RETROVGA_PROFILES=${moved}/share/retrovga/profiles
+    ${WORK_DIR}/build/hello --headless --adapter onlymoved --script ${example}/hello.script --shots static_moved)
+expect_shot(${WORK_DIR}/elsewhere/static_moved/hello.png)
+run_elsewhere(${CMAKE_COMMAND} -E env RETROVGA_PROFILES=${WORK_DIR}/no_profiles_here
+    ${WORK_DIR}/build/hello --headless --adapter card2mb --script ${example}/hello.script --shots built_in)
+expect_shot(${WORK_DIR}/elsewhere/built_in/hello.png)

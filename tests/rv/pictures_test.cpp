@@ -1,6 +1,8 @@
 // rv::LoadPicture against the library's own readers: the same file drawn
 // by LoadBmp, LoadGif or LoadPcx and by DrawPicture leaves the same video
-// memory; PNG against ImageMagick's decode; the failures as values.
+// memory (in 15- and 16-bit modes pictures take the nearest colour where
+// LoadBmp cuts the low bits, so true colour is compared at 32 bits); PNG
+// against ImageMagick's decode; the failures as values.
 #include <gtest/gtest.h>
 
 #include "imagefiles/bmp_reader.h"
@@ -55,7 +57,6 @@ TEST_F(PictureTest, EveryReaderFormatGivesTheReadersPixels) {
       {"BMP3:p8.bmp", "-type Palette -colors 200 -compress None", 8, 200},
       {"BMP3:p4.bmp", "-type Palette -colors 16 -compress None", 8, 16},
       {"BMP3:t24.bmp", "-type TrueColor -compress None", 32, 500},
-      {"BMP3:t24.bmp", "-type TrueColor -compress None", 16, 500},
       {"BMP3:p8.bmp", "-type Palette -colors 200 -compress None", 32, 200},
       {"GIF87:p.gif", "-colors 100", 8, 100},
       {"GIF87:i.gif", "-colors 60 -interlace GIF", 8, 60},
