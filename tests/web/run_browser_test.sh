@@ -7,6 +7,8 @@
 #                                 against the browser build's installed
 #                                 package (example_check.mjs)
 #   run_browser_test.sh bricks    examples/bricks the same way (bricks_check.mjs)
+#   run_browser_test.sh pictures  a PNG and a JPEG decoded by the browser
+#                                 build (pictures_check.mjs)
 #   run_browser_test.sh playground GFXSH
 #                                 the playground, against the native GFXSH's
 #                                 headless shots (playground_check.mjs)
@@ -54,7 +56,8 @@ case "$what" in
   example) build_example first; site="$build/example-first/site" check=example_check.mjs ;;
   bricks) build_example bricks; site="$build/example-bricks/site" check=bricks_check.mjs ;;
   playground) site="$build/site" check=playground_check.mjs ;;
-  *) echo "run_browser_test.sh: game, example, bricks or playground, not '$what'" >&2; exit 2 ;;
+  pictures) site="$build/test-pages/pictures" check=pictures_check.mjs ;;
+  *) echo "run_browser_test.sh: game, example, bricks, playground or pictures, not '$what'" >&2; exit 2 ;;
 esac
 
 log="$(mktemp)"
