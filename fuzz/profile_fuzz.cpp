@@ -43,8 +43,12 @@ int32_t MarkOf(int16_t page) {
   return (page / 31) << 8 | (page % 31 + 1);
 }
 
+// The last pixel the 16-bit coordinates can name: a profile may list modes
+// of more than 32767 lines.
+int16_t LastCoordinate(uint16_t size) { return static_cast<int16_t>(std::min<int>(size, INT16_MAX + 1) - 1); }
+
 void MarkPages(int16_t lastPage) {
-  const auto right = static_cast<int16_t>(Screen.Width - 1), bottom = static_cast<int16_t>(Screen.Height - 1);
+  const int16_t right = LastCoordinate(Screen.Width), bottom = LastCoordinate(Screen.Height);
   for (int16_t page = 0; page <= lastPage; ++page) {
     SetDrawPage(page);
     PutPixel(0, 0, MarkOf(page));

@@ -16,6 +16,7 @@
 
 #include "machine/devices.h"
 #include "machine/display.h"
+#include "machine/staged_file.h"
 
 namespace host {
 
@@ -170,6 +171,7 @@ std::string GifError(int code) {
 struct MovieWriter::State {
   GifFileType* File = nullptr;
   std::string Path;
+  machine::StagedFile Staged;  // the file being written, renamed to Path at the end
   bool Failed = false;
   std::string Error;
   uint64_t Origin = 0;  // machine time of the first frame
@@ -240,8 +242,12 @@ bool MovieWriter::Open(const std::string& path, std::string& error) {
   std::error_code ignored;
   if (const auto folder = std::filesystem::path(path).parent_path(); !folder.empty())
     std::filesystem::create_directories(folder, ignored);
-  // Made as any other output file is (giflib's own open makes it private).
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  // Written beside its name and renamed when whole, so that a full disk or a
+  // killed run leaves no cut file. Made as any other output file is
+  // (giflib's own open makes it private); a device is written in place.
+  state_->Staged = machine::StageBeside(path);
+  int fd = state_->Staged.Descriptor;
+  if (fd < 0) fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   state_->File = fd < 0 ? nullptr : EGifOpenFileHandle(fd, &code);
   if (fd < 0) {
     error = "cannot write the movie " + path + ": " + std::strerror(errno);
@@ -249,6 +255,7 @@ bool MovieWriter::Open(const std::string& path, std::string& error) {
   }
   if (!state_->File) {
     close(fd);
+    machine::Discard(state_->Staged);
     error = "cannot write the movie " + path + ": " + GifError(code);
     return false;
   }
@@ -295,7 +302,15 @@ bool MovieWriter::Close(uint64_t nanoseconds, std::string& error) {
     s.Error = s.Path + ": " + GifError(code);
   }
   s.File = nullptr;
-  if (s.Failed) error = "cannot write the movie " + s.Error;
+  if (!s.Failed && !s.Staged.Temporary.empty() && !machine::MoveIntoPlace(s.Staged)) {
+    s.Failed = true;
+    s.Error = s.Path + ": " + std::strerror(errno);
+  }
+  if (s.Failed) {
+    machine::Discard(s.Staged);
+    error = "cannot write the movie " + s.Error;
+  }
+  s.Staged = {};
   return !s.Failed;
 }
 

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 namespace host {
 
@@ -101,6 +104,46 @@ void ApplyFlag(std::string_view name, HostOptions& options) {
   if (name == "--version") options.Version = true;
 }
 
+// Two names of one file: the same file where both exist (through links and
+// other spellings), else the same path once made absolute and normal.
+bool SameFile(const std::string& a, const std::string& b) {
+  namespace fs = std::filesystem;
+  std::error_code code;
+  if (fs::equivalent(a, b, code)) return true;
+  const auto normal = [](const std::string& name) {
+    std::error_code ignored;  // a failure leaves the path as given, which still compares
+    const fs::path absolute = fs::absolute(name, ignored).lexically_normal();
+    const fs::path canonical = fs::weakly_canonical(absolute, ignored);
+    return canonical.empty() ? absolute : canonical;
+  };
+  return normal(a) == normal(b);
+}
+
+// A file written by the run must not be one it reads (it would be emptied
+// before it is read) or another output (two writers would cut each other).
+bool OutputsApartFromInputs(const HostOptions& options, std::string& error) {
+  struct Named {
+    std::string_view Option;
+    const std::string& File;
+  };
+  std::vector<Named> inputs{{"--script", options.ScriptFile}};
+  if (options.Adapter.find('/') != std::string::npos || options.Adapter.ends_with(".profile"))
+    inputs.push_back({"--adapter", options.Adapter});
+  for (const std::string& positional : options.Positionals) inputs.push_back({"the argument", positional});
+  const std::array<Named, 2> outputs{{{"--movie", options.MovieFile}, {"--record", options.RecordFile}}};
+  inputs.push_back(outputs[0]);  // --record beside --movie
+  for (const Named& output : outputs) {
+    if (output.File.empty()) continue;
+    for (const Named& input : inputs)
+      if (&input.File != &output.File && !input.File.empty() && SameFile(output.File, input.File)) {
+        error = "option " + std::string(output.Option) + " names the same file as " + std::string(input.Option) +
+                ": '" + output.File + "'";
+        return false;
+      }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ParseHostOptions(int argc, const char* const* argv, size_t maxPositionals, HostOptions& options,
@@ -141,7 +184,7 @@ bool ParseHostOptions(int argc, const char* const* argv, size_t maxPositionals, 
       return false;
     }
   }
-  return true;
+  return OutputsApartFromInputs(options, error);
 }
 
 std::string HostOptionsHelp() {

@@ -38,10 +38,11 @@ FileLayout LayoutFor(int16_t format) {
   return {54, 24, 1.5};
 }
 
-// What the file shows: the mode's picture on the screen; any other target
-// (an EMS surface, a virtual screen) as it is, its rows padded to whole
-// 32-bit words as every reader of the format expects. The screen's files
-// keep the mode's width with the line's bytes unpadded.
+// What the file shows: the mode's picture on the screen, as high as the
+// screen's lines (a virtual size set on it makes more of them); any other
+// target (an EMS surface, a virtual screen) as it is, its rows padded to
+// whole 32-bit words as every reader of the format expects. The screen's
+// files keep the mode's width with the line's bytes unpadded.
 struct Picture {
   int32_t Width = 0;
   int32_t Rows = 0;
@@ -65,9 +66,9 @@ BmpHeader HeaderFor(const FileLayout& layout, const Picture& picture) {
   header.FileSize = layout.PixelDataOffset + imageSize;
   header.PixelDataOffset = layout.PixelDataOffset;
   header.InfoHeaderSize = 40;
-  const bool screen = Screen.DrawSegment == ScreenSegment;
   header.Width = picture.Width;
-  header.Height = screen ? Library.GraphicsHeight : picture.Rows;
+  // The rows written: on a screen with a virtual size, all of its lines.
+  header.Height = picture.Rows;
   header.Planes = 1;
   header.BitsPerPixel = layout.BitsPerPixel;
   header.ImageSize = imageSize;
@@ -156,13 +157,15 @@ void SaveBmp(std::string& fileName) {
   if (uint64_t{layout.PixelDataOffset} + uint64_t{picture.RowBytes} * static_cast<uint64_t>(picture.Rows) >
       UINT32_MAX)
     EndForFileError("Cannot write " + fileName + ": too large for a BMP file");
-  // The open does not empty an existing file: the cut at the end does.
-  const platform::FileHandle file = platform::FileOpen(fileName);
+  // The file takes its name only once it is whole: a write that fails leaves
+  // what was there. Where it is written in place (a device), the cut at the
+  // end removes what an older file had beyond it.
+  const platform::FileHandle file = platform::FileOpenReplacement(fileName);
   if (file == platform::NoFile) EndForFileError("Cannot open " + fileName);
   Writer writer{file, fileName};
   writer.Put(BmpHeaderLayout(header));
   if (format == 0) writer.Put(PaletteFromDac());
   WriteRows(writer, format, picture);
   if (!platform::FileTruncate(file, writer.Position)) writer.Fail();
-  platform::FileClose(file);
+  if (!platform::FileCommit(file)) EndForFileError("Cannot write " + fileName);
 }

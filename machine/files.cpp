@@ -4,7 +4,8 @@
 // read-only, and its writes then fail. Reads and writes go to an offset and
 // leave no file position behind. Handles are small numbers from 5 up, the
 // lowest free one first, as DOS hands them out after its five standard
-// handles; a handle that names no open file is refused without harm.
+// handles; a handle that names no open file is refused without harm. A
+// replacement is written under a temporary name and renamed at its commit.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 
 #include "machine/devices.h"
 #include "machine/machine.h"
+#include "machine/staged_file.h"
 #include "platform/files.h"
 
 namespace machine {
@@ -29,6 +31,7 @@ constexpr FileHandle kFirstHandle = 5;
 struct OpenFile {
   int descriptor = -1;
   bool writable = false;
+  StagedFile staged;  // a replacement: its names; else no Temporary
 };
 
 std::vector<OpenFile> files;  // index = handle - kFirstHandle
@@ -64,6 +67,20 @@ OpenFile OpenOrCreate(const std::string& name) {
   return OpenReadOnly(name);
 }
 
+OpenFile OpenReplacement(const std::string& name) {
+  StagedFile staged = StageBeside(name);
+  if (staged.Descriptor < 0) return OpenOrCreate(name);
+  const int descriptor = staged.Descriptor;
+  return {descriptor, true, std::move(staged)};
+}
+
+// Closes the descriptor; a replacement not committed is removed.
+void CloseFile(OpenFile& file) {
+  ::close(file.descriptor);
+  Discard(file.staged);
+  file = {};
+}
+
 // The handle of the file `opener` opens by that name, logged as the request.
 FileHandle OpenHandle(std::string_view name, OpenFile (*opener)(const std::string&)) {
   const std::string path(name);
@@ -77,7 +94,7 @@ FileHandle OpenHandle(std::string_view name, OpenFile (*opener)(const std::strin
 
 void CloseAll() {
   for (OpenFile& file : files)
-    if (file.descriptor >= 0) ::close(file.descriptor);
+    if (file.descriptor >= 0) CloseFile(file);
   files.clear();
 }
 
@@ -141,9 +158,27 @@ bool FileTruncate(FileHandle file, int64_t length) {
 void FileClose(FileHandle file) {
   machine::LogRequest(Request::FileClose, static_cast<uint32_t>(file));
   machine::OpenFile* open = machine::FileOf(file);
-  if (!open) return;
-  ::close(open->descriptor);
+  if (open) machine::CloseFile(*open);
+}
+
+FileHandle FileOpenReplacement(std::string_view name) {
+  return machine::OpenHandle(name, machine::OpenReplacement);
+}
+
+// Logged as the close it is: where the file lands is the host's matter.
+bool FileCommit(FileHandle file) {
+  machine::LogRequest(Request::FileClose, static_cast<uint32_t>(file));
+  machine::OpenFile* open = machine::FileOf(file);
+  if (!open) return false;
+  const machine::StagedFile staged = open->staged;
+  const bool closed = ::close(open->descriptor) == 0;
   *open = {};
+  if (staged.Temporary.empty()) return closed;
+  if (!closed) {
+    machine::Discard(staged);
+    return false;
+  }
+  return machine::MoveIntoPlace(staged);
 }
 
 }  // namespace platform

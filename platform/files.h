@@ -20,4 +20,13 @@ bool FileWrite(FileHandle file, int64_t offset, std::span<const uint8_t> from);
 bool FileTruncate(FileHandle file, int64_t length);
 void FileClose(FileHandle file);
 
+// For a file written whole: an empty file that takes the place of `name`
+// only at FileCommit, so that a write that fails on the way leaves `name`
+// as it was (FileClose instead removes it). Where `name` is no plain file
+// (a device) it is opened as FileOpen opens it, and FileCommit closes it.
+FileHandle FileOpenReplacement(std::string_view name);
+// Closes the file and puts it in its place; false when that fails (and the
+// replacement is gone).
+bool FileCommit(FileHandle file);
+
 }  // namespace platform

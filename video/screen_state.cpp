@@ -56,7 +56,10 @@ void EnterVesaMode(uint16_t mode) {
   Screen.Height = BlockWord(info, vbe::YResolution);
   Screen.BytesPerLine = BlockWord(info, vbe::BytesPerScanLine);
   Screen.BitsPerPixel = info[vbe::BitsPerPixel];
-  Screen.MaxPage = info[vbe::NumberOfImagePages];
+  // A page starts at line page x Height in 16-bit rows: pages whose lines
+  // lie past 65535 would wrap onto the first ones, so they are not offered.
+  const uint32_t addressablePages = Screen.Height == 0 ? 1u : 65536u / Screen.Height;
+  Screen.MaxPage = static_cast<uint8_t>(std::min<uint32_t>(info[vbe::NumberOfImagePages], addressablePages - 1));
 }
 
 void SaveScreenGeometry() {

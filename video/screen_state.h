@@ -102,14 +102,14 @@ int32_t VideoMemoryBytes();  // TotalMemory x 64 KB
 
 // The current drawing target.
 int16_t GetDrawPage();       // DrawPage
-int16_t GetMaxPage();        // MaxPage, the last page of the mode
+int16_t GetMaxPage();        // MaxPage, the last page of the mode; SetDrawPage reaches at most 127
 int16_t GetBytesPerLine();   // BytesPerLine of the target
 int16_t GetScreenHeight();   // Height of the target
 
 // Modes and pages.
 void SetPixelFormat(int16_t code);  // 0: 8 bits, 1: 15, 2: 16, 3: 32; others change nothing
 void SetVideoMode(int16_t mode);    // sets the mode, fills ScreenState, installs the mouse handler
-void SetDrawPage(int16_t page);     // drawing goes to that page (at most MaxPage)
+void SetDrawPage(int16_t page);     // that page's low byte, signed, clamped to 0..MaxPage, is drawn on
 void SetViewPage(int16_t page);     // that page is shown
 
 // Scrolling: the display start inside the shown page.

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "host/options.h"
 #include "host/run.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -86,6 +88,36 @@ TEST(HostOptions, ErrorsNameTheArgument) {
     EXPECT_FALSE(parsed.Ok) << c.Args[0];
     EXPECT_EQ(parsed.Error, c.Error);
   }
+}
+
+// An output naming an input would empty it before it is read.
+TEST(HostOptions, OutputsThatNameAnInputAreRefused) {
+  const rvtest::TempDir dir("rv_options");
+  const std::string script = dir.Write("s.txt", "wait 1\n"), link = dir.In("link.txt");
+  std::filesystem::create_symlink(script, link);
+  const std::string relative = std::filesystem::relative(script).string();
+  const std::string spelled = dir.In("sub/../s.txt");
+  const struct {
+    std::vector<const char*> Args;
+    std::string Error;
+  } cases[] = {
+      {{"--script", script.c_str(), "--movie", script.c_str()}, "option --movie names the same file as --script: '" + script + "'"},
+      {{"--script", script.c_str(), "--record", link.c_str()}, "option --record names the same file as --script: '" + link + "'"},
+      {{"--script", relative.c_str(), "--movie", script.c_str()}, "option --movie names the same file as --script: '" + script + "'"},
+      {{"--movie", "m.gif", "--script", "./m.gif"}, "option --movie names the same file as --script: 'm.gif'"},
+      {{"--movie", "out.gif", "--record", "out.gif"}, "option --record names the same file as --movie: 'out.gif'"},
+      {{"--adapter", "card.profile", "--movie", "card.profile"}, "option --movie names the same file as --adapter: 'card.profile'"},
+      {{"--movie", spelled.c_str(), script.c_str()}, "option --movie names the same file as the argument: '" + spelled + "'"},
+  };
+  for (const auto& c : cases) {
+    const Parsed parsed = Parse(c.Args, 1);
+    EXPECT_FALSE(parsed.Ok) << c.Error;
+    EXPECT_EQ(parsed.Error, c.Error);
+  }
+  EXPECT_EQ(rvtest::ReadText(script), "wait 1\n");
+  // Other files, and an adapter that is a profile name, are fine.
+  EXPECT_TRUE(Parse({"--script", script.c_str(), "--movie", dir.In("m.gif").c_str()}).Ok);
+  EXPECT_TRUE(Parse({"--adapter", "default", "--movie", "default"}).Ok);
 }
 
 TEST(HostOptions, BadOptionEndsWithStatus2BeforeTheProgram) {

@@ -12,6 +12,7 @@
 #include "offscreen/images.h"
 #include "video/framebuffer.h"
 #include "tests/imagefiles/image_files_support.h"
+#include "tests/support/small_disk.h"
 #include "video/shapes.h"
 
 namespace rvtest {
@@ -149,26 +150,37 @@ TEST_F(BmpWriterTest, DirectColourScreensBecomeTwentyFourBitFiles) {
 // surface's file was far shorter than its header said, and a virtual screen
 // taller than the mode lost its lower rows.)
 TEST_F(BmpWriterTest, EmsSurfacesAndVirtualScreensAreSavedAsThemselves) {
+  enum class Kind { Surface, VirtualScreen, ScreenOfVirtualSize };
   struct Case {
     int16_t Depth;
-    bool Virtual;
+    Kind Target;
     int16_t Width, Height;
     uint32_t RowBytes;
   };
-  const Case cases[] = {{8, false, 101, 37, 104}, {32, false, 101, 37, 304}, {16, true, 70, 1000, 212},
-                        {8, true, 640, 1000, 640}};
+  const Case cases[] = {{8, Kind::Surface, 101, 37, 104},
+                        {32, Kind::Surface, 101, 37, 304},
+                        {16, Kind::VirtualScreen, 70, 1000, 212},
+                        {8, Kind::VirtualScreen, 640, 1000, 640},
+                        // The screen itself, 1000 lines high in a 480-line mode.
+                        {8, Kind::ScreenOfVirtualSize, 640, 1000, 640},
+                        {32, Kind::ScreenOfVirtualSize, 640, 1000, 1920}};
   // In every depth's range: a colour per row and a few per column.
   const auto colour = [](int16_t x, int16_t y) { return ((x & 31) << 16) | ((y & 31) << 8) | ((x + y) & 31); };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.Depth << (c.Virtual ? " virtual " : " surface ") << c.Width);
+    SCOPED_TRACE(testing::Message() << c.Depth << " kind " << static_cast<int>(c.Target) << " " << c.Width);
     int16_t depth = c.Depth;
     SetMode640x480(depth);
-    const uint16_t handle = EmsAlloc(int32_t{c.Width} * c.Height * Screen.BytesPerPixel);
-    if (c.Virtual) {
-      DefineVirtualScreen(handle, c.Width, c.Height, 1);
-      DrawToVirtualScreen(1);
+    if (c.Target == Kind::ScreenOfVirtualSize) {
+      SetVirtualScreen(c.Width, c.Height);
+      ASSERT_EQ(GetScreenHeight(), c.Height);
     } else {
-      SetEmsTarget(static_cast<int16_t>(handle), c.Width, c.Height);
+      const uint16_t handle = EmsAlloc(int32_t{c.Width} * c.Height * Screen.BytesPerPixel);
+      if (c.Target == Kind::VirtualScreen) {
+        DefineVirtualScreen(handle, c.Width, c.Height, 1);
+        DrawToVirtualScreen(1);
+      } else {
+        SetEmsTarget(static_cast<int16_t>(handle), c.Width, c.Height);
+      }
     }
     for (int16_t y = 0; y < c.Height; ++y) DrawHLine(y, 0, int16_t(c.Width - 1), colour(0, y));
     for (int16_t x = 0; x < c.Width; ++x) PutPixel(x, int16_t(x * 7 % c.Height), colour(x, 1));
@@ -228,6 +240,29 @@ TEST_F(BmpWriterTest, NamesAreCompletedAndAnEmptyNameWritesNothing) {
   std::string empty;
   SaveBmp(empty);
   EXPECT_EQ(machine::RequestCount(machine::Request::FileOpen), 0u);
+}
+
+// A full disk: the message as ever, and no half-written file under the
+// name, whether it was new or held an older picture.
+TEST_F(BmpWriterTest, AFullDiskLeavesNoHalfWrittenFile) {
+  const SmallDisk disk("rv_full", 128);  // a 640x480 picture needs 308 KB, 320x200 65 KB
+  SKIP_WITHOUT_DISK(disk);
+  int16_t depth = 8;
+  SetMode640x480(depth);
+  WriteFile(disk.In("old.bmp"), Bytes(100, 0xAB));
+  for (const char* file : {"new.bmp", "old.bmp"}) {
+    SCOPED_TRACE(file);
+    std::string name = disk.In(file);
+    EXPECT_EQ(RunToEnd([&] { SaveBmp(name); }), ImageFileErrorStatus);
+    EXPECT_EQ(machine::ConsoleLines().back(), "Cannot write " + name);
+    EXPECT_EQ(disk.Names(), std::vector<std::string>{"old.bmp"});
+    EXPECT_EQ(ReadFile(disk.In("old.bmp")), Bytes(100, 0xAB));
+    SetMode640x480(depth);
+  }
+  // What fits is written whole.
+  SetMode320x200(depth);
+  EXPECT_EQ(Save(disk.In("old.bmp")).size(), 65078u);
+  EXPECT_EQ(disk.Names(), std::vector<std::string>{"old.bmp"});
 }
 
 TEST_F(BmpWriterTest, AFileThatCannotBeWrittenEndsTheProgramWithAMessage) {

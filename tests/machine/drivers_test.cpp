@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -298,6 +299,50 @@ TEST_F(DriverFiles, HandlesThatNameNoOpenFileAreRefused) {
   const platform::FileHandle open = platform::FileOpen(PathOf("y"));
   machine::ResetFiles();
   EXPECT_EQ(platform::FileLength(open), -1);
+}
+
+// A replacement shows under its name only once committed; a link is
+// followed, and the old file's permissions stay.
+TEST_F(DriverFiles, AReplacementTakesItsNameOnlyWhenCommitted) {
+  namespace fs = std::filesystem;
+  const auto write = [](platform::FileHandle file, std::string_view text) {
+    return platform::FileWrite(file, 0, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  };
+  const std::string target = directory.Write("picture", "old");
+  ::chmod(target.c_str(), 0640);
+  fs::create_symlink(target, PathOf("link"));
+  const auto names = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(directory.Path())) found.push_back(entry.path().filename());
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  const std::vector<std::string> before{"link", "picture"};
+
+  const platform::FileHandle dropped = platform::FileOpenReplacement(PathOf("link"));
+  ASSERT_NE(dropped, platform::NoFile);
+  ASSERT_TRUE(write(dropped, "half"));
+  EXPECT_EQ(rvtest::ReadText(target), "old");
+  platform::FileClose(dropped);
+  EXPECT_EQ(rvtest::ReadText(target), "old");
+  EXPECT_EQ(names(), before) << "the closed replacement is gone";
+
+  const platform::FileHandle kept = platform::FileOpenReplacement(PathOf("link"));
+  EXPECT_EQ(platform::FileLength(kept), 0);
+  ASSERT_TRUE(write(kept, "new"));
+  EXPECT_TRUE(platform::FileCommit(kept));
+  EXPECT_EQ(rvtest::ReadText(target), "new");
+  EXPECT_TRUE(fs::is_symlink(PathOf("link")));
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0640));
+  EXPECT_EQ(names(), before);
+  EXPECT_FALSE(platform::FileCommit(kept)) << "closed by its commit";
+
+  // A device is written in place, as FileOpen does.
+  const platform::FileHandle device = platform::FileOpenReplacement("/dev/null");
+  ASSERT_NE(device, platform::NoFile);
+  EXPECT_TRUE(write(device, "x"));
+  EXPECT_TRUE(platform::FileCommit(device));
+  EXPECT_EQ(platform::FileOpenReplacement(PathOf("missing/dir/file")), platform::NoFile);
 }
 
 TEST_F(DriverFiles, AFileThatCannotBeWrittenOpensReadOnly) {

@@ -3,6 +3,7 @@
 
 #include "machine/devices.h"
 #include "machine/input.h"
+#include "machine/profile.h"
 #include "platform/realmode.h"
 #include "platform/video_bios.h"
 #include "tests/video/video_core_support.h"
@@ -165,6 +166,38 @@ TEST_F(VideoModes, DrawPageTakesTheLowByteAsSignedAndClamps) {
     SetDrawPage(c.Asked);
     EXPECT_EQ(GetDrawPage(), c.Page) << "asked " << c.Asked;
     EXPECT_EQ(Screen.PageOffsetY, c.Page * 480) << "asked " << c.Asked;
+  }
+}
+
+// Pages start at line page x Height in 16-bit rows: a mode of tall narrow
+// pages offers only those that lie below line 65536, and each keeps its own
+// pixels (page 64 of 1024 lines wrapped onto page 0).
+TEST_F(VideoModes, PagesPastSixteenBitRowsAreNotOffered) {
+  std::string error;
+  const auto profile = machine::ParseProfile("mode 10D 32 1024 16\nmode 10E 32 512 16\n", "tall.profile", error);
+  ASSERT_TRUE(profile) << error;
+  rvtest::BootProfile(*profile, {});
+  struct Case {
+    int16_t Mode;
+    int CardPages, MaxPage;
+  };
+  // 8 MB: 128 pages of 1024 lines of 64 bytes, 256 (255 reported) of 512.
+  for (const Case c : {Case{0x10D, 127, 63}, Case{0x10E, 255, 127}}) {
+    SCOPED_TRACE(c.Mode);
+    SetPixelFormat(2);
+    SetVideoMode(c.Mode);
+    EXPECT_EQ(Screen.ModeInfo[vbe::NumberOfImagePages], c.CardPages);
+    ASSERT_EQ(GetMaxPage(), c.MaxPage);
+    // Green and blue of 5 bits, which 16-bit pixels keep.
+    const auto mark = [](int16_t page) { return (page / 31) << 8 | (page % 31 + 1); };
+    for (int16_t page = 0; page <= c.MaxPage; ++page) {
+      SetDrawPage(page);
+      PutPixel(31, static_cast<int16_t>(Screen.Height - 1), mark(page));
+    }
+    for (int16_t page = 0; page <= c.MaxPage; ++page) {
+      SetDrawPage(page);
+      EXPECT_EQ(GetPixel(31, static_cast<int16_t>(Screen.Height - 1)), mark(page)) << "page " << page;
+    }
   }
 }
 
