@@ -17,8 +17,10 @@
 // Presenting never waits for the host's refresh (no vsync). A picture handed
 // over while the last is still being presented replaces any that waited,
 // and a retrace that arrives late is not shown at all, so the emulated
-// refresh keeps its own rate. A picture the same as the one shown is not
-// drawn again, which keeps a waiting program cheap.
+// refresh keeps its own rate. A waiting program costs almost nothing: the
+// program's thread hands over a picture only when the display changed, and
+// this thread sleeps until SDL or the program's thread has something for
+// it; a picture the same as the one shown is not drawn again.
 #include <SDL.h>
 #include <errno.h>  // program_invocation_short_name: the app's name for the title
 
@@ -74,9 +76,11 @@ void ChooseVideoDrivers() {
   if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
 }
 
-// How often the window thread looks at the host's events when no picture
-// comes (a program waiting for a key on an unchanged screen).
-constexpr auto kEventInterval = std::chrono::milliseconds(4);
+// The window's thread sleeps until an event comes (the program's thread
+// pushes one with each picture); without any it still looks around this
+// often, for a resize the X server finished without telling it and for the
+// quit of a signal that another thread caught.
+constexpr int kLookAroundMs = 100;
 
 SDL_Renderer* CreateRenderer(SDL_Window* window) {
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
@@ -110,6 +114,8 @@ bool WindowView::Open(std::string& error) {
     return false;
   }
   TakeRendererInfo();
+  const Extent largest = WindowSizeLimit();
+  SDL_SetWindowMaximumSize(window_, largest.Width, largest.Height);
   return true;
 }
 
@@ -122,6 +128,31 @@ void WindowView::TakeRendererInfo() {
   if (maxTextureSide_ <= 0) maxTextureSide_ = 4096;
 }
 
+// A drawable past the renderer's limit crashes the GL driver (llvmpipe at
+// 32767 squared) and one of 16384 squared already takes 2 GB, so the window
+// grows no bigger than the renderer can draw and the screens can show.
+Extent WindowView::WindowSizeLimit() const {
+  int pointsWide = 0, pointsHigh = 0;
+  SDL_GetWindowSize(window_, &pointsWide, &pointsHigh);
+  const Extent output = OutputSize();
+  const int pixelsPerPoint = pointsWide > 0 ? std::max(1, (output.Width + pointsWide - 1) / pointsWide) : 1;
+  SDL_Rect screens{};
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(i, &bounds) == 0) SDL_UnionRect(&screens, &bounds, &screens);
+  }
+  return LargestWindow(maxTextureSide_, pixelsPerPoint, {screens.w, screens.h});
+}
+
+// The window manager keeps to the maximum size; a resize by another program
+// does not, and is undone here.
+void WindowView::KeepWithinLargest(Extent size) {
+  const Extent largest = WindowSizeLimit();
+  if (size.Width <= largest.Width && size.Height <= largest.Height) return;
+  requestedSize_ = {std::min(size.Width, largest.Width), std::min(size.Height, largest.Height)};
+  SDL_SetWindowSize(window_, requestedSize_.Width, requestedSize_.Height);
+}
+
 void WindowView::DropTextures() {
   if (prescaled_) SDL_DestroyTexture(prescaled_);
   if (source_) SDL_DestroyTexture(source_);
@@ -132,7 +163,7 @@ void WindowView::ReportOpened(const std::string& error) {
   std::lock_guard hold(mailbox_.lock);
   mailbox_.openDone = true;
   mailbox_.openError = error;
-  mailbox_.wake.notify_all();
+  mailbox_.openReported.notify_all();
 }
 
 void WindowView::Run() {
@@ -145,12 +176,11 @@ void WindowView::Run() {
   } closing{*this};
   if (!opened) return;
   for (;;) {
+    HandleEvents();
     machine::Picture picture;
-    const bool fresh = TakePicture(picture);
-    if (fresh && !picture.Rgb.empty()) {
+    if (TakePicture(picture) && !picture.Rgb.empty()) {
       if (UploadPicture(std::move(picture)) || redraw_) Present();
     }
-    HandleEvents();
     // A resize the X server finished after the last present may have come
     // without an event this thread saw in time.
     const Extent output = OutputSize();
@@ -161,10 +191,10 @@ void WindowView::Run() {
   }
 }
 
-// Waits a little for a picture; false when none came (or the run ends).
+// False when no picture waits.
 bool WindowView::TakePicture(machine::Picture& picture) {
-  std::unique_lock hold(mailbox_.lock);
-  mailbox_.wake.wait_for(hold, kEventInterval, [this] { return mailbox_.pictureWaiting || mailbox_.stop; });
+  std::lock_guard hold(mailbox_.lock);
+  mailbox_.wakeUpPosted = false;
   if (!mailbox_.pictureWaiting) return false;
   picture = std::move(mailbox_.picture);
   mailbox_.pictureWaiting = false;
@@ -176,28 +206,43 @@ void WindowView::Post(InputEvent event) {
   mailbox_.input.push_back(std::move(event));
 }
 
+// The program's thread calls this, with the mailbox locked so that the
+// window's thread cannot be ending SDL meanwhile; SDL's event queue may be
+// filled from any thread.
+void WindowView::WakeUp() {
+  SDL_Event event{};
+  event.type = SDL_USEREVENT;
+  SDL_PushEvent(&event);
+}
+
+// Sleeps until the first event, then takes every one that is there.
 void WindowView::HandleEvents() {
   SDL_Event event;
-  while (SDL_PollEvent(&event)) {
-    switch (event.type) {
-      case SDL_QUIT: Post(InputEvent::Of(InputEvent::Kind::Close)); break;
-      case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
-      case SDL_KEYDOWN: HandleKey(event.key); break;
-      case SDL_KEYUP:
-        if (const uint8_t code = MakeCode(event.key.keysym.scancode)) Post(InputEvent::Transition(code, false));
-        break;
-      case SDL_TEXTINPUT: HandleText(event.text.text); break;
-      case SDL_MOUSEMOTION: {
-        int x = 0, y = 0;
-        if (focused_ && PointerInMode(event.motion.x, event.motion.y, x, y)) Post(InputEvent::MoveTo(x, y));
-        break;
-      }
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP: HandleButton(event.button); break;
-      case SDL_RENDER_TARGETS_RESET:
-      case SDL_RENDER_DEVICE_RESET: redraw_ = true; break;
-      default: break;
+  if (!SDL_WaitEventTimeout(&event, kLookAroundMs)) return;
+  do {
+    Handle(event);
+  } while (SDL_PollEvent(&event));
+}
+
+void WindowView::Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT: Post(InputEvent::Of(InputEvent::Kind::Close)); break;
+    case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
+    case SDL_KEYDOWN: HandleKey(event.key); break;
+    case SDL_KEYUP:
+      if (const uint8_t code = MakeCode(event.key.keysym.scancode)) Post(InputEvent::Transition(code, false));
+      break;
+    case SDL_TEXTINPUT: HandleText(event.text.text); break;
+    case SDL_MOUSEMOTION: {
+      int x = 0, y = 0;
+      if (focused_ && PointerInMode(event.motion.x, event.motion.y, x, y)) Post(InputEvent::MoveTo(x, y));
+      break;
     }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: HandleButton(event.button); break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET: redraw_ = true; break;
+    default: break;
   }
 }
 
@@ -211,6 +256,7 @@ void WindowView::HandleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_RESIZED:
       if (!fullscreen_ && (event.data1 != requestedSize_.Width || event.data2 != requestedSize_.Height))
         userSized_ = true;
+      KeepWithinLargest({event.data1, event.data2});
       redraw_ = true;
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -353,7 +399,10 @@ bool WindowView::UpdateTexture() {
 void WindowView::Present() {
   if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) return;
   if (!source_) return;
-  presentedSize_ = OutputSize();
+  const Extent output = OutputSize();
+  // Too big for the renderer until the resize back comes through.
+  if (output.Width > maxTextureSide_ || output.Height > maxTextureSide_) return;
+  presentedSize_ = output;
   const Placement placement = FitInOutput(shownExtent_, presentedSize_);
   const SDL_Rect target{placement.X, placement.Y, placement.Width, placement.Height};
   SDL_Texture* shown = source_;
