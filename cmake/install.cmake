@@ -59,8 +59,9 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/profiles/ DESTINATION ${CMAKE_INSTALL_DATA
 if(EMSCRIPTEN)
   set(RV_PACKAGE_FOR_WEB ON)
   install(FILES ${CMAKE_SOURCE_DIR}/web/page.html.in ${CMAKE_SOURCE_DIR}/host/web/library_page.js
-                ${CMAKE_SOURCE_DIR}/host/web/libcxx_compat.h
+                ${CMAKE_SOURCE_DIR}/host/web/libcxx_compat.h ${CMAKE_SOURCE_DIR}/host/web/replay/replay_program.cpp
     DESTINATION ${CMAKE_INSTALL_DATADIR}/retrovga/web)
+  install(FILES ${CMAKE_SOURCE_DIR}/host/web/replay.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/retrovga/host/web)
   install(FILES ${CMAKE_SOURCE_DIR}/cmake/retrovgaWeb.cmake DESTINATION ${RV_PACKAGE_DIR})
 else()
   set(RV_PACKAGE_FOR_WEB OFF)

@@ -81,7 +81,6 @@ RequestBook Requests;
 
 uint64_t RequestCount(Request request) { return Requests.Counts[static_cast<size_t>(request)]; }
 void ClearRequestCounts() { Requests.Counts.fill(0); }
-uint64_t MapGeneration() { return mapGeneration; }
 
 void EnableRequestLog(bool on) {
   Requests.Logging = on;

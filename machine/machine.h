@@ -53,7 +53,7 @@ inline void CountRequest(Request request);
 // (clearing the counts leaves it alone): host views of machine memory are
 // valid until the next request, so a view taken at one generation is still
 // valid while the generation is the same.
-uint64_t MapGeneration();
+inline uint64_t MapGeneration() { return platform::seam::viewGeneration; }
 
 // An event log for tests: when enabled, every counted request is appended
 // with up to two arguments (the window position of VbeSetWindow, the

@@ -217,6 +217,9 @@ std::span<uint8_t> RealView(FarAddress address, uint32_t length) {
   // The bank window, where drawing goes, without a region lookup: the
   // selected bank's base plus the offset.
   if (address.Segment == machine::kWindowStart >> 4) return machine::WindowBankView(address.Offset, length);
+  // The EMS frame, where images are moved through, as directly.
+  const uint16_t frame = machine::EmsFrameSegmentValue();
+  if (frame != 0 && address.Segment == frame) return machine::EmsFrameView(address.Offset, length);
   return machine::LinearView(address.Linear(), length);
 }
 

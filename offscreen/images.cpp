@@ -1,13 +1,17 @@
 // Off-screen images and the row-transfer engines.
 //
-// EMS rows go through physical page 0 of the frame, one 16 KB page at a
-// time: a row is cut at every page end it crosses, so rows of any length
-// (longer than a page too) stay inside the page that is mapped. Each piece
-// is staged in host memory between the frame and PutRow/GetRow, so that the
-// drawing target may itself be an EMS surface (which maps the whole frame
-// for its own banks). With the screen as target, a piece inside one bank is
-// copied straight between the two host views: the same bytes and the same
-// requests in the same order, without the staging copy and the row calls.
+// EMS images go through physical page 0 of the frame, one 16 KB page at a
+// time. With the screen as target the bytes are moved between the mapped
+// page and the window in runs that follow each other in both, cut only at
+// the image's page ends: the whole rectangle is one run when its rows are
+// the screen's whole lines of an image as wide, otherwise each row is. The
+// engine cuts a run at the banks it covers. The pages are mapped and the
+// banks selected in the order a row-by-row walk maps and selects them.
+//
+// With an EMS surface as target (a virtual screen, which maps the whole
+// frame for its own banks) each row is cut at every page end it crosses
+// and each piece is staged in host memory between the frame and
+// PutRow/GetRow, so rows of any length stay inside the page that is mapped.
 //
 // The EMS engines clip the rectangle to the target before they walk it, so
 // that 16-bit destination columns never wrap and no page is mapped for a row
@@ -82,6 +86,17 @@ std::optional<EmsRectangle> ClipEmsRectangle(const TargetArea& area, int16_t tx,
   return EmsRectangle{left, top, targetX, targetY, right - left + 1, bottom - top + 1, int32_t{maxX} + 1};
 }
 
+// 64-bit: 32767 rows of 32768 four-byte pixels pass 4 GB.
+uint64_t ImageRowOffset(const EmsRectangle& r, int32_t row) {
+  return (uint64_t(r.ImageY + row) * uint64_t(r.ImageWidth) + uint64_t(r.ImageX)) << Screen.PixelShift;
+}
+
+// Page FFFFh is the driver's "unmap"; nothing lies that far.
+bool PastLastPage(uint64_t imageOffset) { return (imageOffset >> PageShift) >= NoTransferPage; }
+
+uint16_t PageOf(uint64_t imageOffset) { return static_cast<uint16_t>(imageOffset >> PageShift); }
+uint16_t OffsetInPage(uint64_t imageOffset) { return static_cast<uint16_t>(imageOffset & (PageBytes - 1)); }
+
 // The part of one image row that lies in one logical page.
 struct PagePiece {
   int16_t Y;            // target line
@@ -97,19 +112,65 @@ template <typename Piece>
 void ForEachPagePiece(const EmsRectangle& r, Piece piece) {
   const uint32_t rowBytes = PixelBytes(r.Columns);
   for (int32_t row = 0; row < r.Rows; ++row) {
-    // 64-bit: 32767 rows of 32768 four-byte pixels pass 4 GB.
-    const uint64_t start = (uint64_t(r.ImageY + row) * uint64_t(r.ImageWidth) + uint64_t(r.ImageX))
-                           << Screen.PixelShift;
+    const uint64_t start = ImageRowOffset(r, row);
     for (uint32_t done = 0; done < rowBytes;) {
       const uint64_t at = start + done;
-      // Page FFFFh is the driver's "unmap"; nothing lies that far.
-      if ((at >> PageShift) >= NoTransferPage) return;
-      const auto offset = static_cast<uint16_t>(at & (PageBytes - 1));
+      if (PastLastPage(at)) return;
+      const uint16_t offset = OffsetInPage(at);
       const uint32_t bytes = std::min(PageBytes - offset, rowBytes - done);
       const int32_t left = r.TargetX + static_cast<int32_t>(done >> Screen.PixelShift);
       const int32_t right = left + static_cast<int32_t>(bytes >> Screen.PixelShift) - 1;
-      piece(PagePiece{Wrap16(r.TargetY + row), Wrap16(left), Wrap16(right), static_cast<uint16_t>(at >> PageShift),
-                      offset, bytes});
+      piece(PagePiece{Wrap16(r.TargetY + row), Wrap16(left), Wrap16(right), PageOf(at), offset, bytes});
+      done += bytes;
+    }
+  }
+}
+
+// Image bytes in one logical page that follow each other on the screen too.
+struct ScreenChunk {
+  uint16_t Page;
+  uint16_t Offset;  // in the page
+  uint32_t Bytes;
+  PixelAddress At;  // on the screen
+  uint32_t Rows;    // the rows it has bytes of: the pieces a row-by-row walk cuts it into
+};
+
+// Whether the rectangle's rows follow each other in the image and on the
+// screen alike: the image's whole rows on the screen's whole lines, byte
+// columns that do not wrap, 16-bit row numbers that do not wrap inside it.
+bool RowsFollowOnScreen(const EmsRectangle& r) {
+  const uint32_t firstRow = static_cast<uint16_t>(r.TargetY + Screen.PageOffsetY);
+  return r.Columns == r.ImageWidth && PixelBytes(r.Columns) == Screen.BytesPerLine &&
+         PixelsSideBySide(Wrap16(r.TargetX), static_cast<uint32_t>(r.Columns)) &&
+         firstRow + static_cast<uint32_t>(r.Rows) <= 0x10000u;
+}
+
+// Calls chunk(...) for the rectangle's bytes in runs that follow each
+// other in the image and on the screen, cut at the image's page ends: one
+// run for the whole rectangle when its rows follow each other, else one a
+// row, each row's pieces addressed as a row-by-row walk addresses them.
+template <typename Chunk>
+void ForEachScreenChunk(const EmsRectangle& r, Chunk chunk) {
+  const uint32_t rowBytes = PixelBytes(r.Columns);
+  const bool oneRun = RowsFollowOnScreen(r);
+  const int32_t runs = oneRun ? 1 : r.Rows;
+  const uint64_t runBytes = oneRun ? uint64_t{rowBytes} * static_cast<uint32_t>(r.Rows) : rowBytes;
+  for (int32_t row = 0; row < runs; ++row) {
+    const uint64_t start = ImageRowOffset(r, row);
+    const PixelAddress first = AddressOf(Wrap16(r.TargetX), Wrap16(r.TargetY + row));
+    for (uint64_t done = 0; done < runBytes;) {
+      if (PastLastPage(start + done)) return;
+      const uint16_t offset = OffsetInPage(start + done);
+      const auto bytes = static_cast<uint32_t>(std::min<uint64_t>(PageBytes - offset, runBytes - done));
+      PixelAddress at = first;
+      if (oneRun) {
+        // Fits: a rectangle of whole 16-bit lines holds less than 4 GB.
+        AdvanceAddress(at, static_cast<uint32_t>(done));
+      } else {
+        at = AddressOf(Wrap16(r.TargetX + static_cast<int32_t>(done >> Screen.PixelShift)), Wrap16(r.TargetY + row));
+      }
+      const auto rows = static_cast<uint32_t>((done + bytes - 1) / rowBytes - done / rowBytes + 1);
+      chunk(ScreenChunk{PageOf(start + done), offset, bytes, at, rows});
       done += bytes;
     }
   }
@@ -139,97 +200,68 @@ bool MapTransferPage(uint16_t page) {
   return true;
 }
 
+// Maps a chunk's page. A refused page is asked for once for each row the
+// chunk has bytes of, as a row-by-row walk asks for it: the driver answers
+// a page of one handle the same way until something allocates or frees,
+// and nothing does within a transfer.
+bool MapChunkPage(const ScreenChunk& chunk) {
+  if (MapTransferPage(chunk.Page)) return true;
+  for (uint32_t row = 1; row < chunk.Rows; ++row) MapTransferPage(chunk.Page);
+  return false;
+}
+
+platform::FarAddress FrameAddress(uint16_t offset) { return {Screen.EmsFrameSegment, offset}; }
+
 void CopyFromFrame(uint16_t offset, std::span<uint8_t> into) {
-  const platform::FarAddress at{Screen.EmsFrameSegment, offset};
-  const auto view = platform::RealView(at, static_cast<uint32_t>(into.size()));
+  const auto view = platform::RealView(FrameAddress(offset), static_cast<uint32_t>(into.size()));
   if (view.empty()) {
-    platform::ReadReal(at, into);
+    platform::ReadReal(FrameAddress(offset), into);
   } else {
     std::memcpy(into.data(), view.data(), into.size());
   }
 }
 
 void CopyToFrame(uint16_t offset, std::span<const uint8_t> from) {
-  const platform::FarAddress at{Screen.EmsFrameSegment, offset};
-  const auto view = platform::RealView(at, static_cast<uint32_t>(from.size()));
+  const auto view = platform::RealView(FrameAddress(offset), static_cast<uint32_t>(from.size()));
   if (view.empty()) {
-    platform::WriteReal(at, from);
+    platform::WriteReal(FrameAddress(offset), from);
   } else {
     std::memcpy(view.data(), from.data(), from.size());
   }
 }
 
-// Physical page 0 of the frame, held while the machine has had no request.
-HeldView transferPageView;
-
-uint8_t* TransferPageBytes(uint16_t offset) {
-  uint8_t* page = HoldRealView(transferPageView, {Screen.EmsFrameSegment, 0}, PageBytes);
-  return page == nullptr ? nullptr : page + offset;
+void PutScreenChunk(const ScreenChunk& chunk) {
+  if (!MapChunkPage(chunk)) return;
+  BankCursor cursor;
+  CopyKeyedRealRun(cursor, chunk.At, FrameAddress(chunk.Offset), chunk.Bytes >> Screen.PixelShift, Screen.ColorKey);
 }
 
-// Selects the screen bank that holds the whole piece, as PutRow or GetRow
-// would; false (nothing selected) when the target is an EMS surface, which
-// maps its banks over the transfer page, or the piece crosses a bank.
-bool SelectScreenBankOf(const PagePiece& piece, PixelAddress& at) {
-  if (Screen.DrawSegment != ScreenSegment) return false;
-  at = AddressOf(piece.Left, piece.Y);
-  if (!InOneBank(at, piece.Bytes)) return false;
-  SelectBank(at.Bank);
-  return true;
+// The image page is mapped first, then the screen is read.
+void CaptureScreenChunk(const ScreenChunk& chunk) {
+  if (!MapChunkPage(chunk)) return;
+  BankCursor cursor;
+  ReadRealRun(cursor, chunk.At, FrameAddress(chunk.Offset), chunk.Bytes >> Screen.PixelShift);
 }
 
-// Direct copies of pieces that follow each other in the transfer page and
-// in one screen bank are gathered and made as one copy. A piece joins only
-// when its page is the one mapped and its bank the one selected, so that it
-// would make no request (the gatherer sees that none was made); the views
-// stay valid until the run is flushed, which happens before the next request.
-//
-// Starts a run on the piece when the mapped transfer page and the selected
-// screen bank both have host views.
-bool StartDirectRun(RunGatherer& run, const PagePiece& piece, const PixelAddress& at) {
-  uint8_t* frame = TransferPageBytes(piece.Offset);
-  if (TargetBytes(at.Offset, piece.Bytes) == nullptr || frame == nullptr) return false;
-  run.Start(at, frame, piece.Bytes);
-  return true;
-}
-
-// Whether the piece joins the run: only with the screen as target, the
-// rectangle being clipped to it, so the piece is what the row call stores.
-bool JoinsRun(RunGatherer& run, const PagePiece& piece) {
-  if (Screen.DrawSegment != ScreenSegment || piece.Page != Offscreen.EmsTransferPage) return false;
-  // The page view the run started with, without asking again: the join
-  // fails unless the machine has had no request since, and then that view
-  // still stands.
-  uint8_t* page = transferPageView.Bytes;
-  return page != nullptr && run.Join(AddressOf(piece.Left, piece.Y), page + piece.Offset, piece.Bytes);
-}
-
-void PutPiece(RunGatherer& run, const PagePiece& piece, std::span<uint8_t> staging) {
-  if (JoinsRun(run, piece)) return;
-  run.Flush();
+void PutPiece(const PagePiece& piece, std::span<uint8_t> staging) {
   if (!MapTransferPage(piece.Page)) return;
-  PixelAddress at;
-  if (SelectScreenBankOf(piece, at) && StartDirectRun(run, piece, at)) return;
   CopyFromFrame(piece.Offset, staging);
   PutRow(piece.Y, piece.Left, piece.Right, staging);
 }
 
-void CapturePiece(RunGatherer& run, const PagePiece& piece, std::span<uint8_t> staging) {
-  if (JoinsRun(run, piece)) return;
-  run.Flush();
-  if (Screen.DrawSegment != ScreenSegment) {
-    // An EMS surface maps its own bank over the frame to be read: read it
-    // before the image page takes physical page 0.
-    GetRow(piece.Y, piece.Left, piece.Right, staging);
-    if (MapTransferPage(piece.Page)) CopyToFrame(piece.Offset, staging);
-    return;
-  }
-  // The screen: the image page is mapped first, then the row is read.
-  if (!MapTransferPage(piece.Page)) return;
-  PixelAddress at;
-  if (SelectScreenBankOf(piece, at) && StartDirectRun(run, piece, at)) return;
-  GetRow(piece.Y, piece.Left, piece.Right, staging);  // a selected bank costs no request again
-  CopyToFrame(piece.Offset, staging);
+// An EMS surface maps its own bank over the frame to be read: the row is
+// read before the image page takes physical page 0.
+void CapturePiece(const PagePiece& piece, std::span<uint8_t> staging) {
+  GetRow(piece.Y, piece.Left, piece.Right, staging);
+  if (MapTransferPage(piece.Page)) CopyToFrame(piece.Offset, staging);
+}
+
+// Every piece of the rectangle into or out of an EMS surface through the
+// staging buffer.
+template <typename Move>
+void ForEachStagedPiece(const EmsRectangle& r, Move move) {
+  std::vector<uint8_t> staging(std::min(PageBytes, PixelBytes(r.Columns)));
+  ForEachPagePiece(r, [&](const PagePiece& piece) { move(piece, std::span<uint8_t>(staging.data(), piece.Bytes)); });
 }
 
 // Handle 0 owns no pages, and without a frame segment the frame is unknown.
@@ -276,8 +308,6 @@ void SetMove(uint32_t length, uint16_t sourceHandle, uint32_t sourceOffset, uint
   Offscreen.MoveRecord = {length, sourceHandle, sourceOffset, destHandle, destOffset};
 }
 
-uint32_t TargetAddress(const PixelAddress& at) { return platform::FarAddress{Screen.DrawSegment, at.Offset}.Packed(); }
-
 // Walks the rows of an XMS transfer: row(address of its first pixel, its
 // offset in the block, its length in bytes).
 template <typename Row>
@@ -320,14 +350,11 @@ void EmsImageToScreen(int16_t tx, int16_t ty, uint16_t handle, int16_t x1, int16
   const auto rectangle = PlanEmsTransfer(DrawingArea(), tx, ty, handle, x1, y1, x2, y2, maxX, maxY);
   if (!rectangle) return;
   StartTransfer(handle);
-  std::vector<uint8_t> staging(std::min(PageBytes, PixelBytes(rectangle->Columns)));
-  // Pieces are whole pixels (pages are), so a keyed copy of the run is the
-  // keyed copies of its pieces.
-  RunGatherer run(RunGatherer::Way::Store, Screen.ColorKey);
-  ForEachPagePiece(*rectangle, [&](const PagePiece& piece) {
-    PutPiece(run, piece, std::span<uint8_t>(staging.data(), piece.Bytes));
-  });
-  run.Flush();
+  if (Screen.DrawSegment == ScreenSegment) {
+    ForEachScreenChunk(*rectangle, PutScreenChunk);
+  } else {
+    ForEachStagedPiece(*rectangle, PutPiece);
+  }
 }
 
 void ScreenToEmsImage(int16_t sx, int16_t sy, uint16_t handle, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
@@ -335,12 +362,11 @@ void ScreenToEmsImage(int16_t sx, int16_t sy, uint16_t handle, int16_t x1, int16
   const auto rectangle = PlanEmsTransfer(WholeTarget(), sx, sy, handle, x1, y1, x2, y2, maxX, maxY);
   if (!rectangle) return;
   StartTransfer(handle);
-  std::vector<uint8_t> staging(std::min(PageBytes, PixelBytes(rectangle->Columns)));
-  RunGatherer run(RunGatherer::Way::Load);
-  ForEachPagePiece(*rectangle, [&](const PagePiece& piece) {
-    CapturePiece(run, piece, std::span<uint8_t>(staging.data(), piece.Bytes));
-  });
-  run.Flush();
+  if (Screen.DrawSegment == ScreenSegment) {
+    ForEachScreenChunk(*rectangle, CaptureScreenChunk);
+  } else {
+    ForEachStagedPiece(*rectangle, CapturePiece);
+  }
   ForgetEmsBank();
 }
 
@@ -348,9 +374,9 @@ void XmsImageToScreen(const ScratchBuffer& scratch, int16_t x, int16_t y, uint16
                       int16_t maxY) {
   ForEachXmsRow(DrawingArea(), scratch, handle, x, y, maxX, maxY,
                 [&](const PixelAddress& at, uint32_t offset, uint32_t bytes, int32_t columns) {
-                  SelectBank(at.Bank);
-                  if (Screen.ColorKey < 0 && InOneBank(at, bytes)) {
-                    SetMove(bytes, handle, offset, 0, TargetAddress(at));
+                  const auto direct = SelectRunAddress(at, bytes);
+                  if (Screen.ColorKey < 0 && direct) {
+                    SetMove(bytes, handle, offset, 0, direct->Packed());
                     XmsMoveShared();
                     return;
                   }
@@ -364,9 +390,8 @@ void ScreenToXmsImage(const ScratchBuffer& scratch, int16_t x, int16_t y, uint16
                       int16_t maxY) {
   ForEachXmsRow(WholeTarget(), scratch, handle, x, y, maxX, maxY,
                 [&](const PixelAddress& at, uint32_t offset, uint32_t bytes, int32_t columns) {
-                  SelectBank(at.Bank);
-                  if (InOneBank(at, bytes)) {
-                    SetMove(bytes, 0, TargetAddress(at), handle, offset);
+                  if (const auto direct = SelectRunAddress(at, bytes)) {
+                    SetMove(bytes, 0, direct->Packed(), handle, offset);
                   } else {
                     ReadRun(at, scratch.Bytes.data(), static_cast<uint32_t>(columns));
                     SetMove(bytes, 0, scratch.Address.Packed(), handle, offset);

@@ -20,6 +20,7 @@
 #include <climits>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "platform/ems_driver.h"
 #include "platform/realmode.h"
@@ -517,6 +518,60 @@ void ReadRun(BankCursor& cursor, PixelAddress start, uint8_t* destination, uint3
   }
   ForEachBankPiece(start, bytes, true, false, [destination](uint8_t* from, uint32_t position, uint32_t length) {
     std::memcpy(destination + position, from, length);
+  });
+}
+
+namespace {
+
+// Host bytes of real-mode memory at `at`, looked up after the last
+// selection; staged when they have no single host view.
+const uint8_t* RealSourceBytes(platform::FarAddress at, uint32_t bytes, std::vector<uint8_t>& staging) {
+  const auto view = platform::RealView(at, bytes);
+  if (!view.empty()) return view.data();
+  staging.resize(bytes);
+  platform::ReadReal(at, staging);
+  return staging.data();
+}
+
+void StoreRealBytes(platform::FarAddress at, const uint8_t* from, uint32_t bytes) {
+  const auto view = platform::RealView(at, bytes);
+  if (view.empty()) {
+    platform::WriteReal(at, {from, bytes});
+  } else {
+    std::memcpy(view.data(), from, bytes);
+  }
+}
+
+}  // namespace
+
+void CopyKeyedRealRun(BankCursor& cursor, PixelAddress start, platform::FarAddress source, uint32_t count,
+                      int32_t key) {
+  const uint32_t bytes = count << Screen.PixelShift;
+  const auto stored = static_cast<uint32_t>(key);
+  std::vector<uint8_t> staging;
+  const auto copy = [&](uint8_t* to, uint32_t position, uint32_t length) {
+    const uint8_t* from = RealSourceBytes(source, bytes, staging);
+    if (key < 0) {
+      CopyBytes(to, from + position, length);
+    } else {
+      CopyKeyedPiece(to, from, position, length, stored);
+    }
+  };
+  if (uint8_t* to = CursorBytes(cursor, start, bytes)) {
+    copy(to, 0, bytes);
+    return;
+  }
+  ForEachBankPiece(start, bytes, key >= 0, true, copy);
+}
+
+void ReadRealRun(BankCursor& cursor, PixelAddress start, platform::FarAddress destination, uint32_t count) {
+  const uint32_t bytes = count << Screen.PixelShift;
+  if (const uint8_t* from = CursorBytes(cursor, start, bytes)) {
+    StoreRealBytes(destination, from, bytes);
+    return;
+  }
+  ForEachBankPiece(start, bytes, true, false, [destination](uint8_t* from, uint32_t position, uint32_t length) {
+    StoreRealBytes({destination.Segment, static_cast<uint16_t>(destination.Offset + position)}, from, length);
   });
 }
 

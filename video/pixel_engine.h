@@ -13,6 +13,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 
 #include "platform/realmode.h"
@@ -294,6 +295,27 @@ void CopyEncodedRows(BankCursor& cursor, PixelAddress start, const EncodedRows& 
 void FillRows(BankCursor& cursor, PixelAddress start, uint32_t count, uint32_t rows, uint32_t fill);
 // Into `destination`.
 void ReadRun(BankCursor& cursor, PixelAddress start, uint8_t* destination, uint32_t count);
+
+// Runs between the target and real-mode memory that is not the target's
+// (an image's page in the EMS frame), the real-mode bytes within their
+// segment: the other side's view is taken after each selection, so that no
+// view outlives a request. Bytes without a single host view go byte-wise.
+// The source's pixels except those equal to `key` (a negative key copies
+// every pixel), as CopyKeyedRun stores them.
+void CopyKeyedRealRun(BankCursor& cursor, PixelAddress start, platform::FarAddress source, uint32_t count,
+                      int32_t key);
+// Into `destination`, as ReadRun reads.
+void ReadRealRun(BankCursor& cursor, PixelAddress start, platform::FarAddress destination, uint32_t count);
+
+// Selects the bank of `at` and gives the real-mode address of [at, at +
+// bytes) when those bytes lie in that bank, for a driver that moves them
+// itself (an XMS move); nothing when they cross into the next bank.
+// Inline: image transfers ask it for every row.
+inline std::optional<platform::FarAddress> SelectRunAddress(const PixelAddress& at, uint32_t bytes) {
+  SelectBank(at.Bank);
+  if (!InOneBank(at, bytes)) return std::nullopt;
+  return platform::FarAddress{Screen.DrawSegment, at.Offset};
+}
 
 // The same for a single run of a call: a cursor of its own.
 void FillRun(PixelAddress start, uint32_t count, uint32_t fill);

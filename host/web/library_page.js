@@ -10,7 +10,8 @@
 //   onProgramEnd(status): the program ended; the canvas no longer listens.
 //   stopRequested: true ends the run at its next retrace (for a program
 //     that looks, as gfxsh does).
-//   onShot(name, blob): a shot, as a PNG file (gfxsh's `shot NAME`).
+//   onShot(name, blob): a shot of the script, as a PNG file; the module's
+//     `shots` lists every {name, blob} so far.
 // and what it may call: pressKey(text), a key as if typed on the canvas.
 mergeInto(LibraryManager.library, {
   $RvPage: {
@@ -253,7 +254,10 @@ mergeInto(LibraryManager.library, {
     }
     context.putImageData(image, 0, 0);
     const file = UTF8ToString(name);
-    canvas.toBlob(function(blob) { if (Module['onShot']) Module['onShot'](file, blob); }, 'image/png');
+    canvas.toBlob(function(blob) {
+      (Module['shots'] = Module['shots'] || []).push({name: file, blob: blob});
+      if (Module['onShot']) Module['onShot'](file, blob);
+    }, 'image/png');
   },
 
   rv_page_ended__deps: ['$RvPage'],

@@ -15,6 +15,8 @@ int RunInBrowser(int argc, char** argv, const Program& program) {
   HostOptions options;
   std::string error;
   if (!ParseHostOptions(argc, argv, 0, options, error)) return RefuseOnPage(error);
+  // The script player is linked only where it is wanted (retrovga_web_replay).
+  if (!options.ScriptFile.empty()) return RefuseOnPage("--script: this page does not replay scripts");
   const auto profile = PageProfile(options);
   if (!profile) return kUsageStatus;
   WebFrontend frontend;

@@ -16,11 +16,6 @@ int RefuseOnPage(const std::string& reason) {
 }
 
 std::optional<machine::Profile> PageProfile(const HostOptions& options) {
-  // There is no file system to read a script from.
-  if (!options.ScriptFile.empty()) {
-    RefuseOnPage("--script: not available in the browser");
-    return std::nullopt;
-  }
   std::string error;
   auto profile = machine::LoadProfile(options.Adapter, error);
   if (!profile) RefuseOnPage(error);

@@ -1,10 +1,10 @@
 # Installs the build under a fresh prefix, then builds examples/hello
 # against it twice: through find_package (static libraries) and through
 # pkg-config (shared libraries). Each program must take its headless shot.
-# The guide's program, examples/first, is built the way the guide says and
-# its own test compares its headless shot with the picture kept beside it;
-# so is examples/bricks, which is also built with pkg-config on the shared
-# libraries. The package's shot-test function must also fail when it should.
+# Every example is built through find_package in one build of examples/,
+# and each example's own test compares its headless shot with the picture
+# kept beside it; examples/bricks is also built with pkg-config on the
+# shared libraries. The package's shot-test function must also fail when it should.
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 
@@ -57,18 +57,14 @@ run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
 run(${WORK_DIR}/build/hello --headless --script ${example}/hello.script --shots ${WORK_DIR}/static)
 expect_shot(${WORK_DIR}/static/hello.png)
 
+# Every example (the guide's first, bricks on the rv:: layer, ...), in one
+# build of examples/ as the gallery makes them, each with its own shot test.
 set(first ${SOURCE_DIR}/examples/first)
-run(${CMAKE_COMMAND} -S ${first} -B ${WORK_DIR}/first -G ${GENERATOR} -DCMAKE_BUILD_TYPE=Release
-    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX} ${launcher})
-run(${CMAKE_COMMAND} --build ${WORK_DIR}/first)
-run(${CMAKE_CTEST_COMMAND} --test-dir ${WORK_DIR}/first --output-on-failure)
-
-# The second example, on the rv:: layer, the same way.
 set(bricks ${SOURCE_DIR}/examples/bricks)
-run(${CMAKE_COMMAND} -S ${bricks} -B ${WORK_DIR}/bricks -G ${GENERATOR} -DCMAKE_BUILD_TYPE=Release
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples -B ${WORK_DIR}/examples -G ${GENERATOR} -DCMAKE_BUILD_TYPE=Release
     -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX} ${launcher})
-run(${CMAKE_COMMAND} --build ${WORK_DIR}/bricks)
-run(${CMAKE_CTEST_COMMAND} --test-dir ${WORK_DIR}/bricks --output-on-failure)
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/examples)
+run(${CMAKE_CTEST_COMMAND} --test-dir ${WORK_DIR}/examples --output-on-failure)
 
 # retrovga_add_shot_test from the package must fail, saying why, when the
 # program fails (the options reach it), when the script takes no shot of

@@ -9,10 +9,11 @@ import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {fail, launch, moveTo, readCanvas, same, waitMs} from './page_helpers.mjs';
+import {fail, launch, moveTo, same, waitForPicture, waitMs} from './page_helpers.mjs';
 
 const [url, gfxsh] = process.argv.slice(2);
 const playground = new URL('playground/', url).href;
+const screenSize = {width: 320, height: 200};
 
 // Every entry of the default palette in shaded triangles, and shapes over them.
 const drawing = [
@@ -106,16 +107,15 @@ async function checkLinkDrawsAsHeadless(page, png) {
 async function checkErrorLeavesPageUsable(page) {
   await runScript(page, 'SetMode320x200 8\nPutPixle 1 2 15\nFillBox 0 0 9 9 4\n');
   await expectOutput(page, "<stdin>:2: unknown procedure 'PutPixle' (did you mean PutPixel?)", 'a misspelt name', 'error');
-  await waitForState(page, 'ready', 'after the error');
-  const red = [170, 0, 0], green = [0, 170, 0];
+  // A picture shows at the retrace after the line that drew it.
+  const isRed = (colour) => same(colour, [170, 0, 0]);
+  const isGreen = (colour) => same(colour, [0, 170, 0]);
   const box = {x: 5, y: 5}, next = {x: 25, y: 5};
-  if (!same((await page.evaluate(readCanvas, [box])).colours[0], red)) fail('the line after the error should have run');
+  await waitForPicture(page, screenSize, 'the line after the error', [box], [isRed]);
   await typeLine(page, 'help FillBox');
   await expectOutput(page, 'FillBox x1 y1 x2 y2 colour', '"help FillBox" at the prompt');
   await typeLine(page, 'FillBox 20 0 29 9 2');
-  await waitForState(page, 'ready', 'a line from the prompt');
-  const seen = await page.evaluate(readCanvas, [next]);
-  if (!same(seen.colours[0], green)) fail(`a line from the prompt should draw: ${JSON.stringify(seen)}`);
+  await waitForPicture(page, screenSize, 'a line from the prompt', [box, next], [isRed, isGreen]);
   // The mouse over the picture is the script's mouse: the move reaches the
   // machine at the retrace that `wait 1` waits for.
   await moveTo(page, {x: 200, y: 50});

@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
-# Builds the web page into build-web/ (the build scripts/web serves, kept
-# between runs), serves it on 127.0.0.1 and tries it in headless Chromium:
+# Builds the web pages into build-web/ (the build scripts/web serves, kept
+# between runs: the game, the playground and the examples' gallery, each
+# example built against the browser build's installed package), serves them
+# on 127.0.0.1 and tries one in headless Chromium:
 #
 #   run_browser_test.sh game      the game's page (browser_check.mjs)
-#   run_browser_test.sh example   the guide's program, built with emcmake
-#                                 against the browser build's installed
-#                                 package (example_check.mjs)
+#   run_browser_test.sh example   the guide's program, examples/first, as the
+#                                 gallery built it (example_check.mjs)
 #   run_browser_test.sh bricks    examples/bricks the same way (bricks_check.mjs)
+#   run_browser_test.sh gallery   every entry of the gallery (gallery_check.mjs)
 #   run_browser_test.sh playground GFXSH
 #                                 the playground, against the native GFXSH's
 #                                 headless shots (playground_check.mjs)
 #
-# Arguments after the first go to the check, after the page's address.
+# Arguments after the first go to the check, after the page's address. A
+# new check is a file tests/web/NAME_check.mjs taking the address, and a
+# line below.
+#
 # Exits 77, a skip, when emscripten, Chromium or Node.js is not installed.
 set -euo pipefail
 root="$(cd "${BASH_SOURCE[0]%/*}/../.." && pwd)"
@@ -34,27 +39,14 @@ done
   fi
 ) 9>"$build/.npm-lock"
 
-# The package and the example's build, as docs/guide.md makes them; one
-# caller at a time, as for the build itself.
-build_example() {
-  local name="$1" prefix="$build/prefix" example="$build/example-$1"
-  (
-    flock 9
-    cmake --install "$build" --prefix "$prefix" >/dev/null
-    if [ ! -f "$example/CMakeCache.txt" ]; then
-      emcmake cmake -S "$root/examples/$name" -B "$example" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
-    fi
-    cmake --build "$example" >/dev/null
-  ) 9>"$build/.build-lock"
-}
-
+# The folder served, and the check run against it.
 case "$what" in
   game) site="$build/site" check=browser_check.mjs ;;
-  example) build_example first; site="$build/example-first/site" check=example_check.mjs ;;
-  bricks) build_example bricks; site="$build/example-bricks/site" check=bricks_check.mjs ;;
+  example) site="$build/site/examples/first" check=example_check.mjs ;;
+  bricks) site="$build/site/examples/bricks" check=bricks_check.mjs ;;
+  gallery) site="$build/site" check=gallery_check.mjs ;;
   playground) site="$build/site" check=playground_check.mjs ;;
-  *) echo "run_browser_test.sh: game, example, bricks or playground, not '$what'" >&2; exit 2 ;;
+  *) echo "run_browser_test.sh: game, example, bricks, gallery or playground, not '$what'" >&2; exit 2 ;;
 esac
 
 log="$(mktemp)"
