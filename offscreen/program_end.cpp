@@ -5,6 +5,7 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
+#include "video/screen_state.h"
 
 void RemoveMouseHandler() { platform::MouseSetEventHandler(0, nullptr); }
 
@@ -13,6 +14,7 @@ void RestoreTextMode() {
   platform::SelectTextScreen();
   platform::SetTextSize(40, 25);
   platform::SetTextSize(80, 25);
+  Screen.GraphicsShown = false;
   if (Offscreen.TableBlockHandle != 0) {
     XmsFree(Offscreen.TableBlockHandle);
     // Freed handles may be handed out again: forget the block (and the font

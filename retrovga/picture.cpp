@@ -180,7 +180,9 @@ Picture LoadPicture(const std::string& path) {
 }
 
 Picture MakePicture(const DecodedImage& image) {
-  if (Screen.BytesPerPixel == 0 || Screen.BitsPerPixel == 0) return Failed("no graphics mode is set");
+  // The screen's record still holds the last mode's format after a return
+  // to the text screen: a picture made for it would draw in no mode.
+  if (!Screen.GraphicsShown) return Failed("no graphics mode is set (set one before loading a picture)");
   if (image.Width <= 0 || image.Height <= 0) return Failed("no pixels");
   Picture picture;
   picture.Width = image.Width;

@@ -152,6 +152,7 @@ void SetVideoMode(int16_t mode) {
   if (platform::EmsGetPageFrame(frame) == platform::EmsStatus::Ok) Screen.EmsFrameSegment = frame;
 
   BuildDefaultCursor();
+  Screen.GraphicsShown = true;
 }
 
 void SetDrawPage(int16_t page) {

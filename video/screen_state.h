@@ -65,6 +65,7 @@ struct ScreenState {
   uint32_t ScrollLockMask = 0;
   int32_t ColorKey = -1;
   ClipRectangle Clip{};  // kept through mode sets and target changes
+  bool GraphicsShown = false;  // a mode set since the start or the last return to the text screen
   ::CurrentFont CurrentFont{};
 };
 

@@ -9,6 +9,7 @@
 #include "machine/display.h"
 #include "retrovga/retrovga.h"
 #include "tests/support/machine_test.h"
+#include "tests/support/temp_dir.h"
 #include "video/framebuffer.h"
 
 namespace {
@@ -192,6 +193,27 @@ TEST_F(LayerDrawingTest, APictureOfAnotherFormatDrawsNothing) {
   ClearScreen(5);
   rv::DrawPicture(picture, 0, 0);
   EXPECT_EQ(Stored(0, 0), 5u);
+}
+
+// Before any mode and after the return to the text screen the record still
+// holds a format (the last mode's), which no picture may be made for.
+TEST_F(LayerDrawingTest, LoadingAPictureWithoutAGraphicsModeIsRefused) {
+  rvtest::TempDir dir("rv_picture_mode");
+  const std::string file = dir.In("screen.bmp");
+  const auto refused = [&] {
+    const rv::Picture picture = rv::LoadPicture(file);
+    EXPECT_FALSE(picture);
+    EXPECT_EQ(picture.Error, "no graphics mode is set (set one before loading a picture)");
+  };
+  rv::SetMode320x200(8);
+  rv::SaveBmp(file);
+  EXPECT_TRUE(rv::LoadPicture(file));
+  RestoreTextMode();
+  refused();
+  rvtest::BootFresh();
+  refused();
+  rv::SetMode640x480(32);
+  EXPECT_TRUE(rv::LoadPicture(file));
 }
 
 }  // namespace
