@@ -2,6 +2,7 @@
 #include "machine/display.h"
 
 #include <algorithm>
+#include <span>
 
 #include "machine/adapter.h"
 #include "machine/rom_fonts.h"
@@ -82,12 +83,18 @@ void DecodePixel(uint8_t* to, const uint8_t* from, const ModeEntry& mode, const 
   }
 }
 
+// Where in video memory a VESA mode's picture begins.
+uint64_t ShownStart(const AdapterState& adapter) {
+  return uint64_t{adapter.startLine} * adapter.bytesPerLine +
+         uint64_t{adapter.startPixel} * BytesPerPixel(*adapter.vesaMode);
+}
+
 // The mode's resolution from the display start, line by line at the logical
 // line length; whatever lies past the end of video memory shows black.
 void DrawVesa(Picture& picture, const AdapterState& adapter) {
   const ModeEntry& mode = *adapter.vesaMode;
   const uint32_t pixelBytes = BytesPerPixel(mode);
-  const uint64_t start = uint64_t{adapter.startLine} * adapter.bytesPerLine + uint64_t{adapter.startPixel} * pixelBytes;
+  const uint64_t start = ShownStart(adapter);
   for (uint32_t y = 0; y < mode.Height; ++y) {
     const uint64_t lineStart = start + uint64_t{y} * adapter.bytesPerLine;
     if (lineStart >= adapter.memoryBytes) break;
@@ -99,7 +106,59 @@ void DrawVesa(Picture& picture, const AdapterState& adapter) {
   }
 }
 
+// Calls `use` with every run of bytes a VESA mode's picture is read from,
+// line by line as DrawVesa reads them; where the display starts does not
+// matter, so two pages alike are one picture.
+template <typename Use>
+void ForEachShownVesaLine(const AdapterState& adapter, Use&& use) {
+  const ModeEntry& mode = *adapter.vesaMode;
+  if (IsPlanar(mode)) return;
+  const uint32_t pixelBytes = BytesPerPixel(mode);
+  const uint64_t start = ShownStart(adapter);
+  for (uint32_t y = 0; y < mode.Height; ++y) {
+    const uint64_t lineStart = start + uint64_t{y} * adapter.bytesPerLine;
+    if (lineStart >= adapter.memoryBytes) break;
+    const uint64_t shown = std::min<uint64_t>(mode.Width, (adapter.memoryBytes - lineStart) / pixelBytes);
+    use(std::span<const uint8_t>(&adapter.memory[lineStart], static_cast<size_t>(shown * pixelBytes)));
+  }
+}
+
+// Calls `use` with everything a picture is made of, in an order that is the
+// same for one layout: the layout itself, the palette, the shown bytes.
+template <typename Use>
+void ForEachShownPart(Use&& use) {
+  const AdapterState& adapter = Adapter();
+  uint16_t width = 0, height = 0;
+  DisplaySize(width, height);
+  const std::array<uint32_t, 6> layout = {static_cast<uint32_t>(adapter.screen), adapter.modeNumber, width, height,
+                                          adapter.vesaMode ? adapter.vesaMode->BitsPerPixel : 0u,
+                                          adapter.bytesPerLine};
+  const auto layoutBytes = std::as_bytes(std::span(layout));
+  use(std::span(reinterpret_cast<const uint8_t*>(layoutBytes.data()), layoutBytes.size()));
+  if (DisplayShowsDac()) use(std::span<const uint8_t>(adapter.dac));
+  switch (adapter.screen) {
+    case ScreenKind::Text: use(std::span(adapter.text).first(size_t(adapter.textColumns) * TextRows * 2)); break;
+    case ScreenKind::Planar16: break;
+    case ScreenKind::Mode13: use(std::span(adapter.memory).first(size_t{kMode13Width} * kMode13Height)); break;
+    case ScreenKind::Vesa: ForEachShownVesaLine(adapter, use); break;
+  }
+}
+
 }  // namespace
+
+bool DisplayWatch::Changed() {
+  size_t at = 0;
+  bool same = true;
+  ForEachShownPart([&](std::span<const uint8_t> part) {
+    same = same && at + part.size() <= seen_.size() &&
+           std::equal(part.begin(), part.end(), seen_.begin() + static_cast<std::ptrdiff_t>(at));
+    at += part.size();
+  });
+  if (same && at == seen_.size()) return false;
+  seen_.clear();
+  ForEachShownPart([&](std::span<const uint8_t> part) { seen_.insert(seen_.end(), part.begin(), part.end()); });
+  return true;
+}
 
 void DisplaySize(uint16_t& width, uint16_t& height) {
   const AdapterState& adapter = Adapter();

@@ -14,6 +14,20 @@ struct Picture {
 };
 
 Picture CaptureDisplay();
+
+// Tells a host whether a capture would be worth its time: it keeps a copy
+// of what the last picture was made of (the screen and mode, the display
+// start and line length, the DAC, the bytes of video memory or text cells
+// on show) and compares it with the adapter's.
+class DisplayWatch {
+ public:
+  // True when CaptureDisplay could now give a picture other than the one
+  // it gave when this last returned true (and the first time).
+  bool Changed();
+
+ private:
+  std::vector<uint8_t> seen_;
+};
 // Width and height of the picture CaptureDisplay would give (for hosts
 // that size a window before drawing).
 void DisplaySize(uint16_t& width, uint16_t& height);

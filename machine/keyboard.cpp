@@ -131,13 +131,14 @@ namespace platform {
 
 std::string ReadKey() {
   machine::CountRequest(machine::Request::KeyRead);
-  machine::Poll(machine::PollCost, machine::buffer.empty());
+  machine::Poll(machine::PollCost, machine::buffer.empty() ? machine::Waiting::KeyPoll : machine::Waiting::Nothing);
   return machine::TakeKey();
 }
 
 uint8_t ReadScanCode() {
   machine::CountRequest(machine::Request::KeyScanRead);
-  machine::Poll(machine::PollCost, machine::scanCodes.empty());
+  machine::Poll(machine::PollCost,
+                machine::scanCodes.empty() ? machine::Waiting::ScanCodePoll : machine::Waiting::Nothing);
   if (machine::scanCodes.empty()) return 0;
   const uint8_t code = machine::scanCodes.front();
   machine::scanCodes.pop_front();
@@ -148,7 +149,7 @@ uint8_t ReadScanCode() {
 // a key in the buffer.
 std::string WaitKey() {
   machine::CountRequest(machine::Request::KeyWait);
-  while (machine::buffer.empty()) machine::Poll(machine::PollCost, true);
+  while (machine::buffer.empty()) machine::Poll(machine::PollCost, machine::Waiting::KeyWait);
   return machine::TakeKey();
 }
 

@@ -29,7 +29,8 @@ struct Core {
   bool tickEnabled = false;
   bool delivering = false;  // an event handler is running: no nested delivery
   uint64_t pulseEnd = 0;    // real time: the retrace bit shows until then
-  uint32_t idlePolls = 0;
+  Waiting lastWaiting = Waiting::Nothing;  // what the last poll waited for
+  uint64_t lastPollEnd = 0;
 };
 
 Core core;
@@ -66,10 +67,20 @@ void DeliverDueEvents() {
   }
 }
 
+// A look at the keys sleeps no longer than this: a program that looks twice
+// a frame and then waits for the retrace must meet the retrace, where the
+// window's input comes in, in that wait and not in a look at the keys
+// (a key would go to the wrong reader).
+constexpr uint64_t kKeyPollSleepLimit = 1'000'000;
+
 // In real time, the earliest moment at which a poll could see something new.
-uint64_t NextChange() {
+// Input comes in at retraces alone, so a program waiting for the retrace
+// or a key sleeps once a retrace, and once more until the pulse ends if it
+// waits for that.
+uint64_t NextChange(Waiting waiting) {
   const uint64_t now = Now();
-  uint64_t next = std::min(core.nextRetrace, now + 1'000'000);
+  uint64_t next = core.nextRetrace;
+  if (waiting == Waiting::KeyPoll || waiting == Waiting::ScanCodePoll) next = std::min(next, now + kKeyPollSleepLimit);
   if (core.tickEnabled && core.tickHandler) next = std::min(next, core.nextTick);
   if (now < core.pulseEnd) next = std::min(next, core.pulseEnd);
   return next;
@@ -129,16 +140,21 @@ bool InRetrace() {
 }
 uint64_t FrameNumber() { return core.frames; }
 
-void Poll(uint64_t cost, bool idle) {
+bool PollSleeps(Waiting last, Waiting now, uint64_t sinceLastPoll) {
+  return now != Waiting::Nothing && now == last && sinceLastPoll < BusyLoopGap;
+}
+
+void Poll(uint64_t cost, Waiting waiting) {
   if (core.time == TimeMode::Virtual) {
     core.virtualNow += cost;
-  } else if (idle && ++core.idlePolls > 1) {
-    const uint64_t now = Now();
-    const uint64_t next = NextChange();
+  } else if (const uint64_t now = Now(); PollSleeps(core.lastWaiting, waiting, now - core.lastPollEnd)) {
+    const uint64_t next = NextChange(waiting);
     if (next > now) std::this_thread::sleep_for(std::chrono::nanoseconds(next - now));
   }
-  if (!idle) core.idlePolls = 0;
+  core.lastWaiting = waiting;
   DeliverDueEvents();
+  // The clock goes on in real time only; reading it here costs virtual time nothing.
+  core.lastPollEnd = Now();
 }
 
 void ArmTick(uint64_t periodNs, void (*handler)()) {

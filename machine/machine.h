@@ -116,11 +116,26 @@ uint64_t RetraceLength();       // bit 3 of 3DAh is set this long from each refr
 bool InRetrace();
 uint64_t FrameNumber();         // refresh periods begun since boot
 
+// What a poll waits for, if anything: a look at the key buffer or the scan
+// codes, a wait for a key, or the retrace (a read of port 3DAh, or a
+// host's wait for a retrace).
+enum class Waiting : uint8_t { Nothing, KeyPoll, ScanCodePoll, KeyWait, Retrace };
+
 // One poll of the program: time passes by `cost` (virtual), or is read
-// (real, sleeping when `idle` and polls repeat with nothing to do); then due
-// retraces and ticks are delivered in time order.
-void Poll(uint64_t cost, bool idle);
+// (real, sleeping when PollSleeps until the next retrace, tick or end of the
+// retrace pulse, a look at the keys at most 1 ms); then due retraces and
+// ticks are delivered in time order.
+void Poll(uint64_t cost, Waiting waiting);
 inline constexpr uint64_t PollCost = 10'000;  // 10 microseconds per poll
+
+// A program waiting polls for one thing again and again with nothing
+// between (a loop on port 3DAh, a loop on the key buffer): such a poll
+// sleeps. One for something other than the last (the key poll of a frame
+// after its wait for the retrace), or after more of the program's own work
+// than BusyLoopGap, goes on at once, so that a program never loses the
+// frame it is drawing.
+inline constexpr uint64_t BusyLoopGap = 50'000;  // nanoseconds
+bool PollSleeps(Waiting last, Waiting now, uint64_t sinceLastPoll);
 
 // Tick delivery (used by the timer service).
 void ArmTick(uint64_t periodNs, void (*handler)());

@@ -33,7 +33,7 @@ uint8_t& NextDacComponent(uint8_t& index, uint8_t& component) {
 }
 
 uint8_t ReadInputStatus() {
-  Poll(PollCost, /*idle=*/true);
+  Poll(PollCost, Waiting::Retrace);
   return InRetrace() ? static_cast<uint8_t>(platform::RetraceBit | kDisplayDisabledBit) : uint8_t{0};
 }
 

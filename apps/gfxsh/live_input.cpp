@@ -29,7 +29,7 @@ int MillisecondsToNextRetrace() {
 
 bool LiveInput::Next(std::string& line) {
   for (;;) {
-    machine::Poll(machine::PollCost, false);
+    machine::Poll(machine::PollCost, machine::Waiting::Nothing);
     if (TakeLine(line)) return true;
     if (ended_) {
       // A last line without a newline still counts, as with getline.
@@ -63,7 +63,7 @@ void LiveInput::WaitForInput() {
     // An input that cannot be waited for (the browser page's lines) has
     // nothing yet: the machine runs on to its next retrace, where the page
     // gets its turn, instead of asking again at every poll.
-    machine::Poll(std::max(machine::PollCost, NanosecondsToNextRetrace()), true);
+    machine::Poll(std::max(machine::PollCost, NanosecondsToNextRetrace()), machine::Waiting::Retrace);
   } else if (got == 0 || errno != EINTR) {
     ended_ = true;  // a read error ends the input as getline's failure would
   }

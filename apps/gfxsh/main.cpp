@@ -321,7 +321,7 @@ class Shell {
     parsed->LineNumber = number;
     host::ScriptPlayer& script = host::Script();
     script.Append(std::move(*parsed));
-    while (!script.Exhausted()) machine::Poll(TimeToNextRetrace(), true);
+    while (!script.Exhausted()) machine::Poll(TimeToNextRetrace(), machine::Waiting::Retrace);
   }
 
   void SizeBuffer(const std::vector<Token>& tokens) {

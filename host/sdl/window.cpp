@@ -17,8 +17,10 @@
 // Presenting never waits for the host's refresh (no vsync). A picture handed
 // over while the last is still being presented replaces any that waited,
 // and a retrace that arrives late is not shown at all, so the emulated
-// refresh keeps its own rate. A picture the same as the one shown is not
-// drawn again, which keeps a waiting program cheap.
+// refresh keeps its own rate. A waiting program costs almost nothing: the
+// program's thread hands over a picture only when the display changed, and
+// this thread sleeps until SDL or the program's thread has something for
+// it; a picture the same as the one shown is not drawn again.
 #include <SDL.h>
 #include <errno.h>  // program_invocation_short_name: the app's name for the title
 
@@ -74,9 +76,11 @@ void ChooseVideoDrivers() {
   if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
 }
 
-// How often the window thread looks at the host's events when no picture
-// comes (a program waiting for a key on an unchanged screen).
-constexpr auto kEventInterval = std::chrono::milliseconds(4);
+// The window's thread sleeps until an event comes (the program's thread
+// pushes one with each picture); without any it still looks around this
+// often, for a resize the X server finished without telling it and for the
+// quit of a signal that another thread caught.
+constexpr int kLookAroundMs = 100;
 
 SDL_Renderer* CreateRenderer(SDL_Window* window) {
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
@@ -132,7 +136,7 @@ void WindowView::ReportOpened(const std::string& error) {
   std::lock_guard hold(mailbox_.lock);
   mailbox_.openDone = true;
   mailbox_.openError = error;
-  mailbox_.wake.notify_all();
+  mailbox_.openReported.notify_all();
 }
 
 void WindowView::Run() {
@@ -145,12 +149,11 @@ void WindowView::Run() {
   } closing{*this};
   if (!opened) return;
   for (;;) {
+    HandleEvents();
     machine::Picture picture;
-    const bool fresh = TakePicture(picture);
-    if (fresh && !picture.Rgb.empty()) {
+    if (TakePicture(picture) && !picture.Rgb.empty()) {
       if (UploadPicture(std::move(picture)) || redraw_) Present();
     }
-    HandleEvents();
     // A resize the X server finished after the last present may have come
     // without an event this thread saw in time.
     const Extent output = OutputSize();
@@ -161,10 +164,10 @@ void WindowView::Run() {
   }
 }
 
-// Waits a little for a picture; false when none came (or the run ends).
+// False when no picture waits.
 bool WindowView::TakePicture(machine::Picture& picture) {
-  std::unique_lock hold(mailbox_.lock);
-  mailbox_.wake.wait_for(hold, kEventInterval, [this] { return mailbox_.pictureWaiting || mailbox_.stop; });
+  std::lock_guard hold(mailbox_.lock);
+  mailbox_.wakeUpPosted = false;
   if (!mailbox_.pictureWaiting) return false;
   picture = std::move(mailbox_.picture);
   mailbox_.pictureWaiting = false;
@@ -176,28 +179,43 @@ void WindowView::Post(InputEvent event) {
   mailbox_.input.push_back(std::move(event));
 }
 
+// The program's thread calls this, with the mailbox locked so that the
+// window's thread cannot be ending SDL meanwhile; SDL's event queue may be
+// filled from any thread.
+void WindowView::WakeUp() {
+  SDL_Event event{};
+  event.type = SDL_USEREVENT;
+  SDL_PushEvent(&event);
+}
+
+// Sleeps until the first event, then takes every one that is there.
 void WindowView::HandleEvents() {
   SDL_Event event;
-  while (SDL_PollEvent(&event)) {
-    switch (event.type) {
-      case SDL_QUIT: Post(InputEvent::Of(InputEvent::Kind::Close)); break;
-      case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
-      case SDL_KEYDOWN: HandleKey(event.key); break;
-      case SDL_KEYUP:
-        if (const uint8_t code = MakeCode(event.key.keysym.scancode)) Post(InputEvent::Transition(code, false));
-        break;
-      case SDL_TEXTINPUT: HandleText(event.text.text); break;
-      case SDL_MOUSEMOTION: {
-        int x = 0, y = 0;
-        if (focused_ && PointerInMode(event.motion.x, event.motion.y, x, y)) Post(InputEvent::MoveTo(x, y));
-        break;
-      }
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP: HandleButton(event.button); break;
-      case SDL_RENDER_TARGETS_RESET:
-      case SDL_RENDER_DEVICE_RESET: redraw_ = true; break;
-      default: break;
+  if (!SDL_WaitEventTimeout(&event, kLookAroundMs)) return;
+  do {
+    Handle(event);
+  } while (SDL_PollEvent(&event));
+}
+
+void WindowView::Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT: Post(InputEvent::Of(InputEvent::Kind::Close)); break;
+    case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
+    case SDL_KEYDOWN: HandleKey(event.key); break;
+    case SDL_KEYUP:
+      if (const uint8_t code = MakeCode(event.key.keysym.scancode)) Post(InputEvent::Transition(code, false));
+      break;
+    case SDL_TEXTINPUT: HandleText(event.text.text); break;
+    case SDL_MOUSEMOTION: {
+      int x = 0, y = 0;
+      if (focused_ && PointerInMode(event.motion.x, event.motion.y, x, y)) Post(InputEvent::MoveTo(x, y));
+      break;
     }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: HandleButton(event.button); break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET: redraw_ = true; break;
+    default: break;
   }
 }
 

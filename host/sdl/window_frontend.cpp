@@ -61,6 +61,8 @@ class WindowFrontend final : public machine::Frontend {
   Mailbox mailbox_;
   WindowView view_;
   std::thread thread_;
+  bool opened_ = false;           // the window's thread runs SDL and can be woken
+  machine::DisplayWatch shown_;   // what the last picture handed over was made of
   std::vector<InputEvent> taken_;  // reused: the input of one retrace
   WindowInput input_{MachineInput()};
   CloseRequest close_;
@@ -81,16 +83,17 @@ class WindowFrontend final : public machine::Frontend {
 bool WindowFrontend::Open(std::string& error) {
   thread_ = std::thread([this] { view_.Run(); });
   std::unique_lock hold(mailbox_.lock);
-  mailbox_.wake.wait(hold, [this] { return mailbox_.openDone; });
+  mailbox_.openReported.wait(hold, [this] { return mailbox_.openDone; });
   error = mailbox_.openError;
-  return error.empty();
+  opened_ = error.empty();
+  return opened_;
 }
 
 WindowFrontend::~WindowFrontend() {
   {
     std::lock_guard hold(mailbox_.lock);
     mailbox_.stop = true;
-    mailbox_.wake.notify_all();
+    if (opened_) view_.WakeUp();
   }
   if (thread_.joinable()) thread_.join();
   if (options_.Stats) PrintStats();
@@ -111,7 +114,9 @@ void WindowFrontend::OnRetrace() {
   Script().OnRetrace();
   if (RetraceIsLate() || RetraceDueAt() < capturedUntil_) return;
   if (onTimeRetraces_++ == 0) firstRetraceAt_ = machine::Now();
-  HandOver(machine::CaptureDisplay());
+  // An unchanged display is neither converted nor handed over: a program
+  // waiting on a still screen costs the window nothing.
+  if (shown_.Changed()) HandOver(machine::CaptureDisplay());
   capturedUntil_ = machine::Now();
 }
 
@@ -119,7 +124,8 @@ void WindowFrontend::HandOver(machine::Picture picture) {
   std::lock_guard hold(mailbox_.lock);
   mailbox_.picture = std::move(picture);
   mailbox_.pictureWaiting = true;
-  mailbox_.wake.notify_all();
+  if (!mailbox_.wakeUpPosted) view_.WakeUp();
+  mailbox_.wakeUpPosted = true;
 }
 
 void WindowFrontend::ApplyInput() {

@@ -19,10 +19,11 @@ namespace host {
 // What passes between the two threads.
 struct Mailbox {
   std::mutex lock;
-  std::condition_variable wake;
+  std::condition_variable openReported;
   machine::Picture picture;  // the latest picture handed over, not yet taken
   bool pictureWaiting = false;
   std::vector<InputEvent> input;
+  bool wakeUpPosted = false;  // the window's thread has yet to look at the mailbox
   bool stop = false;
   // Opening: the window thread says how it went before the program starts.
   bool openDone = false;
@@ -38,6 +39,10 @@ class WindowView {
   // Opens the window, then shows pictures and gathers input until stopped;
   // everything SDL is made and ended on this one thread.
   void Run();
+  // Wakes the window's thread to look at the mailbox: the one member the
+  // program's thread may call, with the mailbox locked, once the window
+  // opened.
+  void WakeUp();
   uint64_t Presents() const { return presents_.load(); }
 
  private:
@@ -47,6 +52,7 @@ class WindowView {
   void ReportOpened(const std::string& error);
   bool TakePicture(machine::Picture& picture);
   void HandleEvents();
+  void Handle(const SDL_Event& event);
   void HandleWindowEvent(const SDL_WindowEvent& event);
   void HandleKey(const SDL_KeyboardEvent& event);
   void HandleText(const char* text);

@@ -464,6 +464,72 @@ TEST_F(AdapterTest, Mode13ShowsTheFirst64000BytesThroughTheDac) {
   EXPECT_EQ(PixelAt(picture, 319, 199), (std::array<uint8_t, 3>{255, 0, 0}));
 }
 
+// A host skips the capture when the watch sees nothing new: every change of
+// the picture must show, and pages alike or memory off the screen must not.
+TEST_F(AdapterTest, DisplayWatchSeesWhatChangesThePictureAndOnlyThat) {
+  struct Case {
+    const char* name;
+    uint16_t mode;  // a VESA mode, or below 100h a standard one
+    void (*change)();
+    bool seen;
+    void (*before)() = [] {};  // before the first look
+  };
+  constexpr uint32_t kPage = 320 * 200;
+  const Case cases[] = {
+      {"nothing", 0x150, [] {}, false},
+      {"the last pixel shown", 0x150, [] { machine::VideoMemory()[kPage - 1] = 1; }, true},
+      {"a pixel of the page not shown", 0x150, [] { machine::VideoMemory()[kPage] = 1; }, false},
+      {"a DAC entry in an 8-bit mode", 0x150,
+       [] {
+         platform::OutPort(platform::PortDacWriteIndex, 255);
+         for (int i = 0; i < 3; ++i) platform::OutPort(platform::PortDacData, 1);
+       },
+       true},
+      {"a DAC entry in a 32-bit mode", 0x112,
+       [] {
+         platform::OutPort(platform::PortDacWriteIndex, 0);
+         platform::OutPort(platform::PortDacData, 9);
+       },
+       false},
+      {"a flip to a page alike", 0x150, [] { platform::VbeSetDisplayStart(0, 200); }, false},
+      {"a flip to a page that differs", 0x150,
+       [] {
+         machine::VideoMemory()[2 * kPage - 1] = 1;
+         platform::VbeSetDisplayStart(0, 200);
+       },
+       true},
+      {"the display start by one pixel, onto a byte off the screen", 0x150,
+       [] {
+         machine::VideoMemory()[kPage] = 1;
+         platform::VbeSetDisplayStart(1, 0);
+       },
+       true},
+      {"another mode of the same size", 0x150, [] { SetVesaMode(0x10E); }, true},
+      {"a text cell's attribute", 0x03, [] { machine::TextBuffer()[80 * 25 * 2 - 1] = 0x1F; }, true},
+      {"mode 13h's last pixel", 0x13, [] { machine::VideoMemory()[kPage - 1] = 1; }, true},
+      // 8 MB hold 26214 lines of 320 and 128 bytes: past them the screen is
+      // black, not colour 0.
+      {"the display start where video memory ends", 0x150, [] { platform::VbeSetDisplayStart(0, 26214); }, true,
+       [] {
+         platform::OutPort(platform::PortDacWriteIndex, 0);
+         for (int i = 0; i < 3; ++i) platform::OutPort(platform::PortDacData, 63);
+       }},
+  };
+  for (const Case& c : cases) {
+    if (c.mode >= 0x100) {
+      SetVesaMode(c.mode);
+    } else {
+      platform::BiosSetMode(static_cast<uint8_t>(c.mode));
+    }
+    c.before();
+    machine::DisplayWatch watch;
+    EXPECT_TRUE(watch.Changed()) << c.name << ": the first look";
+    EXPECT_FALSE(watch.Changed()) << c.name << ": a second look at the same";
+    c.change();
+    EXPECT_EQ(watch.Changed(), c.seen) << c.name;
+  }
+}
+
 // --- Request counting -----------------------------------------------------------
 
 TEST_F(AdapterTest, EveryRequestIsCountedAndLogged) {

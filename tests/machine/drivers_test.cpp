@@ -156,9 +156,34 @@ class DriverTick : public rvtest::MachineTest {
   // Lets virtual time pass in polls of 1 ms.
   static void RunFor(double seconds) {
     const auto steps = static_cast<int>(std::lround(seconds * 1000));
-    for (int i = 0; i < steps; ++i) machine::Poll(1'000'000, true);
+    for (int i = 0; i < steps; ++i) machine::Poll(1'000'000, machine::Waiting::Retrace);
   }
 };
+
+// In real time only a program that waits sleeps: a key poll once a frame
+// after the wait for the retrace, or after a stretch of drawing, must not,
+// or the program loses the frame it is drawing.
+TEST(PollSleeps, OnlyARepeatedWaitCloseAfterTheLastPoll) {
+  using machine::Waiting;
+  struct Case {
+    Waiting last, now;
+    uint64_t since;
+    bool sleeps;
+  };
+  const Case cases[] = {
+      {Waiting::Retrace, Waiting::Retrace, 0, true},    // a loop on port 3DAh
+      {Waiting::KeyPoll, Waiting::KeyPoll, machine::BusyLoopGap - 1, true},
+      {Waiting::KeyPoll, Waiting::KeyPoll, machine::BusyLoopGap, false},  // the program worked between
+      {Waiting::Retrace, Waiting::KeyPoll, 0, false},   // the frame's key poll after its wait
+      {Waiting::KeyWait, Waiting::KeyWait, 0, true},
+      {Waiting::KeyPoll, Waiting::ScanCodePoll, 0, false},
+      {Waiting::KeyPoll, Waiting::Nothing, 0, false},       // a key was there
+      {Waiting::Nothing, Waiting::Nothing, 0, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(machine::PollSleeps(c.last, c.now, c.since), c.sleeps)
+        << int(c.last) << " then " << int(c.now) << " after " << c.since << " ns";
+}
 
 TEST_F(DriverTick, ArmedTickComesEveryPeriodOnceSwitchedOn) {
   platform::TickSet(0.5, CountTick);

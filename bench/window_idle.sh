@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# What the window costs: the game waiting for the player (no input) under a
+# virtual X server, as the share of one core its process used over a number
+# of seconds (user and system time from /proc), and spindemo's frames
+# presented per second, which must not fall for it. A measurement, not a
+# test: it passes nothing and fails nothing.
+#
+#   window_idle.sh BIN_DIR [SECONDS]    (scripts/bench --window-idle [SECONDS])
+set -euo pipefail
+bin=$1
+seconds=${2:-10}
+for tool in Xvfb xdotool; do
+  command -v $tool >/dev/null || { echo "window-idle: $tool is not installed (scripts/setup bench)" >&2; exit 2; }
+done
+work=$(mktemp -d)
+server=
+app=
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  [ -n "$server" ] && kill "$server" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+server=$!
+for _ in $(seq 250); do [ -s "$work/display" ] && break; sleep 0.02; done
+export DISPLAY=:$(head -n1 "$work/display")
+
+# utime + stime of a process, in clock ticks.
+cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
+ticks_per_second=$(getconf CLK_TCK)
+
+# Starts "$@" in the window and waits until it shows.
+start_in_window() {
+  "$@" >"$work/out" 2>&1 &
+  app=$!
+  timeout 10 xdotool search --sync --onlyvisible --pid "$app" >/dev/null
+  sleep 2  # past the first frames and the window's first resize
+}
+
+# Share of a core used by process $1 over $seconds seconds, in percent.
+core_share() {
+  local before after
+  before=$(cpu_ticks "$1")
+  sleep "$seconds"
+  after=$(cpu_ticks "$1")
+  awk -v t=$((after - before)) -v hz="$ticks_per_second" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * t / hz / s }'
+}
+
+echo "load: $(uptime | sed 's/.*load average: //')"
+start_in_window "$bin/mines"
+server_before=$(cpu_ticks "$server")
+share=$(core_share "$app")
+server_after=$(cpu_ticks "$server")
+echo "mines waiting: $share% of a core over $seconds s (Xvfb: $(awk -v t=$((server_after - server_before)) \
+  -v hz="$ticks_per_second" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * t / hz / s }')%)"
+kill -TERM "$app"
+wait "$app" || true
+
+start_in_window "$bin/spindemo" --stats
+sleep "$seconds"
+kill -TERM "$app"
+wait "$app" || true
+app=
+echo "spindemo: $(grep '^stats:' "$work/out" || echo 'no stats line')"
