@@ -50,20 +50,20 @@ enum class Target { Screen, PageOne, EmsSurface, EmsBeyondAllocation, VirtualScr
 // The surfaces are smaller than the screen, so pictures are clipped on
 // them at other places than on the screen.
 void SelectTarget(Target target) {
-  constexpr int16_t width = 300, height = 180;
-  const int32_t surfaceBytes = int32_t{width} * height * Screen.BytesPerPixel;
+  constexpr int16_t Width = 300, Height = 180;
+  const int32_t surfaceBytes = int32_t{Width} * Height * Screen.BytesPerPixel;
   switch (target) {
     case Target::Screen: return;
     case Target::PageOne: SetDrawPage(1); return;
     case Target::EmsSurface:
-      SetEmsTarget(static_cast<int16_t>(EmsAlloc(surfaceBytes)), width, height);
+      SetEmsTarget(static_cast<int16_t>(EmsAlloc(surfaceBytes)), Width, Height);
       return;
     case Target::EmsBeyondAllocation:
       // One page of 16 KB under a surface of megabytes.
       SetEmsTarget(static_cast<int16_t>(EmsAlloc(1)), 2000, 1500);
       return;
     case Target::VirtualScreen:
-      DefineVirtualScreen(EmsAlloc(surfaceBytes), width, height, 1);
+      DefineVirtualScreen(EmsAlloc(surfaceBytes), Width, Height, 1);
       DrawToVirtualScreen(1);
       return;
     case Target::Count: return;

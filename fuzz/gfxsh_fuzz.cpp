@@ -37,14 +37,14 @@ constexpr std::array<std::string_view, 10> SetUps{{
 
 // An hour of refreshes, the longest one line may ask for, costs about 0.1 s
 // here: a minute of them in all is plenty for a script.
-constexpr int64_t kMaxWaits = 70 * 60;
+constexpr int64_t MaxWaits = 70 * 60;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  if (text.find('/') != std::string_view::npos || WaitsTooLong(text, kMaxWaits)) return 0;
+  if (text.find('/') != std::string_view::npos || WaitsTooLong(text, MaxWaits)) return 0;
   const std::string script = (Scratch("gfxsh") / "script.gfx").string();
   FILE* out = std::fopen(script.c_str(), "wb");
   if (!out) std::abort();

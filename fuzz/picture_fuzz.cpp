@@ -11,12 +11,12 @@
 
 namespace {
 
-constexpr size_t kFlagsBytes = 1, kNumbers = 10, kArgumentBytes = kFlagsBytes + 4 * kNumbers;
-enum Flags : uint8_t { kClipped = 1, kKeyed = 2, kUsePalette = 4 };
+constexpr size_t FlagsBytes = 1, NumberCount = 10, ArgumentBytes = FlagsBytes + 4 * NumberCount;
+enum Flags : uint8_t { Clipped = 1, Keyed = 2, UsePalette = 4 };
 
 struct Arguments {
   uint8_t Flags = 0;
-  std::array<int, kNumbers> Numbers{};  // x, y, clip, source
+  std::array<int, NumberCount> Numbers{};  // x, y, clip, source
 };
 
 int IntAt(std::span<const uint8_t> bytes) {
@@ -30,13 +30,13 @@ Arguments arguments;
 void LoadAndDraw(const FuzzInput& input) {
   const rv::Picture picture = rv::LoadPicture(WriteFuzzFile(input.File, ".pic"));
   if (!picture) return;
-  if (arguments.Flags & kUsePalette) rv::UsePalette(picture);
+  if (arguments.Flags & UsePalette) rv::UsePalette(picture);
   const auto& n = arguments.Numbers;
   const int x = n[0], y = n[1];
   const rv::Rect clip{n[2], n[3], n[4], n[5]}, source{n[6], n[7], n[8], n[9]};
-  if (arguments.Flags & kClipped) rv::SetClip(clip);
+  if (arguments.Flags & Clipped) rv::SetClip(clip);
   const int32_t key = rv::KeyOf(picture, source.X, source.Y);
-  if (arguments.Flags & kKeyed) {
+  if (arguments.Flags & Keyed) {
     rv::DrawPicture(picture, x, y, key);
     rv::DrawPicturePart(picture, x, y, source, key);
   } else {
@@ -51,12 +51,12 @@ void LoadAndDraw(const FuzzInput& input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput input;
-  if (size < FuzzPrefixBytes + kArgumentBytes || !PrepareMachine({data, size}, input)) return 0;
+  if (size < FuzzPrefixBytes + ArgumentBytes || !PrepareMachine({data, size}, input)) return 0;
   rv::ClearClip();
   const std::span<const uint8_t> rest = input.File;
   arguments.Flags = rest[0];
-  for (size_t i = 0; i < kNumbers; ++i) arguments.Numbers[i] = IntAt(rest.subspan(kFlagsBytes + 4 * i));
-  input.File = rest.subspan(kArgumentBytes);
+  for (size_t i = 0; i < NumberCount; ++i) arguments.Numbers[i] = IntAt(rest.subspan(FlagsBytes + 4 * i));
+  input.File = rest.subspan(ArgumentBytes);
   RunAsProgram(LoadAndDraw, input);
   return 0;
 }

@@ -22,10 +22,10 @@
 namespace {
 
 // SetDrawPage reads its page as a signed byte.
-constexpr int16_t kLastNamedPage = 127;
+constexpr int16_t LastNamedPage = 127;
 // A mode set clears up to 256 MB: a thousand of them would be a timeout of
 // the harness, not of the machine. Cards of the era list fewer than 64.
-constexpr size_t kModesDrawn = 64;
+constexpr size_t ModesDrawn = 64;
 
 int16_t PixelFormatFor(uint8_t bitsPerPixel) {
   switch (bitsPerPixel) {
@@ -65,13 +65,13 @@ void MarkPages(int16_t lastPage) {
 }
 
 void DrawEveryMode(const machine::Profile& profile) {
-  const size_t count = std::min(profile.Modes.size(), kModesDrawn);
+  const size_t count = std::min(profile.Modes.size(), ModesDrawn);
   for (const machine::ModeEntry& mode : std::span(profile.Modes).first(count)) {
     SetPixelFormat(PixelFormatFor(mode.BitsPerPixel));
     SetVideoMode(static_cast<int16_t>(mode.Number));
     // A planar mode (or a refused one) leaves no packed pixels to draw.
     if (machine::IsPlanar(mode) || Screen.Width == 0 || Screen.BitsPerPixel != mode.BitsPerPixel) continue;
-    const int16_t lastPage = std::min<int16_t>(GetMaxPage(), kLastNamedPage);
+    const int16_t lastPage = std::min<int16_t>(GetMaxPage(), LastNamedPage);
     MarkPages(lastPage);
     SetDrawPage(lastPage);
     DrawLine(0, 0, static_cast<int16_t>(Screen.Width - 1), static_cast<int16_t>(Screen.Height - 1), 7, 0xFFFF);

@@ -17,13 +17,13 @@
 
 namespace {
 
-constexpr int64_t kMaxWaits = 70 * 10;
+constexpr int64_t MaxWaits = 70 * 10;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  if (text.find('/') != std::string_view::npos || WaitsTooLong(text, kMaxWaits)) return 0;
+  if (text.find('/') != std::string_view::npos || WaitsTooLong(text, MaxWaits)) return 0;
   const std::filesystem::path& scratch = Scratch("recording");
   const std::string script = (scratch / "recording.txt").string();
   FILE* out = std::fopen(script.c_str(), "wb");

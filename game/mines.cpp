@@ -31,14 +31,14 @@ constexpr TileColours PressedColours{21, 24, 22};
 // Drawn at the top-left of the drawing page, where the first frame's clear
 // wipes it again.
 void DrawAndCaptureTile(const TileColours& colours, TileStorage& tile) {
-  constexpr int16_t x0 = 2;
-  constexpr int16_t y0 = 2;
+  constexpr int16_t X0 = 2;
+  constexpr int16_t Y0 = 2;
   tile = TileStorage{};
-  DrawBox(x0 - 1, y0 - 1, x0 + 10, y0 + 10, colours.TopLeftEdge);
-  PutPixel(x0 + 11, y0 - 1, colours.TopLeftEdge);
-  PutPixel(x0 - 1, y0 + 11, colours.TopLeftEdge);
-  DrawBox(x0, y0, x0 + 11, y0 + 11, colours.BottomRightEdge);
-  FillBox(x0, y0, x0 + 10, y0 + 10, colours.Face);
+  DrawBox(X0 - 1, Y0 - 1, X0 + 10, Y0 + 10, colours.TopLeftEdge);
+  PutPixel(X0 + 11, Y0 - 1, colours.TopLeftEdge);
+  PutPixel(X0 - 1, Y0 + 11, colours.TopLeftEdge);
+  DrawBox(X0, Y0, X0 + 11, Y0 + 11, colours.BottomRightEdge);
+  FillBox(X0, Y0, X0 + 10, Y0 + 10, colours.Face);
   CaptureSprite(1, 1, 13, 13, tile);
 }
 

@@ -24,7 +24,7 @@ using Bytes = std::vector<uint8_t>;
 
 // Unicode code point of each code page 437 character. 00h has no glyph; the
 // control range shows the symbols the PC draws for it.
-constexpr std::array<char32_t, 256> kCodePage437 = {
+constexpr std::array<char32_t, 256> CodePage437 = {
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
     0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
@@ -178,8 +178,8 @@ PsfFont ParsePsf(const std::string& path, const Bytes& data) {
 // The 256 glyphs of code page 437 in code order.
 Bytes MapToCodePage(const PsfFont& font) {
   Bytes table(256 * size_t{font.Height}, 0);
-  for (size_t code = 1; code < kCodePage437.size(); ++code) {
-    const auto found = font.GlyphOf.find(kCodePage437[code]);
+  for (size_t code = 1; code < CodePage437.size(); ++code) {
+    const auto found = font.GlyphOf.find(CodePage437[code]);
     if (found == font.GlyphOf.end()) continue;
     const auto from = font.Glyphs.begin() + static_cast<std::ptrdiff_t>(size_t{found->second} * font.Height);
     std::copy(from, from + font.Height, table.begin() + static_cast<std::ptrdiff_t>(code * font.Height));
