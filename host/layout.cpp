@@ -41,6 +41,12 @@ int WindowScale(Extent shown, Extent bounds, int wanted) {
   return wanted > 0 ? std::min(wanted, fitting) : fitting;
 }
 
+Extent LargestWindow(int maxTextureSide, int pixelsPerPoint, Extent screens) {
+  const int side = maxTextureSide / std::max(1, pixelsPerPoint);
+  return {screens.Width > 0 ? std::min(side, screens.Width) : side,
+          screens.Height > 0 ? std::min(side, screens.Height) : side};
+}
+
 void OutputToPicture(double x, double y, const Placement& placement, Extent picture, int& pictureX,
                      int& pictureY) {
   if (placement.Width <= 0 || placement.Height <= 0) {

@@ -31,6 +31,13 @@ Placement FitInOutput(Extent shown, Extent output);
 // many as fit), never fewer than 1.
 int WindowScale(Extent shown, Extent bounds, int wanted);
 
+// The largest window, in window points: one the renderer can draw, with
+// `maxTextureSide` drawable pixels on a side at `pixelsPerPoint` (2 on a
+// high-DPI screen), and no bigger than `screens` (all the host's screens
+// together; 0 where unknown) can show, since more shows nothing and only
+// costs memory.
+Extent LargestWindow(int maxTextureSide, int pixelsPerPoint, Extent screens);
+
 // The display pixel under output point (x, y), rounding down. Points in the
 // letterbox give pixels outside the picture; the mouse driver clamps them.
 void OutputToPicture(double x, double y, const Placement& placement, Extent picture, int& pictureX,

@@ -114,6 +114,8 @@ bool WindowView::Open(std::string& error) {
     return false;
   }
   TakeRendererInfo();
+  const Extent largest = WindowSizeLimit();
+  SDL_SetWindowMaximumSize(window_, largest.Width, largest.Height);
   return true;
 }
 
@@ -124,6 +126,31 @@ void WindowView::TakeRendererInfo() {
     maxTextureSide_ = std::min(info.max_texture_width, info.max_texture_height);
   }
   if (maxTextureSide_ <= 0) maxTextureSide_ = 4096;
+}
+
+// A drawable past the renderer's limit crashes the GL driver (llvmpipe at
+// 32767 squared) and one of 16384 squared already takes 2 GB, so the window
+// grows no bigger than the renderer can draw and the screens can show.
+Extent WindowView::WindowSizeLimit() const {
+  int pointsWide = 0, pointsHigh = 0;
+  SDL_GetWindowSize(window_, &pointsWide, &pointsHigh);
+  const Extent output = OutputSize();
+  const int pixelsPerPoint = pointsWide > 0 ? std::max(1, (output.Width + pointsWide - 1) / pointsWide) : 1;
+  SDL_Rect screens{};
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(i, &bounds) == 0) SDL_UnionRect(&screens, &bounds, &screens);
+  }
+  return LargestWindow(maxTextureSide_, pixelsPerPoint, {screens.w, screens.h});
+}
+
+// The window manager keeps to the maximum size; a resize by another program
+// does not, and is undone here.
+void WindowView::KeepWithinLargest(Extent size) {
+  const Extent largest = WindowSizeLimit();
+  if (size.Width <= largest.Width && size.Height <= largest.Height) return;
+  requestedSize_ = {std::min(size.Width, largest.Width), std::min(size.Height, largest.Height)};
+  SDL_SetWindowSize(window_, requestedSize_.Width, requestedSize_.Height);
 }
 
 void WindowView::DropTextures() {
@@ -229,6 +256,7 @@ void WindowView::HandleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_RESIZED:
       if (!fullscreen_ && (event.data1 != requestedSize_.Width || event.data2 != requestedSize_.Height))
         userSized_ = true;
+      KeepWithinLargest({event.data1, event.data2});
       redraw_ = true;
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -371,7 +399,10 @@ bool WindowView::UpdateTexture() {
 void WindowView::Present() {
   if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) return;
   if (!source_) return;
-  presentedSize_ = OutputSize();
+  const Extent output = OutputSize();
+  // Too big for the renderer until the resize back comes through.
+  if (output.Width > maxTextureSide_ || output.Height > maxTextureSide_) return;
+  presentedSize_ = output;
   const Placement placement = FitInOutput(shownExtent_, presentedSize_);
   const SDL_Rect target{placement.X, placement.Y, placement.Width, placement.Height};
   SDL_Texture* shown = source_;

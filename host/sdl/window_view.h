@@ -63,6 +63,8 @@ class WindowView {
 
   Extent OutputSize() const;
   Extent DesktopBounds() const;
+  Extent WindowSizeLimit() const;
+  void KeepWithinLargest(Extent size);
   void FitWindowTo(Extent shown);
   void ShowWindowFirstTime(Extent shown);
   bool UploadPicture(machine::Picture picture);

@@ -104,6 +104,26 @@ TEST(WindowLayout, PrescaleIsTheSmallestWholeEnlargementCoveringThePlacement) {
   EXPECT_EQ(limited.Height, 10);
 }
 
+TEST(WindowLayout, LargestWindowIsWhatTheRendererDrawsAndTheScreensShow) {
+  struct Case {
+    int maxTexture, pixelsPerPoint;
+    Extent screens, largest;
+  };
+  const Case cases[] = {
+      {16384, 1, {1920, 1080}, {1920, 1080}},    // the screens are the bound
+      {16384, 1, {3840 + 1920, 2160}, {5760, 2160}},  // two screens side by side
+      {4096, 1, {5760, 2160}, {4096, 2160}},     // the renderer is the bound
+      {4096, 2, {5760, 2160}, {2048, 2048}},     // high-DPI: two pixels a point
+      {16384, 1, {0, 0}, {16384, 16384}},        // screens unknown
+      {16384, 0, {0, 0}, {16384, 16384}},        // ratio unknown
+  };
+  for (const Case& c : cases) {
+    const Extent largest = host::LargestWindow(c.maxTexture, c.pixelsPerPoint, c.screens);
+    EXPECT_EQ(largest.Width, c.largest.Width) << c.maxTexture << " " << c.pixelsPerPoint << " " << c.screens.Width;
+    EXPECT_EQ(largest.Height, c.largest.Height) << c.maxTexture << " " << c.pixelsPerPoint << " " << c.screens.Width;
+  }
+}
+
 // Only a placement of one whole factor on both axes may skip the smoothing
 // pass: anything else would show uneven pixels.
 TEST(WindowLayout, NearestAloneOnlyForOneWholeFactorOnBothAxes) {
@@ -245,6 +265,32 @@ TEST_F(RealWindow, MovieFilmsTheWindowSession) {
     shown = shown || frame.Shown.Rgb == shot->Rgb;
   }
   EXPECT_TRUE(shown) << "no frame shows what F12 saw";
+}
+
+// Another program may resize the window past anything the GL driver can
+// draw (a software renderer crashed at 32767 squared); the window goes
+// back to what the screen (1280x1024 here) can show and keeps working.
+TEST_F(RealWindow, AResizePastTheScreensIsUndoneAndTheGameGoesOn) {
+  app_ = rvtest::Spawn({std::string(RV_BIN_DIR) + "/mines", "--scale", "2", "--shots", dir_.Path().string()},
+                       {"DISPLAY=" + server_.Display()});
+  ASSERT_GT(app_, 0);
+  const auto found = server_.Xdotool("search --sync --onlyvisible --name '^mines$'");
+  ASSERT_TRUE(found) << "no mines window appeared";
+  const std::string window = found->substr(0, found->find('\n'));
+  ASSERT_TRUE(server_.Xdotool("windowsize " + window + " 32767 32767"));
+  std::optional<std::string> geometry;
+  for (int tries = 0; tries < 100; ++tries) {
+    geometry = server_.Xdotool("getwindowgeometry " + window);
+    if (geometry && geometry->find("Geometry: 1280x1024") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(geometry);
+  EXPECT_NE(geometry->find("Geometry: 1280x1024"), std::string::npos) << *geometry;
+  ASSERT_TRUE(server_.Xdotool("windowfocus --sync " + window + " key F12"));
+  EXPECT_TRUE(AwaitShot(dir_.Path() / "screenshot-0001.png")) << "no screenshot after the resize";
+  kill(app_, SIGTERM);
+  EXPECT_EQ(rvtest::WaitForExit(app_, 5), 0);
+  app_ = -1;
 }
 
 // SDL's own choice would fall back to its invisible offscreen driver and
