@@ -13,11 +13,13 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <filesystem>
 
 #include "tests/support/gif_read.h"
 #include "tests/support/png_read.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/subprocess.h"
 #include "tests/support/temp_dir.h"
 
@@ -178,6 +180,29 @@ TEST_F(MovieTest, DirectColourAndOtherSizes) {
   const machine::Picture& cut = read.Frames[2].Shown;
   EXPECT_EQ(PixelAt(cut, 3, 15), (PixelRgb{255, 255, 255}));
   EXPECT_EQ(PixelAt(cut, 4, 0), (PixelRgb{0, 0, 0}));
+}
+
+// A full disk: the failure is reported and neither a cut movie nor the
+// file it was written under is left; an older movie of the name stays.
+TEST_F(MovieTest, AFullDiskLeavesNoCutMovie) {
+  const SmallDisk disk("rv_movie_full", 8);
+  SKIP_WITHOUT_DISK(disk);
+  machine::Picture noise{320, 200, std::vector<uint8_t>(320 * 200 * 3)};
+  uint32_t state = 1;
+  for (uint8_t& byte : noise.Rgb) byte = static_cast<uint8_t>((state = state * 1103515245u + 12345u) >> 24);
+  const std::string path = disk.In("m.gif");
+  for (const bool older : {false, true}) {
+    SCOPED_TRACE(older ? "over an older movie" : "a new name");
+    if (older) std::ofstream(path) << "old";
+    host::MovieWriter movie;
+    std::string error;
+    ASSERT_TRUE(movie.Open(path, error)) << error;
+    movie.Take(noise, nullptr, 0);
+    EXPECT_FALSE(movie.Close(100 * kMs, error));
+    EXPECT_EQ(error.rfind("cannot write the movie " + path + ": ", 0), 0u) << error;
+    EXPECT_EQ(disk.Names(), older ? std::vector<std::string>{"m.gif"} : std::vector<std::string>{});
+    if (older) EXPECT_EQ(ReadText(path), "old");
+  }
 }
 
 // A headless run ended by SIGTERM, SIGINT or SIGHUP ends as the window's
