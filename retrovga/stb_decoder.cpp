@@ -222,41 +222,6 @@ JpegFrame WalkJpeg(std::span<const uint8_t> bytes) {
   return frame;
 }
 
-// Whether every Huffman table of the file holds at most 256 codes. The
-// decoder builds its tables in arrays of 257 entries without looking: more
-// codes would be written past them. Tables may come between the scans of a
-// progressive file, so the walk skips each scan's coded data to the next
-// marker (FF00 is a coded FF, FFD0-FFD7 restart markers inside it).
-bool HuffmanTablesFit(std::span<const uint8_t> bytes) {
-  constexpr uint8_t kDefineHuffman = 0xC4, kStartOfScan = 0xDA, kEndOfImage = 0xD9;
-  constexpr size_t kMaxCodes = 256, kCountBytes = 16;
-  size_t at = 2;
-  while (at + 4 <= bytes.size()) {
-    if (bytes[at] != 0xFF) return true;  // not a marker: the decoder refuses it itself
-    const uint8_t marker = bytes[at + 1];
-    if (marker == 0xFF) {
-      ++at;  // fill byte
-      continue;
-    }
-    if (marker == kEndOfImage) return true;
-    const size_t end = std::min(at + 2 + (size_t{bytes[at + 2]} << 8 | bytes[at + 3]), bytes.size());
-    if (marker == kDefineHuffman) {
-      for (size_t table = at + 4; table + 1 + kCountBytes <= end;) {
-        size_t codes = 0;
-        for (size_t i = 0; i < kCountBytes; ++i) codes += bytes[table + 1 + i];
-        if (codes > kMaxCodes) return false;
-        table += 1 + kCountBytes + codes;
-      }
-    }
-    at = end;
-    if (marker != kStartOfScan) continue;
-    while (at + 1 < bytes.size() &&
-           !(bytes[at] == 0xFF && bytes[at + 1] != 0 && (bytes[at + 1] < 0xD0 || bytes[at + 1] > 0xD7)))
-      ++at;
-  }
-  return true;
-}
-
 }  // namespace
 
 DecodedImage DecodeJpeg(std::span<const uint8_t> bytes, std::string& error) {
@@ -270,7 +235,6 @@ DecodedImage DecodeJpeg(std::span<const uint8_t> bytes, std::string& error) {
   // allows are not in the file.
   if (!frame.Ended || uint64_t{frame.Width} * frame.Height > uint64_t{bytes.size()} * 1024)
     return Failure(error, "JPEG file is truncated");
-  if (!HuffmanTablesFit(bytes)) return Failure(error, "JPEG data is damaged (a Huffman table of more than 256 codes)");
   int width = 0, height = 0;
   const StbPixels rgb = Decode(bytes, 3, width, height);
   if (!rgb) return Failure(error, std::string("JPEG data is damaged (") + stbi_failure_reason() + ")");

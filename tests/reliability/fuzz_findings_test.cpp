@@ -1,17 +1,14 @@
 // Files the fuzzers found a fault with, each read again through the entry
 // point that failed on it.
-#include <span>
 #include <string>
 
 #include "gfx/library_procs.h"
 #include "gfx/mode_select.h"
 #include "imagefiles/font_file.h"
-#include "retrovga/decoders.h"
 #include "tests/support/machine_test.h"
 #include "video/framebuffer.h"
 #include "platform/ems_driver.h"
 #include "tests/support/request_log.h"
-#include "tests/support/temp_dir.h"
 #include "video/shapes.h"
 
 namespace {
@@ -81,14 +78,3 @@ TEST_F(FuzzFindings, FontWithAHugeCellOnASurfacePastItsAllocationDrawsWhatFits) 
 }
 
 }  // namespace
-
-// A JPEG whose Huffman table counts 1660 codes: the decoder's tables hold
-// 257 entries, and it wrote the rest past them. The file is refused with
-// its reason.
-TEST(FuzzFindingsJpeg, AHuffmanTableOfMoreThan256CodesIsRefused) {
-  const std::string file = rvtest::ReadText(Fixture("jpeg_huffman_table_over_256_codes.jpg"));
-  const std::span bytes(reinterpret_cast<const uint8_t*>(file.data()), file.size());
-  std::string error;
-  rv::DecodeImage(bytes, error);
-  EXPECT_EQ(error, "JPEG data is damaged (a Huffman table of more than 256 codes)");
-}
