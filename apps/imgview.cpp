@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <ranges>
 #include <span>
 #include <optional>
@@ -359,9 +358,20 @@ const host::AppHelp kHelp{
                  "imgview --readers --headless --script keys.txt --shots out picture.gif"},
 };
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+// The file's bytes, no more than its header says the picture can use: a
+// sparse or padded file of a gigabyte is not read whole.
+std::vector<uint8_t> ReadPictureFile(const std::string& path) {
+  constexpr std::streamsize kHeaderBytes = 1 << 16;
   std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<uint8_t> bytes(kHeaderBytes);
+  in.read(reinterpret_cast<char*>(bytes.data()), kHeaderBytes);
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  if (in.gcount() < kHeaderBytes) return bytes;
+  const int64_t worth = rv::BytesWorthReading(bytes, static_cast<int64_t>(std::filesystem::file_size(path)));
+  bytes.resize(static_cast<size_t>(worth));
+  in.read(reinterpret_cast<char*>(bytes.data()) + kHeaderBytes, worth - kHeaderBytes);
+  bytes.resize(static_cast<size_t>(kHeaderBytes + in.gcount()));
+  return bytes;
 }
 
 // Before any graphics: what the readers would refuse, or draw nothing of.
@@ -445,6 +455,6 @@ int main(int argc, char** argv) {
   request.ShotsDir = options.ShotsDir;
   // Checked here: the machine's open would create a missing file.
   if (!std::filesystem::is_regular_file(request.File)) return Usage("cannot read " + request.File);
-  const std::vector<uint8_t> bytes = ReadWholeFile(request.File);
+  const std::vector<uint8_t> bytes = ReadPictureFile(request.File);
   return request.Readers ? RunThroughReaders(options, request, bytes) : RunDecoded(options, request, bytes);
 }

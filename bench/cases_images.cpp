@@ -1,19 +1,25 @@
 // Image files: the readers against giflib, stb_image and Allegro, and the
-// BMP writer against Allegro's, on 640x480 pictures in the page cache.
+// BMP writer against Allegro's, on 640x480 pictures in the page cache; and
+// rv::LoadPicture of a large true-colour picture into an 8-bit mode
+// against the one second it should take at most.
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <random>
 #include <stdexcept>
 
 #include "bench/cases.h"
 #include "bench/peer_decoders.h"
 #include "bench/pictures.h"
+#include "imagefiles/bmp_header.h"
 #include "imagefiles/bmp_reader.h"
 #include "imagefiles/bmp_writer.h"
 #include "imagefiles/gif_reader.h"
 #include "imagefiles/pcx_reader.h"
+#include "retrovga/picture.h"
 #include "video/sprites.h"
 
 namespace bench {
@@ -25,11 +31,33 @@ namespace fs = std::filesystem;
 constexpr uint32_t PictureWidth = 640;
 constexpr uint32_t PictureHeight = 480;
 constexpr uint64_t PicturePixels = uint64_t{PictureWidth} * PictureHeight;
+// Noise: every pixel another colour, the worst case of a nearest-colour search.
+constexpr int32_t NoiseWidth = 2000, NoiseHeight = 1500;
+
+// A 24-bit BMP of random colours.
+void WriteNoiseBmp(const std::string& path) {
+  const uint32_t rowBytes = (NoiseWidth * 3 + 3) / 4 * 4;
+  BmpHeader header;
+  header.Signature = BmpSignature;
+  header.PixelDataOffset = BmpHeaderBytes;
+  header.InfoHeaderSize = 40;
+  header.Width = NoiseWidth;
+  header.Height = NoiseHeight;
+  header.Planes = 1;
+  header.BitsPerPixel = 24;
+  header.ImageSize = rowBytes * NoiseHeight;
+  header.FileSize = BmpHeaderBytes + header.ImageSize;
+  const auto layout = BmpHeaderLayout(header);
+  std::vector<char> bytes(layout.begin(), layout.end());
+  std::mt19937 random(1);
+  for (uint32_t k = 0; k < header.ImageSize; ++k) bytes.push_back(static_cast<char>(random()));
+  std::ofstream(path, std::ios::binary).write(bytes.data(), std::ssize(bytes));
+}
 
 // The pictures, written once by the peers into a folder removed at exit.
 struct PictureFiles {
   fs::path Folder;
-  std::string Gif, Bmp8, Bmp24, Pcx, SavedByProject, SavedByPeer;
+  std::string Gif, Bmp8, Bmp24, Pcx, SavedByProject, SavedByPeer, Noise24;
 
   PictureFiles() {
     char pattern[] = "/tmp/retrovga-bench-XXXXXX";
@@ -41,6 +69,8 @@ struct PictureFiles {
     Pcx = (Folder / "picture.pcx").string();
     SavedByProject = (Folder / "project.bmp").string();
     SavedByPeer = (Folder / "peer.bmp").string();
+    Noise24 = (Folder / "noise24.bmp").string();
+    WriteNoiseBmp(Noise24);
     const Picture indexed = PatternPicture(PictureWidth, PictureHeight, 1);
     decoders::WriteGif(indexed, Gif);
     const allegro::BitmapPtr bitmap = allegro::FromPicture(indexed);
@@ -151,6 +181,28 @@ Case SaveCase() {
           }};
 }
 
+// The picture's pixels are counted; the peer is the target of one load a
+// second, so the ratio printed is how many times faster than that it is.
+Case NoiseIntoPaletteCase() {
+  const Target target = Screen640x480x8;
+  return {target.Label("LoadPicture2000x1500TrueColour"), [target] {
+            const std::string path = Files().Noise24;
+            auto loaded = std::make_shared<uint64_t>(0);
+            CaseSetup setup;
+            setup.Project = BootedProjectSide(target, [path, loaded] {
+              const rv::Picture picture = rv::LoadPicture(path);
+              *loaded = uint64_t(picture.Width) * uint64_t(picture.Height);
+            });
+            setup.Project.Changed = [loaded] { return *loaded; };
+            Side second;
+            second.Name = "one_second";
+            second.FixedRate = 1;
+            setup.Peers.push_back(second);
+            setup.MinChanged = setup.MaxChanged = uint64_t{NoiseWidth} * NoiseHeight;
+            return setup;
+          }};
+}
+
 }  // namespace
 
 void AddImageCases(std::vector<Case>& cases) {
@@ -163,6 +215,7 @@ void AddImageCases(std::vector<Case>& cases) {
   };
   for (const ReaderCase& reader : readers) cases.push_back(MakeReaderCase(reader));
   cases.push_back(SaveCase());
+  cases.push_back(NoiseIntoPaletteCase());
 }
 
 }  // namespace bench

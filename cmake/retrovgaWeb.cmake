@@ -66,8 +66,10 @@ function(retrovga_web_program target)
     # Video memory, expanded and extended memory are the machine's own.
     -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=64MB
     -sENVIRONMENT=web
-    # The page makes a fresh instance for every run.
-    -sMODULARIZE -sEXPORT_NAME=${factory}
+    # The page makes a fresh instance for every run; std::exit ends the
+    # runtime, so that the host hears of it (an atexit handler) and tells
+    # the page.
+    -sMODULARIZE -sEXPORT_NAME=${factory} -sEXIT_RUNTIME=1
     "SHELL:--js-library ${RETROVGA_WEB_LIBRARY}"
     ${embeds})
   file(GLOB profiles CONFIGURE_DEPENDS ${RETROVGA_WEB_PROFILES}/*)

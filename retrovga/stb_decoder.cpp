@@ -160,38 +160,65 @@ DecodedImage DecodePng(std::span<const uint8_t> bytes, std::string& error) {
 
 namespace {
 
-// What the markers before the first scan say.
+// What the markers say, walked from the start to the end-of-image marker,
+// over the scans' coded data.
 struct JpegFrame {
   uint32_t Width = 0, Height = 0;
-  uint8_t Kind = 0;  // the start-of-frame marker's low byte: 0 baseline, 1 extended, 2 progressive, ...
-  bool Ended = false;  // an end-of-image marker after it
+  uint8_t Kind = 0xFF;  // the start-of-frame marker's low byte: 0 baseline, 1 extended, 2 progressive, ...
+  bool Ended = false;   // the end-of-image marker reached
+  bool TablesSound = true;
 };
+
+// A Huffman table segment whose tables hold at most 256 codes each and
+// fit it. stb_image 2.27 does not check, and writes past its tables.
+bool HuffmanTablesSound(std::span<const uint8_t> segment) {
+  for (size_t at = 0; at < segment.size();) {
+    if (at + 17 > segment.size() || (segment[at] >> 4) > 1 || (segment[at] & 15) > 3) return false;
+    size_t codes = 0;
+    for (size_t i = 1; i <= 16; ++i) codes += segment[at + i];
+    if (codes > 256) return false;
+    at += 17 + codes;
+  }
+  return true;
+}
+
+// The end of a scan's coded data: the first marker that is not a stuffed
+// byte (FF 00) or a restart (FF D0..D7).
+size_t EndOfScan(std::span<const uint8_t> bytes, size_t at) {
+  for (; at + 1 < bytes.size(); ++at)
+    if (bytes[at] == 0xFF && bytes[at + 1] != 0 && (bytes[at + 1] < 0xD0 || bytes[at + 1] > 0xD7) &&
+        bytes[at + 1] != 0xFF)
+      return at;
+  return bytes.size();
+}
 
 JpegFrame WalkJpeg(std::span<const uint8_t> bytes) {
   JpegFrame frame;
   size_t at = 2;
-  while (at + 4 <= bytes.size() && bytes[at] == 0xFF) {
+  while (at + 2 <= bytes.size() && bytes[at] == 0xFF) {
     const uint8_t marker = bytes[at + 1];
-    const size_t length = size_t{bytes[at + 2]} << 8 | bytes[at + 3];
-    const bool startOfFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-    if (startOfFrame && at + 9 <= bytes.size()) {
-      frame.Kind = static_cast<uint8_t>(marker - 0xC0);
-      frame.Height = uint32_t{bytes[at + 5]} << 8 | bytes[at + 6];
-      frame.Width = uint32_t{bytes[at + 7]} << 8 | bytes[at + 8];
-      break;
-    }
     if (marker == 0xFF) {
       ++at;  // fill byte
       continue;
     }
-    at += 2 + length;
-  }
-  // Writers may leave bytes after the end marker; look for it from the back.
-  for (size_t k = bytes.size(); k >= at + 2 && k >= 2; --k)
-    if (bytes[k - 2] == 0xFF && bytes[k - 1] == 0xD9) {
+    if (marker == 0xD9) {
       frame.Ended = true;
       break;
     }
+    if (at + 4 > bytes.size()) break;
+    const size_t length = size_t{bytes[at + 2]} << 8 | bytes[at + 3];
+    if (length < 2 || at + 2 + length > bytes.size()) break;
+    const std::span<const uint8_t> segment = bytes.subspan(at + 4, length - 2);
+    const bool startOfFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (startOfFrame && frame.Kind == 0xFF && segment.size() >= 5) {
+      frame.Kind = static_cast<uint8_t>(marker - 0xC0);
+      frame.Height = uint32_t{segment[1]} << 8 | segment[2];
+      frame.Width = uint32_t{segment[3]} << 8 | segment[4];
+    }
+    if (marker == 0xC4 && !HuffmanTablesSound(segment)) frame.TablesSound = false;
+    at += 2 + length;
+    if (marker == 0xDA) at = EndOfScan(bytes, at);
+  }
   return frame;
 }
 
@@ -199,10 +226,11 @@ JpegFrame WalkJpeg(std::span<const uint8_t> bytes) {
 
 DecodedImage DecodeJpeg(std::span<const uint8_t> bytes, std::string& error) {
   const JpegFrame frame = WalkJpeg(bytes);
-  if (frame.Width == 0 && frame.Height == 0) return Failure(error, "JPEG file is truncated");
+  if (frame.Kind == 0xFF) return Failure(error, "JPEG file is truncated");
   if (!PictureSizeUsable(frame.Width, frame.Height, error)) return {};
   if (frame.Kind != 0 && frame.Kind != 1 && frame.Kind != 2)
     return Failure(error, "JPEG of this coding (lossless, hierarchical or arithmetic) not supported");
+  if (!frame.TablesSound) return Failure(error, "JPEG data is damaged (Huffman tables)");
   // Every 8 x 8 block codes at least one bit: more pixels than that
   // allows are not in the file.
   if (!frame.Ended || uint64_t{frame.Width} * frame.Height > uint64_t{bytes.size()} * 1024)

@@ -467,12 +467,8 @@ void FillRun(BankCursor& cursor, PixelAddress start, uint32_t count, uint32_t fi
   });
 }
 
-void FillSpan(BankCursor& cursor, int16_t y, int16_t xa, int16_t xb, uint32_t fill, bool coveredByNext) {
-  const ClippedSpan span = ClipRow(y, std::min(xa, xb), std::max(xa, xb));
-  if (span.Count == 0) return;
-  const PixelAddress at = AddressOf(span.Left, y);
-  const uint32_t bytes = span.Count << Screen.PixelShift;
-  if (coveredByNext && CursorHolds(cursor, at, bytes)) return;
+void StoreSpan(BankCursor& cursor, const PixelAddress& at, uint32_t count, uint32_t fill) {
+  const uint32_t bytes = count << Screen.PixelShift;
   if (FillRepeatsPixel(fill)) {
     if (uint8_t* to = CursorBytes(cursor, at, bytes)) {
       FillPatternBytes(to, bytes, fill);
@@ -480,7 +476,7 @@ void FillSpan(BankCursor& cursor, int16_t y, int16_t xa, int16_t xb, uint32_t fi
     }
   }
   // Crossing a bank, or a fill value that does not repeat its pixel.
-  FillRun(cursor, at, span.Count, fill);
+  FillRun(cursor, at, count, fill);
 }
 
 void CopyRun(BankCursor& cursor, PixelAddress start, const uint8_t* source, uint32_t count) {

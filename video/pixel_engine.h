@@ -245,12 +245,31 @@ inline bool InsideDrawingArea(int16_t x, int16_t y) {
 // whenever the fill value repeats the pixel, as it does when the pixel
 // format matches the mode.
 void FillRun(BankCursor& cursor, PixelAddress start, uint32_t count, uint32_t fill);
-// Columns min(xa, xb)..max(xa, xb) of row y clipped to the target, as
-// FillRun stores them: clip, address, the held-bank test and the store in
-// one call. With `coveredByNext` (the caller's next span stores over every
-// pixel of this one) the span is left out when storing it would select no
-// bank: nothing but time changes.
-void FillSpan(BankCursor& cursor, int16_t y, int16_t xa, int16_t xb, uint32_t fill, bool coveredByNext = false);
+// Columns min(xa, xb)..max(xa, xb) of row y clipped to `area` (the
+// DrawingArea, read once per call by the caller), as FillRun stores them:
+// clip, address, the held-bank test and the store in one call. With
+// `coveredByNext` (the caller's next span stores over every pixel of this
+// one) the span is left out when storing it would select no bank: nothing
+// but time changes.
+// Inline up to the held bank's memset of a one-byte pattern (every 8-bit
+// span of a shape after its first): a call per span cost more than its
+// stores.
+void StoreSpan(BankCursor& cursor, const PixelAddress& at, uint32_t count, uint32_t fill);
+inline void FillSpan(BankCursor& cursor, const TargetArea& area, int16_t y, int16_t xa, int16_t xb, uint32_t fill,
+                     bool coveredByNext = false) {
+  const ClippedSpan span = ClipRowTo(area, y, xa < xb ? xa : xb, xa < xb ? xb : xa);
+  if (span.Count == 0) return;
+  const PixelAddress at = AddressOf(span.Left, y);
+  const uint32_t bytes = span.Count << Screen.PixelShift;
+  if (CursorHolds(cursor, at, bytes)) {
+    if (coveredByNext) return;
+    if ((fill & 0xFF) * 0x01010101u == fill) {
+      std::memset(cursor.Bytes + at.Offset, static_cast<int>(fill & 0xFF), bytes);
+      return;
+    }
+  }
+  StoreSpan(cursor, at, span.Count, fill);
+}
 // The first BytesPerPixel bytes of a fill value, repeated to 32 bits.
 inline uint32_t PixelPattern(uint32_t fill) {
   switch (Screen.BytesPerPixel) {
@@ -406,6 +425,24 @@ inline void PlotPoint(BankCursor& cursor, int16_t x, int16_t y, uint32_t packed)
   if (!InsideDrawingArea(x, y)) return;
   StorePixelAt(cursor, AddressOf(x, y), packed);
 }
+
+// The points of one drawing call in one stored colour: the drawing area
+// read once (its columns Left..Right lie in the target, so four compares
+// are InsideDrawingArea), the bank held from point to point, the point's
+// store inline.
+class PointPlotter {
+ public:
+  explicit PointPlotter(uint32_t packed) : area_(DrawingArea()), packed_(packed) {}
+  [[gnu::always_inline]] void Plot(int16_t x, int16_t y) {
+    if (x < area_.Left || x > area_.Right || y < area_.Top || y > area_.Bottom) return;
+    StorePixelAt(cursor_, AddressOf(x, y), packed_);
+  }
+
+ private:
+  TargetArea area_;
+  uint32_t packed_;
+  BankCursor cursor_;
+};
 
 // ---- Gathering -----------------------------------------------------------------
 

@@ -80,7 +80,7 @@ void PlotPoint(int16_t x, int16_t y, uint32_t packed) {
 
 void DrawHLine(int16_t y, int16_t xa, int16_t xb, int32_t colour) {
   BankCursor cursor;
-  FillSpan(cursor, y, xa, xb, FillValue(colour));
+  FillSpan(cursor, DrawingArea(), y, xa, xb, FillValue(colour));
 }
 
 void ClearScreen(int32_t colour) {
@@ -128,14 +128,13 @@ void DrawBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t colour) {
   const int32_t right = std::max(x1, x2);
   const int32_t top = std::min(y1, y2);
   const int32_t bottom = std::max(y1, y2);
-  const uint32_t packed = PackPointColour(colour);
-  BankCursor cursor;
+  PointPlotter points(PackPointColour(colour));
   // Walked in 32 bits so that an edge at 32767 ends the walk instead of
   // wrapping round to -32768.
   int32_t x = left;
   int32_t y = top;
   while (y <= bottom) {
-    PlotPoint(cursor, Wrap16(x), Wrap16(y), packed);
+    points.Plot(Wrap16(x), Wrap16(y));
     if (y == top || y == bottom) {
       if (++x > right) {
         x = left;
@@ -171,15 +170,14 @@ void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t colour, ui
   const int32_t straightIncrement = 2 * minor;
   const int32_t diagonalIncrement = 2 * (minor - major);
   int32_t error = 2 * minor - major;
-  const uint32_t packed = PackPointColour(colour);
+  PointPlotter points(PackPointColour(colour));
   uint16_t pattern = style;
-  BankCursor cursor;
   int32_t x = x1;
   int32_t y = y1;
   for (int32_t count = major + 1; count > 0; --count) {
     const bool draw = (pattern & 0x8000u) != 0;
     pattern = static_cast<uint16_t>((pattern << 1) | (pattern >> 15));
-    if (draw) PlotPoint(cursor, Wrap16(x), Wrap16(y), packed);
+    if (draw) points.Plot(Wrap16(x), Wrap16(y));
     if (error < 0) {
       error += straightIncrement;
       x += straightX;
@@ -193,18 +191,18 @@ void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t colour, ui
 }
 
 void DrawCircle(int16_t x, int16_t y, int16_t radius, int32_t colour) {
-  const uint32_t packed = PackPointColour(colour);
-  BankCursor cursor;
+  PointPlotter points(PackPointColour(colour));
   RunCirclePasses(x, y, radius, [&](int16_t row, int16_t first, int16_t second, bool) {
-    PlotPoint(cursor, first, row, packed);
-    PlotPoint(cursor, second, row, packed);
+    points.Plot(first, row);
+    points.Plot(second, row);
   });
 }
 
 void FillCircle(int16_t x, int16_t y, int16_t radius, int32_t colour) {
   const uint32_t fill = FillValue(colour);
+  const TargetArea area = DrawingArea();
   BankCursor cursor;
   RunCirclePasses(x, y, radius, [&](int16_t row, int16_t first, int16_t second, bool widensNext) {
-    FillSpan(cursor, row, first, second, fill, widensNext);
+    FillSpan(cursor, area, row, first, second, fill, widensNext);
   });
 }

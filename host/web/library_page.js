@@ -7,7 +7,9 @@
 //     Cleared when used; onKeyTapped(text) follows.
 //   onAttach(): the canvas listens from now on (keys typed before are not
 //     seen).
-//   onProgramEnd(status): the program ended; the canvas no longer listens.
+//   onProgramEnd(status): the program ended (returned, ended through the
+//     library, or called std::exit); the canvas no longer listens. What it
+//     wrote to standard error reaches the module's printErr(line) as usual.
 //   stopRequested: true ends the run at its next retrace (for a program
 //     that looks, as gfxsh does).
 //   onShot(name, blob): a shot of the script, as a PNG file; the module's
@@ -259,6 +261,9 @@ mergeInto(LibraryManager.library, {
       if (Module['onShot']) Module['onShot'](file, blob);
     }, 'image/png');
   },
+
+  rv_page_exited__deps: ['rv_page_ended'],
+  rv_page_exited: function() { _rv_page_ended(EXITSTATUS); },
 
   rv_page_ended__deps: ['$RvPage'],
   rv_page_ended: function(status) {

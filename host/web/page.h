@@ -27,6 +27,8 @@ void rv_page_present(const uint8_t* rgb, int width, int height, int shownWidth, 
 // The program's work since it last resumed, once per retrace.
 void rv_page_frame_cost(double busyMs);
 void rv_page_ended(int status);
+// rv_page_ended with the status the program gave std::exit.
+void rv_page_exited();
 // The page wants the program stopped (to run it afresh).
 bool rv_page_stop_requested();
 // A shot: the page makes a PNG file of the width x height RGB picture.

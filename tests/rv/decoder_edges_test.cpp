@@ -186,4 +186,14 @@ TEST_F(DecoderEdgeTest, DeclaredSizesTheDataDoesNotBackCostNothing) {
   EXPECT_EQ(rv::BytesWorthReading(std::span(bmp).first(needed), int64_t{1} << 30), int64_t(needed));
 }
 
+// Found by the decode fuzz target: a Huffman table of more than 256 codes
+// after the first scan made stb_image write past its tables.
+TEST_F(DecoderEdgeTest, AJpegHuffmanTableOfTooManyCodesIsRefused) {
+  const Bytes file = rvtest::ReadFile(std::string(RV_SOURCE_DIR) + "/tests/fixtures/fuzz/decode_huffman_overflow.jpg");
+  ASSERT_FALSE(file.empty());
+  std::string error;
+  EXPECT_EQ(rv::DecodeImage(file, error).Width, 0);
+  EXPECT_EQ(error, "JPEG data is damaged (Huffman tables)");
+}
+
 }  // namespace

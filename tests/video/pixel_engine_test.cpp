@@ -428,6 +428,49 @@ TEST(PixelEngine, GlyphRowsStoreTheirColoursAndLeaveTransparentOnes) {
   }
 }
 
+// Whole eight-column cells, rows one after another, at every pixel size:
+// both colours drawn (stored without reading), one transparent, on rows
+// inside a bank and across one, as point by point.
+TEST(PixelEngine, EightColumnCellsStoreAsPointByPoint) {
+  const GlyphColour transparent{};
+  const uint8_t glyph[] = {0x00, 0xFF, 0xA5, 0x18, 0x81, 0x7E, 0x01, 0x80, 0x3C, 0x00, 0xC3, 0x5A};
+  for (const Format f : Matching) {
+    SetUpMode(f.Depth, f.PixelFormat);
+    const uint32_t size = Screen.BytesPerPixel;
+    const GlyphColour fg{true, PixelOf(0x12345678)}, bg{true, PixelOf(0x9ABCDEF0)};
+    const std::pair<GlyphColour, GlyphColour> colours[] = {{fg, bg}, {fg, transparent}, {transparent, bg}};
+    // The first bank ends in row 102 (8 bits), 51 (16) or 25 (32): a cell
+    // starting a few rows above it, left of, at and right of the column
+    // where the boundary falls, and one far from it.
+    const uint32_t boundaryRow = 0x10000 / (640 * size);
+    const int16_t top = int16_t(boundaryRow - 5);
+    const int16_t boundaryColumn = int16_t((0x10000 % (640 * size)) / size);
+    for (const int16_t left : {int16_t(boundaryColumn - 8), int16_t(boundaryColumn - 3), boundaryColumn,
+                               int16_t(boundaryColumn + 1), int16_t(300)}) {
+      for (const auto& [foreground, background] : colours) {
+        ASSERT_TRUE(SameAsModel([&] {
+          BankCursor cursor;
+          StoreGlyphRows(cursor, {left, top, 0, foreground, background}, glyph, sizeof glyph, 0, 8);
+        },
+                                [&](Model& m) {
+                                  for (uint32_t row = 0; row < sizeof glyph; ++row)
+                                    for (uint32_t column = 0; column < 8; ++column) {
+                                      const bool set = ((glyph[row] >> (7 - column)) & 1) != 0;
+                                      const GlyphColour& colour = set ? foreground : background;
+                                      if (!colour.Drawn) continue;
+                                      const uint32_t linear =
+                                          Linear(AddressOf(int16_t(left + column), int16_t(top + row)));
+                                      for (uint32_t b = 0; b < size; ++b)
+                                        m.Byte(linear + b) = uint8_t(colour.Packed >> (8 * b));
+                                    }
+                                }))
+            << f.Depth << "-bit cell at " << left << "," << top << ", fg " << foreground.Drawn << " bg "
+            << background.Drawn;
+      }
+    }
+  }
+}
+
 TEST(PixelEngine, ClipKeepsTheColumnsInsideAndCountsTheSkippedOnes) {
   rvtest::BootFresh();
   int16_t depth = 8;

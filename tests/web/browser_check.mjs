@@ -8,7 +8,8 @@
 // through the Flag button and a tap that opens a square.
 // With the clock at 12:00:00 the first field is known: square (1, 1) has no
 // neighbouring mine, (1, 4) and (7, 4) are mines.
-import {fail, launch, moveTo, pagePoint, readCanvas, same, waitMs} from './page_helpers.mjs';
+// Then a program's three ends on a page of their own (checkEndings).
+import {fail, launch, moveTo, pagePoint, readCanvas, same, waitForPicture, waitMs} from './page_helpers.mjs';
 
 const url = process.argv[2];
 
@@ -169,6 +170,48 @@ async function checkTouchPlay(page) {
   await expectOpenedFromOneOne(page, 'tapped');
 }
 
+// The three ways out of a program, on the page of tests/web/ending_program.cpp:
+// each leaves its picture on the canvas (not a black one) and the end over
+// it, with the status, the last lines of standard error and Play again.
+async function checkEndings(page) {
+  await page.goto(new URL('tests/ending/', url).href);
+  const graphics = {width: 320, height: 200};
+  const cases = [
+    {keys: ['x'], status: '3', says: 'ending: leaving through std::exit', picture: [0, 170, 0], size: graphics},
+    {keys: ['e'], status: '4', says: 'ending: leaving through EndProgram', picture: [0, 170, 0], size: graphics},
+    // The reader's message waits for a key before the text screen comes back.
+    {keys: ['f', 'y'], status: '1', says: 'Unknown type.', picture: [0, 0, 0], size: {width: 640, height: 400}},
+  ];
+  const away = {x: 300, y: 190};  // green in the program's picture, blank on the text screen
+  for (const c of cases) {
+    await page.click('#screen');
+    const what = `'${c.keys.join('')}'`;
+    await waitForPicture(page, graphics, `the green screen before ${what}`, [away],
+                         [(rgb) => same(rgb, [0, 170, 0])]);
+    for (const key of c.keys) {
+      await page.keyboard.press(key);
+      await page.waitForTimeout(100);
+    }
+    try {
+      await page.waitForFunction((status) => document.getElementById('screen').dataset.status === status,
+                                 c.status, {timeout: waitMs});
+    } catch {
+      fail(`${what} should end the program with status ${c.status}`);
+    }
+    await waitForPicture(page, c.size, `the last picture after ${what}`, [away],
+                         [(rgb) => same(rgb, c.picture)]);
+    const shown = await page.evaluate(() => ({
+      visible: getComputedStyle(document.getElementById('ended')).display !== 'none',
+      text: document.getElementById('ended-text').textContent,
+      errors: document.getElementById('ended-errors').textContent,
+    }));
+    if (!shown.visible || !shown.text.includes(`status ${c.status}`) || !shown.errors.includes(c.says)) {
+      fail(`after ${what} the page shows ${JSON.stringify(shown)}`);
+    }
+    await page.click('#again');
+  }
+}
+
 const browser = await launch();
 try {
   const errors = [];
@@ -179,6 +222,7 @@ try {
   };
   const stats = await checkMousePlay(await newPage({viewport: {width: 800, height: 600}}));
   await checkTouchPlay(await newPage({viewport: {width: 390, height: 844}, hasTouch: true, isMobile: true}));
+  await checkEndings(await newPage({viewport: {width: 800, height: 600}}));
   if (errors.length) fail(`the page threw: ${errors.join('; ')}`);
   console.log(`web page: ok; ${stats.retraces} retraces, ${(stats.busyMs / stats.retraces).toFixed(2)} ms ` +
               `of work per retrace on average, ${stats.maxBusyMs.toFixed(1)} ms at most`);

@@ -9,6 +9,8 @@
 #                                 gallery built it (example_check.mjs)
 #   run_browser_test.sh bricks    examples/bricks the same way (bricks_check.mjs)
 #   run_browser_test.sh gallery   every entry of the gallery (gallery_check.mjs)
+#   run_browser_test.sh pictures  a PNG and a JPEG decoded by the browser
+#                                 build (pictures_check.mjs)
 #   run_browser_test.sh playground GFXSH
 #                                 the playground, against the native GFXSH's
 #                                 headless shots (playground_check.mjs)
@@ -46,7 +48,8 @@ case "$what" in
   bricks) site="$build/site/examples/bricks" check=bricks_check.mjs ;;
   gallery) site="$build/site" check=gallery_check.mjs ;;
   playground) site="$build/site" check=playground_check.mjs ;;
-  *) echo "run_browser_test.sh: game, example, bricks, gallery or playground, not '$what'" >&2; exit 2 ;;
+  pictures) site="$build/test-pages/pictures" check=pictures_check.mjs ;;
+  *) echo "run_browser_test.sh: game, example, bricks, gallery, playground or pictures, not '$what'" >&2; exit 2 ;;
 esac
 
 log="$(mktemp)"

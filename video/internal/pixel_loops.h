@@ -276,11 +276,39 @@ inline EightColumnColours WordColours(const GlyphColour& foreground, const Glyph
           foreground.Drawn ? ~uint64_t{0} : 0, background.Drawn ? ~uint64_t{0} : 0};
 }
 
+// Four 32-bit pixels a vector: each lane tests its own glyph bit, where
+// words of two pixels would need four table masks.
+using GlyphLanes = uint32_t __attribute__((vector_size(16)));
+
+template <bool Opaque>
+inline void StoreEightWidePixels(uint8_t* to, uint8_t glyphRow, const EightColumnColours& colours) {
+  constexpr GlyphLanes columnBits[2] = {{0x80, 0x40, 0x20, 0x10}, {0x08, 0x04, 0x02, 0x01}};
+  const GlyphLanes bits = GlyphLanes{} + uint32_t{glyphRow};
+  const GlyphLanes foreground = GlyphLanes{} + static_cast<uint32_t>(colours.Foreground);
+  const GlyphLanes background = GlyphLanes{} + static_cast<uint32_t>(colours.Background);
+  for (uint32_t half = 0; half < 2; ++half, to += sizeof(GlyphLanes)) {
+    const auto set = reinterpret_cast<GlyphLanes>((bits & columnBits[half]) != 0);
+    GlyphLanes value = (foreground & set) | (background & ~set);
+    if constexpr (!Opaque) {
+      const GlyphLanes drawn = (set & static_cast<uint32_t>(colours.ForegroundKept)) |
+                               (~set & static_cast<uint32_t>(colours.BackgroundKept));
+      GlyphLanes old;
+      std::memcpy(&old, to, sizeof old);
+      value = (value & drawn) | (old & ~drawn);
+    }
+    std::memcpy(to, &value, sizeof value);
+  }
+}
+
 // The eight columns of a glyph row whose row byte is `glyphRow`, from `to`.
 // With both colours drawn (Opaque) every pixel is stored and the target is
 // not read.
 template <typename Pixel, bool Opaque>
 inline void StoreEightColumns(uint8_t* to, uint8_t glyphRow, const EightColumnColours& colours) {
+  if constexpr (sizeof(Pixel) == 4) {
+    StoreEightWidePixels<Opaque>(to, glyphRow, colours);
+    return;
+  }
   static constexpr auto masks = WordMasks<Pixel>();
   constexpr uint32_t pixels = PixelsPerWord<Pixel>;
   for (uint32_t word = 0; word < sizeof(Pixel); ++word, to += 8) {
