@@ -173,7 +173,7 @@ TEST_F(MovieTest, AHeadlessRunFilmsItsRetraces) {
 TEST_F(MovieTest, TheReadmePicturesAreMadeByTheirScript) {
   const std::string docs = std::string(RV_SOURCE_DIR) + "/docs/";
   const Outcome run = RunApp("mines", "--headless --time-of-day 3600 --script " + docs + "mines-demo.script --shots " +
-                                          dir_.Path().string() + " --movie " + dir_.In("mines.gif") + " --scale 3");
+                                          dir_.Path().string() + " --movie " + dir_.In("mines.gif") + " --scale 2");
   ASSERT_EQ(run.Status, 0) << run.Errors;
   EXPECT_EQ(ReadText(dir_.In("mines.gif")), ReadText(docs + "mines.gif"));
   machine::Picture made, kept;
