@@ -6,10 +6,10 @@
 
 namespace {
 
-constexpr int64_t kInfoAt = 14;
-constexpr uint32_t kOs2CoreHeader = 12;
-constexpr uint32_t kWindowsHeader = 40;
-constexpr uint32_t kLargestHeader = 124;
+constexpr int64_t InfoAt = 14;
+constexpr uint32_t Os2CoreHeader = 12;
+constexpr uint32_t WindowsHeader = 40;
+constexpr uint32_t LargestHeader = 124;
 
 BmpMask MaskOf(uint32_t mask) {
   BmpMask m;
@@ -53,7 +53,7 @@ std::string CompressionProblem(const BmpInfo& info) {
 }
 
 std::string KindProblem(const BmpInfo& info) {
-  if (info.HeaderSize < kOs2CoreHeader || (info.HeaderSize > kOs2CoreHeader && info.HeaderSize < 16))
+  if (info.HeaderSize < Os2CoreHeader || (info.HeaderSize > Os2CoreHeader && info.HeaderSize < 16))
     return "BMP information header of " + std::to_string(info.HeaderSize) + " bytes not supported";
   switch (info.Bits) {
     case 1: case 2: case 4: case 8: case 16: case 24: case 32: break;
@@ -71,13 +71,13 @@ std::string KindProblem(const BmpInfo& info) {
 }  // namespace
 
 BmpInfo ReadBmpInfo(ByteReader& file, std::string& error) {
-  std::array<uint8_t, kInfoAt + kLargestHeader + 16> bytes{};
+  std::array<uint8_t, InfoAt + LargestHeader + 16> bytes{};
   ReadAt(file, 0, bytes);
-  const std::span<const uint8_t> header = std::span<const uint8_t>(bytes).subspan(kInfoAt);
+  const std::span<const uint8_t> header = std::span<const uint8_t>(bytes).subspan(InfoAt);
   BmpInfo info;
   info.PixelData = DwordAt(bytes, 10);
   info.HeaderSize = DwordAt(header, 0);
-  if (info.HeaderSize == kOs2CoreHeader) {
+  if (info.HeaderSize == Os2CoreHeader) {
     info.Os2Core = true;
     info.Width = static_cast<int16_t>(WordAt(header, 4));
     info.Height = static_cast<int16_t>(WordAt(header, 6));
@@ -86,8 +86,8 @@ BmpInfo ReadBmpInfo(ByteReader& file, std::string& error) {
     info.PaletteEntryBytes = 3;
   } else {
     // OS/2 2.x headers (16 to 64 bytes) end early: the fields they leave out are 0.
-    std::array<uint8_t, kLargestHeader> fields{};
-    std::copy_n(header.begin(), std::min<uint32_t>(info.HeaderSize, kLargestHeader), fields.begin());
+    std::array<uint8_t, LargestHeader> fields{};
+    std::copy_n(header.begin(), std::min<uint32_t>(info.HeaderSize, LargestHeader), fields.begin());
     info.Width = static_cast<int32_t>(DwordAt(fields, 4));
     info.Height = static_cast<int32_t>(DwordAt(fields, 8));
     info.Planes = WordAt(fields, 12);
@@ -95,11 +95,11 @@ BmpInfo ReadBmpInfo(ByteReader& file, std::string& error) {
     info.Compression = DwordAt(fields, 16);
     info.PaletteEntries = DwordAt(fields, 32);
   }
-  const int64_t headerEnd = kInfoAt + int64_t{info.HeaderSize};
+  const int64_t headerEnd = InfoAt + int64_t{info.HeaderSize};
   int64_t masksBytes = 0;
   DefaultMasks(info);
   if (info.Compression == BmpBitFields || info.Compression == BmpAlphaBitFields) {
-    if (info.HeaderSize == kWindowsHeader) masksBytes = info.Compression == BmpBitFields ? 12 : 16;
+    if (info.HeaderSize == WindowsHeader) masksBytes = info.Compression == BmpBitFields ? 12 : 16;
     std::array<uint8_t, 16> after{};
     ReadAt(file, headerEnd, after);
     ReadMasks(header, after, info);

@@ -47,9 +47,9 @@ inline int64_t StandardRowBytes(int64_t width, uint16_t bits) { return (width * 
 // a pixel: the leftmost pixel is in the highest bits of its byte.
 template <unsigned Bits>
 inline uint8_t BmpIndexAt(std::span<const uint8_t> row, size_t k) {
-  constexpr unsigned kPerByte = 8 / Bits;
-  const unsigned shift = 8 - Bits * (1 + static_cast<unsigned>(k % kPerByte));
-  return static_cast<uint8_t>((row[k / kPerByte] >> shift) & ((1u << Bits) - 1));
+  constexpr unsigned PerByte = 8 / Bits;
+  const unsigned shift = 8 - Bits * (1 + static_cast<unsigned>(k % PerByte));
+  return static_cast<uint8_t>((row[k / PerByte] >> shift) & ((1u << Bits) - 1));
 }
 uint8_t BmpIndexAt(std::span<const uint8_t> row, uint16_t bits, size_t k);
 

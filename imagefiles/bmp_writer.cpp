@@ -17,12 +17,12 @@ namespace {
 
 // The widening factor 4.05 is a single-precision constant; the product is
 // formed in double, as the old floating-point unit did.
-constexpr double kDacToByte = static_cast<double>(4.05f);
+constexpr double DacToByte = static_cast<double>(4.05f);
 
 // Half-way cases go to the even neighbour (the default rounding mode).
 int64_t RoundHalfEven(double value) { return std::llrint(value); }
 
-uint8_t PaletteByte(uint8_t dac) { return static_cast<uint8_t>(RoundHalfEven(dac * kDacToByte)); }
+uint8_t PaletteByte(uint8_t dac) { return static_cast<uint8_t>(RoundHalfEven(dac * DacToByte)); }
 
 struct FileLayout {
   uint32_t PixelDataOffset = 0;

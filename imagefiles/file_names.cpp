@@ -12,12 +12,12 @@ void CompleteDotlessName(std::string& name, std::string_view extension, bool tri
 }
 
 void CompleteGifName(std::string& name) {
-  constexpr std::string_view kExtension = ".GIF";
+  constexpr std::string_view Extension = ".GIF";
   const bool hasExtension =
-      name.size() >= kExtension.size() &&
-      std::ranges::equal(std::string_view(name).substr(name.size() - kExtension.size()), kExtension,
+      name.size() >= Extension.size() &&
+      std::ranges::equal(std::string_view(name).substr(name.size() - Extension.size()), Extension,
                          [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
-  if (!hasExtension) name += kExtension;
+  if (!hasExtension) name += Extension;
 }
 
 ByteReader OpenImageFile(const std::string& name) {

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr uint8_t kExtensionIntroducer = 0x21;
-constexpr uint8_t kImageSeparator = 0x2C;
+constexpr uint8_t ExtensionIntroducer = 0x21;
+constexpr uint8_t ImageSeparator = 0x2C;
 
 // The pixels in output order, a piece of a row at a time.
 void Emit(GifOutput& output, std::span<const uint16_t> pixels) {
@@ -59,8 +59,8 @@ struct OutputSink {
 void SkipToImage(ByteReader& file) {
   for (;;) {
     const uint8_t block = NextByte(file);
-    if (block == kImageSeparator) return;
-    if (block != kExtensionIntroducer) StopWithMessage("Unknown extension type.", file);
+    if (block == ImageSeparator) return;
+    if (block != ExtensionIntroducer) StopWithMessage("Unknown extension type.", file);
     NextByte(file);  // the label
     for (uint8_t length = NextByte(file); length != 0; length = NextByte(file)) SkipBytes(file, length);
   }
@@ -78,8 +78,8 @@ void LoadGlobalTable(const std::vector<uint8_t>& table) {
 // nothing more. An interlaced image's earlier passes go back up, so this
 // holds only in its last pass.
 bool NoRowLeftToDraw(const GifOutput& output) {
-  constexpr int16_t kLastPass = 3;
-  if (output.Interlaced && output.Pass < kLastPass) return false;
+  constexpr int16_t LastPass = 3;
+  if (output.Interlaced && output.Pass < LastPass) return false;
   const int32_t targetRows = std::min<int32_t>(Screen.Height, int32_t{INT16_MAX} + 1);
   return output.Y >= output.Bottom || output.Y >= targetRows;
 }
@@ -91,11 +91,11 @@ void NextGifRow(GifOutput& output) {
     output.Y += output.Step;
     // Passes 1 to 3 start at rows 4, 2, 1 and step 8, 4, 2; after the
     // fourth the rows simply go on.
-    constexpr int16_t kPassStart[] = {0, 4, 2, 1};
-    constexpr int16_t kPassStep[] = {8, 8, 4, 2};
+    constexpr int16_t PassStart[] = {0, 4, 2, 1};
+    constexpr int16_t PassStep[] = {8, 8, 4, 2};
     if (output.Y >= output.Bottom && ++output.Pass <= 3) {
-      output.Y = output.Top + kPassStart[output.Pass];
-      output.Step = kPassStep[output.Pass];
+      output.Y = output.Top + PassStart[output.Pass];
+      output.Step = PassStep[output.Pass];
     }
   } else {
     ++output.Y;

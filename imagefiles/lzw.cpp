@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr uint16_t kMaxCodeSize = 12;
+constexpr uint16_t MaxCodeSize = 12;
 
 }  // namespace
 
@@ -43,7 +43,7 @@ void AddTableEntry(LzwDecoder& decoder) {
   decoder.Prefix[decoder.NextCode] = decoder.OldCode;
   decoder.Suffix[decoder.NextCode] = decoder.FirstChar;
   ++decoder.NextCode;
-  if (decoder.NextCode > decoder.Mask && decoder.CodeSize < kMaxCodeSize) {
+  if (decoder.NextCode > decoder.Mask && decoder.CodeSize < MaxCodeSize) {
     ++decoder.CodeSize;
     decoder.Mask = static_cast<uint16_t>(decoder.Mask * 2 + 1);
   }

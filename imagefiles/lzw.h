@@ -65,8 +65,8 @@ std::span<const uint16_t> StringOf(LzwDecoder& decoder, uint16_t code);
 // test: a sink that must not see codes above the table's roots tests them.
 template <typename Sink>
 LzwEnd DecodeLzw(LzwDecoder& decoder, ByteReader& file, uint8_t rootSize, Sink& sink) {
-  constexpr uint8_t kMaxRootSize = 11;
-  if (rootSize > kMaxRootSize) return LzwEnd::RootTooLarge;
+  constexpr uint8_t MaxRootSize = 11;
+  if (rootSize > MaxRootSize) return LzwEnd::RootTooLarge;
   decoder.ClearCode = static_cast<uint16_t>(1u << rootSize);
   decoder.EndCode = static_cast<uint16_t>(decoder.ClearCode + 1);
   decoder.FirstFree = static_cast<uint16_t>(decoder.ClearCode + 2);

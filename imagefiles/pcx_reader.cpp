@@ -19,10 +19,10 @@ namespace {
 
 // Layout: the 128-byte header, the packets, a marker byte, then 768 bytes
 // of palette at the very end.
-constexpr int64_t kHeaderBytes = 128;
-constexpr int64_t kPaletteBytes = 768;
-constexpr int64_t kTrailerBytes = kPaletteBytes + 1;
-constexpr int64_t kPlanesOffset = 65;
+constexpr int64_t HeaderBytes = 128;
+constexpr int64_t PaletteBytes = 768;
+constexpr int64_t TrailerBytes = PaletteBytes + 1;
+constexpr int64_t PlanesOffset = 65;
 
 struct PcxHeader {
   int32_t Rows = 0;
@@ -30,7 +30,7 @@ struct PcxHeader {
 };
 
 PcxHeader ReadHeader(ByteReader& file) {
-  std::array<uint8_t, kHeaderBytes> bytes{};
+  std::array<uint8_t, HeaderBytes> bytes{};
   ReadAt(file, 0, bytes);
   PcxHeader header;
   // ymin and ymax at 6 and 10; xmin and xmax give only a width nobody uses.
@@ -42,8 +42,8 @@ PcxHeader ReadHeader(ByteReader& file) {
 // DAC entry 0 keeps its colour. One read for the whole palette: the file
 // is long enough to hold it (DrawPcx checks).
 void LoadPalette(ByteReader& file) {
-  std::array<uint8_t, kPaletteBytes> palette{};
-  ReadAt(file, file.Length - kPaletteBytes, palette);
+  std::array<uint8_t, PaletteBytes> palette{};
+  ReadAt(file, file.Length - PaletteBytes, palette);
   for (size_t i = 1; i < 256; ++i) {
     const uint8_t* rgb = &palette[3 * i];
     SetDacEntry(static_cast<uint8_t>(i), {PcxDacComponent(rgb[0]), PcxDacComponent(rgb[1]), PcxDacComponent(rgb[2])});
@@ -90,8 +90,8 @@ struct RowByRow {
 // rows against its height, both in the picture's own coordinates.
 template <typename Sink>
 void DrawPackets(ByteReader& file, const PcxHeader& header, int16_t x, int16_t y, Sink& sink) {
-  const int64_t packets = file.Length - kHeaderBytes - kTrailerBytes;
-  file.Position = kHeaderBytes;
+  const int64_t packets = file.Length - HeaderBytes - TrailerBytes;
+  file.Position = HeaderBytes;
   // The target does not change while the packets are drawn.
   const int32_t screenBytesPerLine = GetBytesPerLine();
   const int32_t screenHeight = GetScreenHeight();
@@ -122,8 +122,8 @@ void DrawPackets(ByteReader& file, const PcxHeader& header, int16_t x, int16_t y
 uint8_t PcxDacComponent(uint8_t component) {
   // The quotient is formed in double with the single-precision divisor, so
   // that 81 / 4.05 stays just below 20.
-  constexpr double kDivisor = static_cast<double>(4.05f);
-  return static_cast<uint8_t>(std::floor(component / kDivisor));
+  constexpr double Divisor = static_cast<double>(4.05f);
+  return static_cast<uint8_t>(std::floor(component / Divisor));
 }
 
 void LoadPcx(std::string& fileName, int16_t x, int16_t y) {
@@ -141,13 +141,13 @@ void DrawPcx(ByteReader& file, int16_t x, int16_t y) {
   ReadAt(file, 3, {&field, 1});
   if (field != 8) StopWithMessage("Not an 8 bit image.", file);
   // 8 bits in three planes is a 24-bit picture, one plane per colour.
-  ReadAt(file, kPlanesOffset, {&field, 1});
+  ReadAt(file, PlanesOffset, {&field, 1});
   if (field > 1) StopWithMessage("Not an 8 bit image.", file);
   const PcxHeader header = ReadHeader(file);
   // Too short to hold the palette after the header: the palette would be
   // read from inside the header or before the file's start, and no packet
   // is left to draw. Header and palette alone still load the palette.
-  if (file.Length < kHeaderBytes + kPaletteBytes) return;
+  if (file.Length < HeaderBytes + PaletteBytes) return;
   LoadPalette(file);
   DecodedPixels pixels;
   PreparePacking(pixels);

@@ -33,8 +33,8 @@ constexpr std::array<uint8_t, 256> NearestComponents() {
   return nearest;
 }
 
-constexpr std::array<uint8_t, 256> kNearest5 = NearestComponents<5>();
-constexpr std::array<uint8_t, 256> kNearest6 = NearestComponents<6>();
+constexpr std::array<uint8_t, 256> Nearest5 = NearestComponents<5>();
+constexpr std::array<uint8_t, 256> Nearest6 = NearestComponents<6>();
 
 int32_t Components(int red, int green, int blue) { return red << 16 | green << 8 | blue; }
 
@@ -49,7 +49,7 @@ int FarthestAlong(int c, int low) { return std::max(c - low, low + 7 - c); }
 
 }  // namespace
 
-PaletteLookup::PaletteLookup(const std::array<uint8_t, 768>& entries) : Entries(entries) {}
+PaletteLookup::PaletteLookup(const std::array<uint8_t, 768>& entries) : entries_(entries) {}
 
 uint32_t PaletteLookup::MakeCell(uint32_t cell) {
   const int low[3] = {int(cell >> 10) * 8, int((cell >> 5) & 31) * 8, int(cell & 31) * 8};
@@ -58,29 +58,29 @@ uint32_t PaletteLookup::MakeCell(uint32_t cell) {
   for (size_t i = 0; i < 256; ++i) {
     int near = 0, far = 0;
     for (size_t k = 0; k < 3; ++k) {
-      const int n = NearestAlong(Entries[3 * i + k], low[k]), f = FarthestAlong(Entries[3 * i + k], low[k]);
+      const int n = NearestAlong(entries_[3 * i + k], low[k]), f = FarthestAlong(entries_[3 * i + k], low[k]);
       near += n * n, far += f * f;
     }
     nearest[i] = near;
     bound = std::min(bound, far);
   }
-  const auto start = static_cast<uint32_t>(Lists.size());
-  Lists.push_back(0);
+  const auto start = static_cast<uint32_t>(lists_.size());
+  lists_.push_back(0);
   for (size_t i = 0; i < 256; ++i)
-    if (nearest[i] <= bound) Lists.push_back(static_cast<uint16_t>(i)), ++Lists[start];
-  CellStart[cell] = start + 1;
+    if (nearest[i] <= bound) lists_.push_back(static_cast<uint16_t>(i)), ++lists_[start];
+  cellStart_[cell] = start + 1;
   return start;
 }
 
 uint8_t PaletteLookup::Nearest(uint8_t red, uint8_t green, uint8_t blue) {
   const uint32_t cell = uint32_t{red} >> 3 << 10 | uint32_t{green} >> 3 << 5 | uint32_t{blue} >> 3;
-  const uint32_t start = CellStart[cell] != 0 ? CellStart[cell] - 1 : MakeCell(cell);
+  const uint32_t start = cellStart_[cell] != 0 ? cellStart_[cell] - 1 : MakeCell(cell);
   // Candidates in index order and a strict comparison: the lowest index among equals.
-  const uint16_t* list = Lists.data() + start;
+  const uint16_t* list = lists_.data() + start;
   auto best = static_cast<uint8_t>(list[1]);
-  int bestDistance = SquaredDistance(&Entries[3 * size_t{best}], red, green, blue);
+  int bestDistance = SquaredDistance(&entries_[3 * size_t{best}], red, green, blue);
   for (uint32_t k = 2; k <= list[0]; ++k) {
-    const int distance = SquaredDistance(&Entries[3 * size_t{list[k]}], red, green, blue);
+    const int distance = SquaredDistance(&entries_[3 * size_t{list[k]}], red, green, blue);
     if (distance < bestDistance) best = static_cast<uint8_t>(list[k]), bestDistance = distance;
   }
   return best;
@@ -99,8 +99,8 @@ std::array<uint8_t, 768> DacColours() {
 
 int32_t Rgb(uint8_t red, uint8_t green, uint8_t blue) {
   switch (Screen.BitsPerPixel) {
-    case 15: return Components(kNearest5[red], kNearest5[green], kNearest5[blue]);
-    case 16: return Components(kNearest5[red], kNearest6[green], kNearest5[blue]);
+    case 15: return Components(Nearest5[red], Nearest5[green], Nearest5[blue]);
+    case 16: return Components(Nearest5[red], Nearest6[green], Nearest5[blue]);
     case 32: return Components(red, green, blue);
     default: return PaletteLookup(DacColours()).Nearest(red, green, blue);
   }

@@ -35,9 +35,9 @@ class PaletteLookup {
   uint8_t Nearest(uint8_t red, uint8_t green, uint8_t blue);
 
  private:
-  std::array<uint8_t, 768> Entries;
-  std::array<uint32_t, 32768> CellStart{};  // 0: not yet made; else 1 + where its list starts in Lists
-  std::vector<uint16_t> Lists;              // per cell: the count of candidates (up to 256), then their indices
+  std::array<uint8_t, 768> entries_;
+  std::array<uint32_t, 32768> cellStart_{};  // 0: not yet made; else 1 + where its list starts in Lists
+  std::vector<uint16_t> lists_;              // per cell: the count of candidates (up to 256), then their indices
   uint32_t MakeCell(uint32_t cell);
 };
 

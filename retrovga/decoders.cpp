@@ -43,8 +43,8 @@ bool StartsWith(std::span<const uint8_t> bytes, const char* signature, size_t le
 int64_t BytesWorthReading(std::span<const uint8_t> start, int64_t length) {
   // The largest picture at four bytes a pixel, and room for headers and
   // tables: nothing larger can be a picture the decoders take.
-  constexpr int64_t kMostBytes = MaxPicturePixels * 4 + (int64_t{1} << 20);
-  length = std::min(length, kMostBytes);
+  constexpr int64_t MostBytes = MaxPicturePixels * 4 + (int64_t{1} << 20);
+  length = std::min(length, MostBytes);
   if (!StartsWith(start, "BM", 2)) return length;
   // An uncompressed BMP needs its rows and nothing after them.
   ByteReader header = MemoryReader(start);

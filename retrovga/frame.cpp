@@ -11,14 +11,14 @@ namespace rv {
 
 namespace {
 
-constexpr double kSecondsPerDay = 86400.0;
+constexpr double SecondsPerDay = 86400.0;
 
 struct FrameClock {
-  std::optional<double> start;    // time of day at the first reading
-  double lastTimeOfDay = 0;
-  double days = 0;                // midnights passed since the start
-  std::optional<double> lastFrameAt;
-  double frameSeconds = 0;
+  std::optional<double> Start;    // time of day at the first reading
+  double LastTimeOfDay = 0;
+  double Days = 0;                // midnights passed since the start
+  std::optional<double> LastFrameAt;
+  double FrameSeconds = 0;
 };
 
 FrameClock frameClock;
@@ -27,8 +27,8 @@ bool InRetrace() { return (platform::InPort(platform::PortInputStatus1) & platfo
 
 void EndFrame() {
   const double now = Seconds();
-  if (frameClock.lastFrameAt) frameClock.frameSeconds = now - *frameClock.lastFrameAt;
-  frameClock.lastFrameAt = now;
+  if (frameClock.LastFrameAt) frameClock.FrameSeconds = now - *frameClock.LastFrameAt;
+  frameClock.LastFrameAt = now;
   PollInput();
 }
 
@@ -50,13 +50,13 @@ void ShowPage(int16_t page) {
 // The time of day wraps at midnight; the clock goes on.
 double Seconds() {
   const double timeOfDay = platform::TimeOfDay();
-  if (!frameClock.start) frameClock.start = frameClock.lastTimeOfDay = timeOfDay;
-  if (timeOfDay < frameClock.lastTimeOfDay) frameClock.days += 1;
-  frameClock.lastTimeOfDay = timeOfDay;
-  return frameClock.days * kSecondsPerDay + timeOfDay - *frameClock.start;
+  if (!frameClock.Start) frameClock.Start = frameClock.LastTimeOfDay = timeOfDay;
+  if (timeOfDay < frameClock.LastTimeOfDay) frameClock.Days += 1;
+  frameClock.LastTimeOfDay = timeOfDay;
+  return frameClock.Days * SecondsPerDay + timeOfDay - *frameClock.Start;
 }
 
-double FrameSeconds() { return frameClock.frameSeconds; }
+double FrameSeconds() { return frameClock.FrameSeconds; }
 
 void ResetFrameClock() { frameClock = FrameClock{}; }
 

@@ -12,7 +12,7 @@ namespace rv {
 
 namespace {
 
-constexpr uint8_t kExtension = 0x21, kImage = 0x2C, kGraphicControl = 0xF9;
+constexpr uint8_t Extension = 0x21, Image = 0x2C, GraphicControl = 0xF9;
 
 DecodedImage Failure(std::string& error, const char* reason) {
   error = reason;
@@ -38,12 +38,12 @@ void ReadTable(ByteReader& file, uint8_t flags, std::array<uint8_t, 768>& table)
 bool SkipToImage(ByteReader& file, GifHeader& header) {
   for (;;) {
     const uint8_t block = NextByte(file);
-    if (file.Truncated || block != kExtension) return block == kImage && !file.Truncated;
+    if (file.Truncated || block != Extension) return block == Image && !file.Truncated;
     const uint8_t label = NextByte(file);
     for (uint8_t length = NextByte(file); length != 0 && !file.Truncated; length = NextByte(file)) {
       std::array<uint8_t, 255> data{};
       ReadNext(file, std::span(data).first(length));
-      if (label == kGraphicControl && length >= 4) header.Transparent = (data[0] & 1) ? data[3] : -1;
+      if (label == GraphicControl && length >= 4) header.Transparent = (data[0] & 1) ? data[3] : -1;
     }
   }
 }
@@ -71,9 +71,9 @@ std::vector<int> RowOrder(int height, bool interlaced) {
     for (int y = 0; y < height; ++y) order.push_back(y);
     return order;
   }
-  constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
+  constexpr int Start[] = {0, 4, 2, 1}, Step[] = {8, 8, 4, 2};
   for (int pass = 0; pass < 4; ++pass)
-    for (int y = kStart[pass]; y < height; y += kStep[pass]) order.push_back(y);
+    for (int y = Start[pass]; y < height; y += Step[pass]) order.push_back(y);
   return order;
 }
 

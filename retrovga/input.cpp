@@ -11,11 +11,11 @@ namespace rv {
 
 namespace {
 
-constexpr size_t kEventsKept = 64;
+constexpr size_t EventsKept = 64;
 
 struct InputState {
-  std::array<bool, 128> down{};
-  std::deque<KeyEvent> events;
+  std::array<bool, 128> Down{};
+  std::deque<KeyEvent> Events;
 };
 
 InputState input;
@@ -26,18 +26,18 @@ void PollInput() {
   for (uint8_t code = platform::ReadScanCode(); code != 0; code = platform::ReadScanCode()) {
     const bool pressed = (code & platform::BreakBit) == 0;
     const auto make = static_cast<uint8_t>(code & ~platform::BreakBit);
-    input.down[make] = pressed;
-    if (input.events.size() == kEventsKept) input.events.pop_front();
-    input.events.push_back({static_cast<Key>(make), pressed});
+    input.Down[make] = pressed;
+    if (input.Events.size() == EventsKept) input.Events.pop_front();
+    input.Events.push_back({static_cast<Key>(make), pressed});
   }
 }
 
-bool KeyDown(Key key) { return input.down[static_cast<uint8_t>(key) & 0x7F]; }
+bool KeyDown(Key key) { return input.Down[static_cast<uint8_t>(key) & 0x7F]; }
 
 bool NextKeyEvent(KeyEvent& event) {
-  if (input.events.empty()) return false;
-  event = input.events.front();
-  input.events.pop_front();
+  if (input.Events.empty()) return false;
+  event = input.Events.front();
+  input.Events.pop_front();
   return true;
 }
 

@@ -12,11 +12,11 @@ namespace rv {
 
 namespace {
 
-constexpr size_t kHeader = 128;
-constexpr size_t kPalette = 768;
-constexpr uint8_t kPaletteMarker = 0x0C;
+constexpr size_t Header = 128;
+constexpr size_t Palette = 768;
+constexpr uint8_t PaletteMarker = 0x0C;
 // A packet of two bytes holds at most 63 pixels.
-constexpr size_t kMostBytesPerPacketByte = 63 / 2;
+constexpr size_t MostBytesPerPacketByte = 63 / 2;
 
 DecodedImage Failure(std::string& error, std::string reason) {
   error = std::move(reason);
@@ -50,7 +50,7 @@ void StoreLine(std::span<const uint8_t> line, size_t lineBytes, uint8_t bits, ui
 DecodedImage DecodePcx(std::span<const uint8_t> bytes, std::string& error) {
   // The encoding byte is not consulted: writers that mark a file 0
   // (uncompressed) still write packets, and the readers take them as such.
-  if (bytes.size() < kHeader || bytes[0] != 0x0A || bytes[2] > 1) return Failure(error, "not a PCX file");
+  if (bytes.size() < Header || bytes[0] != 0x0A || bytes[2] > 1) return Failure(error, "not a PCX file");
   const int width = WordAt(bytes, 8) - WordAt(bytes, 4) + 1;
   const int height = WordAt(bytes, 10) - WordAt(bytes, 6) + 1;
   const uint8_t bits = bytes[3];
@@ -63,20 +63,20 @@ DecodedImage DecodePcx(std::span<const uint8_t> bytes, std::string& error) {
   if (!PictureSizeUsable(width, height, error)) return {};
   if (lineBytes * 8 / bits < size_t(width)) return Failure(error, "PCX lines shorter than the picture");
   const bool palette = bits == 8 && planes == 1;
-  const size_t end = palette ? bytes.size() - std::min(bytes.size(), kPalette + 1) : bytes.size();
-  if (palette && (bytes.size() < kHeader + kPalette + 1 || bytes[end] != kPaletteMarker))
+  const size_t end = palette ? bytes.size() - std::min(bytes.size(), Palette + 1) : bytes.size();
+  if (palette && (bytes.size() < Header + Palette + 1 || bytes[end] != PaletteMarker))
     return Failure(error, "PCX file is truncated: no palette at its end");
   // The packets must be able to hold the lines before they are allocated.
-  const size_t packetBytes = end - std::min(end, kHeader);
-  if (packetBytes * kMostBytesPerPacketByte < size_t(height) * lineBytes * planes)
+  const size_t packetBytes = end - std::min(end, Header);
+  if (packetBytes * MostBytesPerPacketByte < size_t(height) * lineBytes * planes)
     return Failure(error, "PCX file is truncated");
 
   DecodedImage image = BlankImage(width, height, planes == 1);
   image.Kind = bits == 1 ? "1-bit PCX" : planes == 1 ? "8-bit PCX" : "24-bit PCX";
-  if (palette) std::memcpy(image.Palette.data(), bytes.data() + end + 1, kPalette);
+  if (palette) std::memcpy(image.Palette.data(), bytes.data() + end + 1, Palette);
   if (bits == 1) std::fill_n(image.Palette.begin() + 3, 3, uint8_t{255});  // 0 black, 1 white
   ByteReader packets = MemoryReader(bytes.first(end));
-  packets.Position = kHeader;
+  packets.Position = Header;
   std::vector<uint8_t> line(lineBytes * planes);
   for (size_t y = 0; y < size_t(height); ++y) {
     if (!UnpackLine(packets, line)) return Failure(error, "PCX file is truncated");

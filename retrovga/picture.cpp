@@ -33,13 +33,13 @@ bool ReadPictureFile(const std::string& path, std::vector<uint8_t>& bytes, std::
     return false;
   }
   const int64_t length = platform::FileLength(file);
-  constexpr int64_t kHeaderBytes = 1 << 16;
-  bytes.resize(static_cast<size_t>(std::clamp<int64_t>(length, 0, kHeaderBytes)));
+  constexpr int64_t HeaderBytes = 1 << 16;
+  bytes.resize(static_cast<size_t>(std::clamp<int64_t>(length, 0, HeaderBytes)));
   bool read = length >= 0 && platform::FileRead(file, 0, bytes) == bytes.size();
-  if (read && length > kHeaderBytes) {
+  if (read && length > HeaderBytes) {
     bytes.resize(static_cast<size_t>(BytesWorthReading(bytes, length)));
-    const std::span<uint8_t> rest = std::span(bytes).subspan(kHeaderBytes);
-    read = platform::FileRead(file, kHeaderBytes, rest) == rest.size();
+    const std::span<uint8_t> rest = std::span(bytes).subspan(HeaderBytes);
+    read = platform::FileRead(file, HeaderBytes, rest) == rest.size();
   }
   platform::FileClose(file);
   if (!read) error = "cannot read " + path;
@@ -166,7 +166,7 @@ void Draw(const Picture& picture, int x, int y, Rect source, int32_t key) {
   SetTransparentColor(savedKey);
 }
 
-constexpr int32_t kNoKey = -1;
+constexpr int32_t NoKey = -1;
 
 }  // namespace
 
@@ -210,18 +210,18 @@ void UsePalette(const Picture& picture) {
 }
 
 int32_t KeyOf(const Picture& picture, int x, int y) {
-  if (!picture || x < 0 || y < 0 || x >= picture.Width || y >= picture.Height) return kNoKey;
+  if (!picture || x < 0 || y < 0 || x >= picture.Width || y >= picture.Height) return NoKey;
   const size_t at = SpriteHeaderBytes + (size_t(y) * size_t(picture.Width) + size_t(x)) * size_t(picture.BytesPerPixel);
   uint32_t stored = 0;
   for (int i = 0; i < picture.BytesPerPixel; ++i) stored |= uint32_t{picture.Pixels[at + size_t(i)]} << (8 * i);
   return static_cast<int32_t>(stored);
 }
 
-void DrawPicture(const Picture& picture, int x, int y) { Draw(picture, x, y, {0, 0, picture.Width, picture.Height}, kNoKey); }
+void DrawPicture(const Picture& picture, int x, int y) { Draw(picture, x, y, {0, 0, picture.Width, picture.Height}, NoKey); }
 void DrawPicture(const Picture& picture, int x, int y, int32_t key) {
   Draw(picture, x, y, {0, 0, picture.Width, picture.Height}, key);
 }
-void DrawPicturePart(const Picture& picture, int x, int y, Rect source) { Draw(picture, x, y, source, kNoKey); }
+void DrawPicturePart(const Picture& picture, int x, int y, Rect source) { Draw(picture, x, y, source, NoKey); }
 void DrawPicturePart(const Picture& picture, int x, int y, Rect source, int32_t key) {
   Draw(picture, x, y, source, key);
 }
