@@ -25,6 +25,7 @@ namespace {
 constexpr uint64_t kNanosecondsPerCentisecond = 10'000'000;
 // Browsers stretch shorter delays to 10 cs.
 constexpr uint64_t kShortestDelay = 2;
+constexpr uint64_t kLongestDelay = 0xFFFF;
 constexpr size_t kColours = 256;
 
 using Palette = std::vector<GifColorType>;
@@ -205,10 +206,25 @@ struct MovieWriter::State {
     Check(EGifPutExtensionTrailer(File));
   }
 
+  // A frame's delay is a 16-bit count of centiseconds: a picture held longer
+  // goes on in frames that repeat one of its pixels as shown, the time shared
+  // out evenly among them (no piece shorter than the shortest delay), so that
+  // the delays still add up to the run.
   void Write(const Frame& frame, uint64_t delay) {
+    const uint64_t pieces = (delay + kLongestDelay - 1) / kLongestDelay;
+    WriteFrame(frame, delay / pieces + delay % pieces);
+    if (pieces == 1) return;
+    Frame pixel;
+    pixel.Area = {frame.Area.X, frame.Area.Y, 1, 1};
+    pixel.Colours = frame.Colours;
+    pixel.Indices = {frame.Indices.front()};
+    for (uint64_t piece = 1; piece < pieces; ++piece) WriteFrame(pixel, delay / pieces);
+  }
+
+  void WriteFrame(const Frame& frame, uint64_t delay) {
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT;
-    control.DelayTime = static_cast<int>(std::min<uint64_t>(delay, 0xFFFF));
+    control.DelayTime = static_cast<int>(delay);
     control.TransparentColor = NO_TRANSPARENT_COLOR;
     std::array<GifByteType, 4> extension{};
     EGifGCBToExtension(&control, extension.data());

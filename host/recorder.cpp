@@ -37,19 +37,29 @@ const char* ButtonWord(machine::MouseButton button) {
 }  // namespace
 
 bool InputRecorder::Start(const std::string& path, const std::string& replayOptions, std::string& error) {
+  error = "cannot write the recording " + path;
   out_.open(path, std::ios::trunc);
-  if (!out_) {
-    error = "cannot write the recording " + path;
-    return false;
-  }
+  if (!out_) return false;
   frame_ = scripted_ = 1;
+  path_ = path;
+  failed_ = false;
   out_ << "# recorded input; replay with --headless --script FILE " << replayOptions << "\n";
   out_.flush();
+  // A file that takes nothing (/dev/full, a full disk) is known at once.
+  if (!out_) {
+    out_.close();
+    return false;
+  }
+  error.clear();
   return true;
 }
 
-void InputRecorder::Stop() {
-  if (out_.is_open()) out_.close();
+bool InputRecorder::Stop(std::string& error) {
+  if (!out_.is_open()) return true;
+  out_.close();
+  if (!failed_ && out_) return true;
+  error = "cannot write the recording " + path_ + ": it is incomplete";
+  return false;
 }
 
 void InputRecorder::AtRetrace(uint64_t frame) { frame_ = frame; }
@@ -79,6 +89,8 @@ void InputRecorder::Line(const std::string& text) {
   }
   out_ << text << "\n";
   out_.flush();
+  // The stream stops writing after a failure; the end reports it.
+  if (!out_) failed_ = true;
 }
 
 InputRecorder& Recorder() {

@@ -22,7 +22,9 @@ class InputRecorder {
   // Starts writing to `path`, beginning with a comment naming the options a
   // replay needs. False with `error` set when the file cannot be written.
   bool Start(const std::string& path, const std::string& replayOptions, std::string& error);
-  void Stop();
+  // Closes the file; false with `error` set when a line could not be
+  // written (a full disk): the recording is then incomplete.
+  bool Stop(std::string& error);
   bool Active() const { return out_.is_open(); }
 
   // The start of retrace `frame` (machine::FrameNumber()), before its input.
@@ -37,6 +39,8 @@ class InputRecorder {
   void Line(const std::string& text);
 
   std::ofstream out_;
+  std::string path_;
+  bool failed_ = false;    // a write did not reach the file
   uint64_t frame_ = 1;     // the retrace now delivering input
   uint64_t scripted_ = 1;  // the retrace the script's next line runs at
 };

@@ -105,12 +105,14 @@ int RunWithOptions(const HostOptions& options, const Program& program) {
     frontend = FilmRetraces(std::move(frontend), movieScale);
   }
   boot.Display = frontend.get();
-  const int status = BootAndRun(*profile, boot, program);
-  Recorder().Stop();
-  if (!FinishMovie(error)) {
-    ReportError(error);
-    return status == 0 ? kUsageStatus : status;
-  }
+  int status = BootAndRun(*profile, boot, program);
+  // An output that could not be written fails a run that had not failed.
+  const auto reportFailure = [&status](const std::string& why) {
+    ReportError(why);
+    if (status == 0) status = kUsageStatus;
+  };
+  if (!Recorder().Stop(error)) reportFailure(error);
+  if (!FinishMovie(error)) reportFailure(error);
   return status;
 }
 

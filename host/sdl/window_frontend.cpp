@@ -3,11 +3,11 @@
 // picture goes out to the window (host/sdl/window.cpp).
 #include <cstdio>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "host/close_request.h"
 #include "host/png.h"
 #include "host/recorder.h"
 #include "host/script.h"
@@ -22,8 +22,6 @@ namespace host {
 
 namespace {
 
-// How long a program that watches the close request has to end itself.
-constexpr double kCloseGraceSeconds = 2.0;
 // The first screenshot-NNNN.png not yet in `dir`.
 std::filesystem::path FreeShotPath(const std::filesystem::path& dir) {
   for (int number = 1;; ++number) {
@@ -55,7 +53,6 @@ class WindowFrontend final : public machine::Frontend {
  private:
   void ApplyInput();
   void Apply(const InputEvent& event);
-  void AskToClose();
   void SaveScreenshot() const;
   void HandOver(machine::Picture picture);
   void PrintStats() const;
@@ -68,7 +65,7 @@ class WindowFrontend final : public machine::Frontend {
   machine::DisplayWatch shown_;   // what the last picture handed over was made of
   std::vector<InputEvent> taken_;  // reused: the input of one retrace
   WindowInput input_{MachineInput()};
-  std::optional<uint64_t> closeAtFrame_;  // a close was asked for: the run ends then
+  CloseRequest close_;
 
   // --stats: counted from the first retrace, printed when the window closes.
   // A retrace delivered after the next one was due counts as lost: the
@@ -111,8 +108,7 @@ void WindowFrontend::PrintStats() const {
 }
 
 void WindowFrontend::OnRetrace() {
-  if (closeAtFrame_ && machine::FrameNumber() >= *closeAtFrame_)
-    throw machine::ProgramEnd{machine::StatusIfEndedNow()};
+  close_.AtRetrace();
   Recorder().AtRetrace(machine::FrameNumber());
   ApplyInput();
   Script().OnRetrace();
@@ -145,19 +141,9 @@ void WindowFrontend::ApplyInput() {
 void WindowFrontend::Apply(const InputEvent& event) {
   switch (event.What) {
     case InputEvent::Kind::Screenshot: SaveScreenshot(); break;
-    case InputEvent::Kind::Close: AskToClose(); break;
+    case InputEvent::Kind::Close: close_.Ask(); break;
     default: input_.Apply(event); break;
   }
-}
-
-// A program that never looked at the close request ends at once; one that
-// did gets its grace period to end itself.
-void WindowFrontend::AskToClose() {
-  machine::RequestClose();
-  // Inside a fatal end (its message waiting for a key) the run keeps its status.
-  if (!machine::ProgramWatchesClose()) throw machine::ProgramEnd{machine::StatusIfEndedNow()};
-  if (!closeAtFrame_)
-    closeAtFrame_ = machine::FrameNumber() + static_cast<uint64_t>(kCloseGraceSeconds * 1e9) / machine::RefreshPeriod();
 }
 
 void WindowFrontend::SaveScreenshot() const {

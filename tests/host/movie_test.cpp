@@ -3,13 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 #include <filesystem>
 
 #include "tests/support/gif_read.h"
 #include "tests/support/png_read.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/subprocess.h"
 #include "tests/support/temp_dir.h"
 
@@ -38,6 +48,14 @@ machine::Picture Indexed(uint16_t width, uint16_t height, const std::vector<uint
 class MovieTest : public testing::Test {
  protected:
   TempDir dir_{"rv_movie"};
+
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.Path()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
   MovieFile Read(const std::string& path) {
     MovieFile movie;
@@ -89,6 +107,45 @@ TEST_F(MovieTest, FramesHoldWhatChangedWithTheirDelays) {
   }
 }
 
+// A GIF delay holds at most 655.35 s: a picture held longer goes on in
+// one-pixel frames that change nothing, and the delays add up to the run.
+TEST_F(MovieTest, ALongHeldPictureIsSplitOverFramesThatAddUpToItsTime) {
+  const auto dac = TestDac();
+  std::vector<uint8_t> indices(8 * 4, 3);
+  const machine::Picture a = Indexed(8, 4, indices, dac);
+  indices[9] = 200;
+  const machine::Picture b = Indexed(8, 4, indices, dac);
+  constexpr uint64_t kSecond = 1000 * kMs;
+  struct Case {
+    uint64_t HeldCs;
+    std::vector<int> Delays;  // of the first picture's frames
+  };
+  const Case cases[] = {
+      {65535, {65535}},
+      {65536, {32768, 32768}},
+      {200000, {50000, 50000, 50000, 50000}},
+      {200001, {50001, 50000, 50000, 50000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.HeldCs);
+    host::MovieWriter movie;
+    std::string error;
+    const std::string path = dir_.In("long.gif");
+    ASSERT_TRUE(movie.Open(path, error)) << error;
+    movie.Take(a, dac.data(), 0);
+    movie.Take(b, dac.data(), c.HeldCs * 10 * kMs);
+    ASSERT_TRUE(movie.Close(c.HeldCs * 10 * kMs + kSecond, error)) << error;
+    const MovieFile read = Read(path);
+    ASSERT_EQ(read.Frames.size(), c.Delays.size() + 1);
+    for (size_t i = 0; i < c.Delays.size(); ++i) {
+      EXPECT_EQ(read.Frames[i].Delay, c.Delays[i]) << i;
+      EXPECT_EQ(read.Frames[i].Shown.Rgb, a.Rgb) << "nothing changes before the second picture";
+    }
+    EXPECT_EQ(read.Frames.back().Shown.Rgb, b.Rgb);
+    EXPECT_EQ(read.Frames.back().Delay, 100);
+  }
+}
+
 // Direct colour: up to 256 colours exactly, more through the median cut,
 // the same file every time; a picture of another size is cut or padded.
 TEST_F(MovieTest, DirectColourAndOtherSizes) {
@@ -123,6 +180,63 @@ TEST_F(MovieTest, DirectColourAndOtherSizes) {
   const machine::Picture& cut = read.Frames[2].Shown;
   EXPECT_EQ(PixelAt(cut, 3, 15), (PixelRgb{255, 255, 255}));
   EXPECT_EQ(PixelAt(cut, 4, 0), (PixelRgb{0, 0, 0}));
+}
+
+// A full disk: the failure is reported and neither a cut movie nor the
+// file it was written under is left; an older movie of the name stays.
+TEST_F(MovieTest, AFullDiskLeavesNoCutMovie) {
+  const SmallDisk disk("rv_movie_full", 8);
+  SKIP_WITHOUT_DISK(disk);
+  machine::Picture noise{320, 200, std::vector<uint8_t>(320 * 200 * 3)};
+  uint32_t state = 1;
+  for (uint8_t& byte : noise.Rgb) byte = static_cast<uint8_t>((state = state * 1103515245u + 12345u) >> 24);
+  const std::string path = disk.In("m.gif");
+  for (const bool older : {false, true}) {
+    SCOPED_TRACE(older ? "over an older movie" : "a new name");
+    if (older) std::ofstream(path) << "old";
+    host::MovieWriter movie;
+    std::string error;
+    ASSERT_TRUE(movie.Open(path, error)) << error;
+    movie.Take(noise, nullptr, 0);
+    EXPECT_FALSE(movie.Close(100 * kMs, error));
+    EXPECT_EQ(error.rfind("cannot write the movie " + path + ": ", 0), 0u) << error;
+    EXPECT_EQ(disk.Names(), older ? std::vector<std::string>{"m.gif"} : std::vector<std::string>{});
+    if (older) EXPECT_EQ(ReadText(path), "old");
+  }
+}
+
+// A headless run ended by SIGTERM, SIGINT or SIGHUP ends as the window's
+// close does: the movie is finished (its trailer written, every frame read
+// back) and put under its name, and nothing else is left in the folder.
+TEST_F(MovieTest, AHeadlessRunEndedByASignalFinishesItsMovie) {
+  const std::string script = dir_.Write("long.txt", "move 40 40\nwait 252000\n");
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    const std::string movie = dir_.In("signal.gif");
+    std::filesystem::remove(movie);
+    const std::string program = std::string(RV_BIN_DIR) + "/mines";
+    std::vector<std::string> words{program, "--headless", "--script", script, "--movie", movie};
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    // The movie is being written (beside its name) once the handlers are in.
+    const auto started = std::chrono::steady_clock::now();
+    while (Names().size() < 2 && std::chrono::steady_clock::now() - started < std::chrono::seconds(20))
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // some frames
+    ASSERT_EQ(kill(child, signal), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string bytes = ReadText(movie);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes.back(), ';') << "the GIF trailer";
+    EXPECT_GE(Read(movie).Frames.size(), 1u);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"long.txt", "signal.gif"}));
+  }
 }
 
 // The game run headless: the same file every time, every frame at a

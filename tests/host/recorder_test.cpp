@@ -4,6 +4,7 @@
 
 #include "host/recorder.h"
 #include "host/script.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -28,7 +29,7 @@ TEST(HostRecorder, WritesEachRetracesInputAfterTheWaitThatReachesIt) {
   recorder.AtRetrace(6);
   recorder.Button(machine::MouseButton::Right, false);
   recorder.Shot("screenshot-0001");
-  recorder.Stop();
+  EXPECT_TRUE(recorder.Stop(error)) << error;
 
   const std::string text = rvtest::ReadText(path);
   EXPECT_EQ(text,
@@ -45,6 +46,32 @@ TEST(HostRecorder, WritesEachRetracesInputAfterTheWaitThatReachesIt) {
             "shot screenshot-0001\n");
   std::vector<host::ScriptLine> lines;
   EXPECT_TRUE(host::ParseScript(text, "recording", lines, error)) << error;
+}
+
+// A file that takes nothing is refused at the start; a disk that fills up
+// on the way is reported at the end, so the run cannot end as a success.
+TEST(HostRecorder, AFileThatTakesNoLinesIsReported) {
+  host::InputRecorder recorder;
+  std::string error;
+  EXPECT_FALSE(recorder.Start("/dev/full", "", error));
+  EXPECT_EQ(error, "cannot write the recording /dev/full");
+  EXPECT_FALSE(recorder.Active());
+
+  const rvtest::SmallDisk disk("rv_record_full", 4);
+  SKIP_WITHOUT_DISK(disk);
+  const std::string path = disk.In("session.txt");
+  ASSERT_TRUE(recorder.Start(path, "--time-of-day 3600", error)) << error;
+  for (int frame = 1; frame < 2000; ++frame) {
+    recorder.AtRetrace(static_cast<uint64_t>(frame));
+    recorder.Move(frame, frame);
+  }
+  EXPECT_FALSE(recorder.Stop(error));
+  EXPECT_EQ(error, "cannot write the recording " + path + ": it is incomplete");
+  // A recording that fits is no failure.
+  std::filesystem::remove(path);
+  ASSERT_TRUE(recorder.Start(path, "", error)) << error;
+  recorder.Move(1, 2);
+  EXPECT_TRUE(recorder.Stop(error)) << error;
 }
 
 TEST(HostRecorder, AnUnwritableFileIsRefusedAndNothingIsRecorded) {

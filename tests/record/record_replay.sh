@@ -38,6 +38,13 @@ wait $app
 
 "$bin/mines" --headless --script "$work/session.txt" --shots "$work/replay" --time-of-day $time_of_day
 
+# A recording that takes nothing is an error before the game starts.
+status=0
+"$bin/mines" --record /dev/full --time-of-day $time_of_day 2>"$work/full.err" || status=$?
+if [ $status -ne 2 ] || ! grep -qx "cannot write the recording /dev/full" "$work/full.err"; then
+  echo "--record /dev/full: status $status"; cat "$work/full.err"; exit 1
+fi
+
 shots=$(cd "$work/window" && ls)
 [ "$(echo "$shots" | wc -l)" -eq 3 ] || { echo "window shots: $shots"; exit 1; }
 for shot in $shots; do
