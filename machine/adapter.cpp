@@ -141,10 +141,9 @@ std::span<uint8_t> WindowView() { return {adapter.readBank, kWindowBytes}; }
 std::span<uint8_t> WriteWindowView() { return {adapter.writeBank, kWindowBytes}; }
 
 std::span<uint8_t> WindowBankView(uint16_t offset, uint32_t length) {
-  // One view serves reads and writes alike: none while split windows show
-  // different banks.
-  if (length == 0 || adapter.readBank != adapter.writeBank) return {};
-  return {adapter.readBank + offset, length};
+  uint8_t* bank = platform::WindowBankBytes();
+  if (length == 0 || bank == nullptr) return {};
+  return {bank + offset, length};
 }
 
 std::span<uint8_t> TextBuffer() { return adapter.text; }

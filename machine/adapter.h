@@ -7,6 +7,7 @@
 
 #include "machine/page_memory.h"
 #include "machine/profile.h"
+#include "platform/realmode.h"
 
 namespace machine {
 
@@ -69,6 +70,9 @@ inline void PlaceWindow(uint8_t window) {
   uint8_t* bank = adapter.memory.data() + size_t{adapter.window[window]} * adapter.windowStep;
   if (window == 0) adapter.readBank = bank;
   if (window == adapter.writingWindow) adapter.writeBank = bank;
+  // One view serves reads and writes alike: none while split windows show
+  // different banks.
+  platform::seam::windowBank = adapter.readBank == adapter.writeBank ? adapter.readBank : nullptr;
 }
 
 // A BIOS mode set: clears video memory unless told to keep it, loads the

@@ -209,6 +209,7 @@ namespace platform {
 
 namespace seam {
 uint64_t viewGeneration = 0;
+uint8_t* windowBank = nullptr;
 }
 
 std::span<uint8_t> RealView(FarAddress address, uint32_t length) {

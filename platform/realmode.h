@@ -35,12 +35,19 @@ std::span<uint8_t> RealView(FarAddress address, uint32_t length);
 // checks it before every first store of a call.
 namespace seam {
 extern uint64_t viewGeneration;
+extern uint8_t* windowBank;
 }
 
 // Moves on with every request made of the machine and never repeats: a view
 // taken while it had one value stays valid for as long as it keeps it, so a
 // caller may hold on to a view instead of asking again.
 inline uint64_t RealViewGeneration() { return seam::viewGeneration; }
+
+// The host bytes of the 64 KB bank window at A000h, as RealView({A000h, 0},
+// 64 KB) gives them (nullptr when it gives none), kept by the machine at
+// every window move: the drawing code takes the bank's view after each
+// selection without a call.
+inline uint8_t* WindowBankBytes() { return seam::windowBank; }
 
 // Byte-wise access that follows the real address map across regions.
 // Unmapped bytes read as FFh and ignore writes.

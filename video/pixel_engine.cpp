@@ -77,12 +77,17 @@ bool HeldBankBytesStand() {
          bankView.At.Segment == Screen.DrawSegment && bankView.At.Offset == 0;
 }
 
-// A fresh view of the whole selected bank, held for the runs after it.
+// A fresh view of the whole selected bank, held for the runs after it; the
+// screen's without a call.
 uint8_t* TakeBankView() {
   const platform::FarAddress bank{Screen.DrawSegment, 0};
-  const auto view = platform::RealView(bank, BankBytes);
-  bankView = {platform::RealViewGeneration(), bank, BankBytes, view.empty() ? nullptr : view.data()};
-  return bankView.Bytes;
+  uint8_t* bytes = platform::WindowBankBytes();
+  if (Screen.DrawSegment != ScreenSegment) {
+    const auto view = platform::RealView(bank, BankBytes);
+    bytes = view.empty() ? nullptr : view.data();
+  }
+  bankView = {platform::RealViewGeneration(), bank, BankBytes, bytes};
+  return bytes;
 }
 
 // The held view of the selected bank while it stands, else a fresh one.
@@ -730,30 +735,11 @@ void FillRows(BankCursor& cursor, PixelAddress start, uint32_t count, uint32_t r
 // ---- Gathering -----------------------------------------------------------------------
 
 uint8_t* RunGatherer::StartNext(const PixelAddress& at, uint32_t bytes) {
-  if (used_ != 0 && (host_ != buffer_ || !Continues(at) || used_ + bytes > BufferBytes)) Flush();
-  if (used_ == 0) {
-    start_ = at;
-    host_ = buffer_;
-  }
+  if (used_ != 0 && (!Continues(at) || used_ + bytes > BufferBytes)) Flush();
+  if (used_ == 0) start_ = at;
   uint8_t* slot = buffer_ + used_;
   used_ += bytes;
   return slot;
-}
-
-bool RunGatherer::Join(const PixelAddress& at, uint8_t* host, uint32_t bytes) {
-  if (used_ == 0 || host_ == buffer_ || host != host_ + used_ || !Continues(at) || !InOneBank(start_, used_ + bytes))
-    return false;
-  // Last, being a call into the machine.
-  if (generation_ != platform::RealViewGeneration()) return false;
-  used_ += bytes;
-  return true;
-}
-
-void RunGatherer::Start(const PixelAddress& at, uint8_t* host, uint32_t bytes) {
-  start_ = at;
-  host_ = host;
-  used_ = bytes;
-  generation_ = platform::RealViewGeneration();
 }
 
 void RunGatherer::Flush() {
@@ -764,19 +750,14 @@ void RunGatherer::Flush() {
   // pixel under it keeping the bytes after it.
   const uint32_t whole = used_ >> Screen.PixelShift;
   const uint32_t tail = used_ - (whole << Screen.PixelShift);
-  if (way_ == Way::Load) {
-    ReadRun(cursor, start_, host_, whole);
-  } else {
-    CopyKeyedRun(cursor, start_, host_, whole, key_);
-  }
+  CopyRun(cursor, start_, buffer_, whole);
   if (tail != 0) {
     PixelAddress at = start_;
     AdvanceAddress(at, whole << Screen.PixelShift);
     uint8_t pixel[4];
     ReadRun(at, pixel, 1);
-    std::memcpy(pixel, host_ + (used_ - tail), tail);
+    std::memcpy(pixel, buffer_ + (used_ - tail), tail);
     CopyKeyedRun(at, pixel, 1, -1);
   }
   used_ = 0;
-  host_ = nullptr;
 }

@@ -446,23 +446,22 @@ class PointPlotter {
 
 // ---- Gathering -----------------------------------------------------------------
 
-// Target bytes that follow each other, gathered with the host bytes they
-// pair with and moved as one run when the next bytes do not continue them.
-// Moving the gathered run stores (or reads) the same bytes, and selects the
-// same banks in the same order, as moving each part on its own.
+// Target bytes that follow each other, gathered and stored as one run when
+// the next bytes do not continue them. Storing the gathered run stores the
+// same bytes, and selects the same banks in the same order, as storing each
+// part on its own.
 class RunGatherer {
  public:
-  enum class Way { Store, Load };
-  explicit RunGatherer(Way way = Way::Store, int32_t key = -1) : way_(way), key_(key) {}
+  RunGatherer() = default;
   RunGatherer(const RunGatherer&) = delete;
   RunGatherer& operator=(const RunGatherer&) = delete;
 
-  // Room in the gatherer's own buffer for `bytes` (at most 4 bytes may be
+  // Room in the gatherer's buffer for `bytes` (at most 4 bytes may be
   // written past them) to be stored at `at`; what was gathered is stored
   // first when `at` does not continue it or the buffer is full.
   // Inline: the readers gather every pixel through it.
   uint8_t* Next(const PixelAddress& at, uint32_t bytes) {
-    if (used_ != 0 && host_ == buffer_ && Continues(at) && used_ + bytes <= BufferBytes) {
+    if (used_ != 0 && Continues(at) && used_ + bytes <= BufferBytes) {
       uint8_t* slot = buffer_ + used_;
       used_ += bytes;
       return slot;
@@ -470,29 +469,16 @@ class RunGatherer {
     return StartNext(at, bytes);
   }
 
-  // Joins target bytes [at, at + bytes) paired with caller-held host bytes
-  // (valid until the next request of the machine) when both continue the
-  // run and the machine has had no request since it started; false, with
-  // nothing joined, otherwise.
-  bool Join(const PixelAddress& at, uint8_t* host, uint32_t bytes);
-  // Starts a run of caller-held bytes (what was gathered must be moved first).
-  void Start(const PixelAddress& at, uint8_t* host, uint32_t bytes);
-
-  // Moves what was gathered: due before anything else draws or reads the
-  // target, and before any request of the machine when the host bytes are
-  // the caller's. It selects banks behind any cursor of the caller's, which
-  // must drop what it holds afterwards.
+  // Stores what was gathered: due before anything else draws or reads the
+  // target. It selects banks behind any cursor of the caller's, which must
+  // drop what it holds afterwards.
   void Flush();
 
  private:
   static constexpr uint32_t BufferBytes = 4096;  // a multiple of every pixel size
 
-  Way way_;
-  int32_t key_;
   PixelAddress start_{};
   uint32_t used_ = 0;
-  uint8_t* host_ = nullptr;  // the gathered host bytes: buffer_ or the caller's
-  uint64_t generation_ = 0;  // of a run of caller-held bytes
   uint8_t buffer_[BufferBytes + 4];
 
   bool Continues(const PixelAddress& at) const {
