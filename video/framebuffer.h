@@ -35,7 +35,8 @@ inline uint32_t FillValue(int32_t colour) {
   }
 }
 
-// One pixel of the current target; outside it nothing is stored.
+// One pixel of the current target; outside it or the clip rectangle
+// nothing is stored. GetPixel reads the whole target.
 void PutPixel(int16_t x, int16_t y, int32_t colour);
 int32_t GetPixel(int16_t x, int16_t y);
 // Later drawing goes to the width x height surface in that EMS allocation.

@@ -13,13 +13,13 @@
 uint32_t PackPointColour(int32_t colour);
 // Stores BytesPerPixel bytes of an already packed colour at (x, y) of the
 // current target, or nothing when (x, y) is outside it (unsigned compare,
-// so negative coordinates are outside). The per-point step of outlines and
-// text.
+// so negative coordinates are outside) or outside the clip rectangle. The
+// per-point step of outlines and text.
 void PlotPoint(int16_t x, int16_t y, uint32_t packed);
 
 // Span of row y from xa to xb, both included, in either order; clipped.
 void DrawHLine(int16_t y, int16_t xa, int16_t xb, int32_t colour);
-// Fills the whole current page or surface.
+// Fills the whole current page or surface (inside the clip rectangle).
 void ClearScreen(int32_t colour);
 // Filled and outlined rectangles, corners in any order, both included.
 void FillBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t colour);

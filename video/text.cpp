@@ -96,35 +96,56 @@ Landing LandingOf(int16_t start, uint16_t count, int32_t low, int32_t end) {
   return landing;
 }
 
-// The rows of the cell that land on the target, each with the columns that
-// land: the glyph row's bits pick the colour of each pixel.
-void DrawCell(BankCursor& cursor, int16_t left, int16_t top, const Landing& rows, uint8_t code,
-              GlyphColour foreground, GlyphColour background) {
+// Rows [first, first + count) of a cell, glyph rows `glyph`, on the
+// columns that land: the glyph row's bits pick the colour of each pixel.
+void StoreCellRows(BankCursor& cursor, int16_t left, int16_t top, uint32_t first, const uint8_t* glyph,
+                   uint32_t count, GlyphColour foreground, GlyphColour background) {
   // The columns that land are the same on every row of the cell.
   const TargetArea area = DrawingArea();
   const Landing columns = LandingOf(left, Screen.CurrentFont.FontWidth, area.Left, area.Right + 1);
-  if (columns.Count == 0) return;
+  if (columns.Count == 1) {
+    const GlyphRow row{left, static_cast<int16_t>(top + first), 0, foreground, background};
+    StoreGlyphRows(cursor, row, glyph, count, columns.Ranges[0].Begin, columns.Ranges[0].End);
+    return;
+  }
+  // Two column ranges (the cell wraps round the target's right edge): each
+  // row stores both, left range first, as point by point.
+  for (uint32_t i = 0; i < count; ++i)
+    for (int range = 0; range < columns.Count; ++range) {
+      const GlyphRow at{left, static_cast<int16_t>(top + first + i), 0, foreground, background};
+      StoreGlyphRows(cursor, at, glyph + i, 1, columns.Ranges[range].Begin, columns.Ranges[range].End);
+    }
+}
+
+// The rows of the cell that land on the target, read just before they are
+// drawn.
+void DrawCell(BankCursor& cursor, int16_t left, int16_t top, const Landing& rows, uint8_t code,
+              GlyphColour foreground, GlyphColour background) {
   for (int rowRange = 0; rowRange < rows.Count; ++rowRange) {
     const uint32_t endRow = rows.Ranges[rowRange].End;
     for (uint32_t chunk = rows.Ranges[rowRange].Begin; chunk < endRow; chunk += GlyphRowChunk) {
       uint8_t glyph[GlyphRowChunk];
       const uint32_t count = std::min(GlyphRowChunk, endRow - chunk);
       ReadGlyphRows(code, chunk, count, glyph);
-      const GlyphRow row{left, static_cast<int16_t>(top + chunk), 0, foreground, background};
-      if (columns.Count == 1) {
-        StoreGlyphRows(cursor, row, glyph, count, columns.Ranges[0].Begin, columns.Ranges[0].End);
-        continue;
-      }
-      // Two column ranges (the cell wraps round the target's right edge):
-      // each row stores both, left range first, as point by point.
-      for (uint32_t i = 0; i < count; ++i)
-        for (const LandingRange& range : columns.Ranges) {
-          const GlyphRow at{left, static_cast<int16_t>(top + chunk + i), 0, foreground, background};
-          StoreGlyphRows(cursor, at, glyph + i, 1, range.Begin, range.End);
-        }
+      StoreCellRows(cursor, left, top, chunk, glyph, count, foreground, background);
     }
   }
 }
+
+// Whether drawing can change what the font's bytes read: a table in the
+// bank window or the EMS page frame shows other memory once a bank is
+// selected. The table is taken as its whole segment, as its offsets wrap
+// inside it.
+bool FontMovesWithBanks() {
+  const uint32_t table = uint32_t{Screen.CurrentFont.Table.Segment} << 4;
+  const auto overlaps = [table](uint32_t start) { return table <= start + 0xFFFF && start <= table + 0xFFFF; };
+  // A frame segment of 0: no EMS page frame was found.
+  const bool inFrame = Screen.EmsFrameSegment != 0 && overlaps(uint32_t{Screen.EmsFrameSegment} << 4);
+  return inFrame || overlaps(uint32_t{ScreenSegment} << 4);
+}
+
+// Cells whose glyph rows are read together, before any of them is drawn.
+constexpr size_t CellsReadAhead = 16;
 
 }  // namespace
 
@@ -136,12 +157,28 @@ void DrawText(int16_t x, int16_t y, std::string_view text, int32_t foreground, i
   const TargetArea area = DrawingArea();
   const Landing rows = LandingOf(y, Screen.CurrentFont.FontHeight, area.Top, area.Bottom + 1);
   if (rows.Count == 0) return;
+  text = text.substr(0, std::min(text.size(), text.find('\0')));
   int16_t left = x;
   BankCursor cursor;
+  const uint32_t first = rows.Ranges[0].Begin;
+  const uint32_t count = rows.Ranges[0].End - first;
+  // The usual line: the rows of several cells read at once, through one
+  // view of the table (each cell's drawing selects banks, after which the
+  // view must be taken again), where drawing cannot change the font.
+  if (rows.Count == 1 && count <= GlyphRowChunk && !FontMovesWithBanks()) {
+    for (size_t cell = 0; cell < text.size(); cell += CellsReadAhead) {
+      const size_t cells = std::min(CellsReadAhead, text.size() - cell);
+      uint8_t glyphs[CellsReadAhead][GlyphRowChunk];
+      for (size_t i = 0; i < cells; ++i) ReadGlyphRows(static_cast<uint8_t>(text[cell + i]), first, count, glyphs[i]);
+      for (size_t i = 0; i < cells; ++i) {
+        StoreCellRows(cursor, left, y, first, glyphs[i], count, fg, bg);
+        left = static_cast<int16_t>(left + Screen.CurrentFont.FontWidth);
+      }
+    }
+    return;
+  }
   for (const char c : text) {
-    const auto code = static_cast<uint8_t>(c);
-    if (code == 0) break;
-    DrawCell(cursor, left, y, rows, code, fg, bg);
+    DrawCell(cursor, left, y, rows, static_cast<uint8_t>(c), fg, bg);
     left = static_cast<int16_t>(left + Screen.CurrentFont.FontWidth);
   }
 }

@@ -4,7 +4,8 @@
 // All interpolation is 16.16 fixed point: slopes are the 16-bit difference
 // shifted up 16 and divided (truncating) by the step count, once per edge or
 // span; per pixel and per line there are only additions. Corners may lie
-// anywhere in the 16-bit range; whatever falls outside the target is skipped.
+// anywhere in the 16-bit range; whatever falls outside the target or the clip
+// rectangle is skipped.
 #pragma once
 #include <cstdint>
 #include <span>

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <vector>
 #include <map>
 #include <string>
 #include <string_view>
 
 #include "gfx/mode_select.h"
+#include "machine/devices.h"
+#include "video/pixel_engine.h"
 #include "platform/realmode.h"
 #include "tests/support/machine_test.h"
 #include "tests/video/drawing_support.h"
@@ -175,3 +179,35 @@ TEST_F(TextTest, HighColourTextStoresPackedWords) {
 }
 
 }  // namespace
+
+// A font whose table lies in the bank window reads what the window shows
+// when each cell is drawn: a cell's drawing moves the window, so the next
+// cell's rows come from the bank it left selected, as if each cell were
+// drawn by a call of its own.
+TEST(TextFontInWindowTest, EachCellReadsTheBankTheOneBeforeLeft) {
+  rvtest::BootFresh();
+  int16_t depth = 8;
+  SetMode640x480(depth);
+  const auto memory = machine::VideoMemory();
+  const auto draw = [&](const std::function<void()>& text) {
+    std::fill(memory.begin(), memory.begin() + 0x40000, uint8_t{0});
+    const uint8_t header[] = {8, 0, 3, 0};
+    std::copy(std::begin(header), std::end(header), memory.begin());
+    // Glyph 'A' in bank 0 and, at the same offset, other rows in bank 1.
+    for (size_t row = 0; row < 3; ++row) {
+      memory[4 + 'A' * 3 + row] = 0xFF;
+      memory[0x10000 + 4 + 'A' * 3 + row] = 0x81;
+    }
+    SelectBank(0);
+    SetUserFont(0, ScreenSegment);
+    text();  // row 200 lies in bank 1
+    return std::vector<uint8_t>(memory.begin(), memory.begin() + 0x40000);
+  };
+  const auto together = draw([] { DrawText(16, 200, "AA"sv, Ink, Back); });
+  const auto oneByOne = draw([] {
+    DrawText(16, 200, "A"sv, Ink, Back);
+    DrawText(24, 200, "A"sv, Ink, Back);
+  });
+  EXPECT_TRUE(together == oneByOne);
+  EXPECT_EQ(together[200 * 640 + 24 + 1], Back) << "the second cell's rows came from bank 1";
+}
