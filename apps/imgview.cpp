@@ -44,7 +44,7 @@
 
 namespace {
 
-constexpr int kUsageStatus = 2;
+constexpr int UsageStatus = 2;
 
 struct ModeRequest {
   int16_t Width = 0;
@@ -67,7 +67,7 @@ struct FixedMode {
 };
 
 // The library's fixed resolutions, smallest area first.
-constexpr std::array<FixedMode, 14> kModes = {{
+constexpr std::array<FixedMode, 14> Modes = {{
     {320, 200, SetMode320x200},   {320, 240, SetMode320x240},   {400, 300, SetMode400x300},
     {320, 400, SetMode320x400},   {320, 480, SetMode320x480},   {512, 384, SetMode512x384},
     {640, 350, SetMode640x350},   {640, 400, SetMode640x400},   {640, 480, SetMode640x480},
@@ -75,9 +75,9 @@ constexpr std::array<FixedMode, 14> kModes = {{
     {1280, 1024, SetMode1280x1024}, {1600, 1200, SetMode1600x1200},
 }};
 
-constexpr std::array<int16_t, 1> kPaletteDepths = {8};
+constexpr std::array<int16_t, 1> PaletteDepths = {8};
 // True colour is exact at 32 bits and loses low bits at 16 and 15.
-constexpr std::array<int16_t, 3> kDirectDepths = {32, 16, 15};
+constexpr std::array<int16_t, 3> DirectDepths = {32, 16, 15};
 
 bool Listed(int16_t width, int16_t height, int16_t depth) {
   ModeInfoBuffer info{};
@@ -97,11 +97,11 @@ struct ModeChoice {
 // picture; else the largest listed mode of the first depth listed at all.
 ModeChoice ChooseMode(const ImageFacts& picture, std::span<const int16_t> depths) {
   for (const int16_t depth : depths)
-    for (const FixedMode& mode : kModes)
+    for (const FixedMode& mode : Modes)
       if (Listed(mode.Width, mode.Height, depth) && mode.Width >= picture.Width && mode.Height >= picture.Height)
         return {&mode, depth};
   for (const int16_t depth : depths)
-    for (const FixedMode& mode : std::views::reverse(kModes))
+    for (const FixedMode& mode : std::views::reverse(Modes))
       if (Listed(mode.Width, mode.Height, depth)) return {&mode, depth};
   return {};
 }
@@ -112,21 +112,21 @@ void RefuseUnlistedMode(const Request& request) {
   if (!request.Mode || Listed(request.Mode->Width, request.Mode->Height, request.Mode->Depth)) return;
   std::fprintf(stderr, "imgview: the adapter has no %dx%dx%d mode\n", request.Mode->Width, request.Mode->Height,
                request.Mode->Depth);
-  platform::EndProgram(kUsageStatus);
+  platform::EndProgram(UsageStatus);
 }
 
 void SetChosenMode(const Request& request, const ModeChoice& choice) {
   if (request.Mode) {
     ModeRequest mode = *request.Mode;
     const auto fixed = std::ranges::find_if(
-        kModes, [&](const FixedMode& m) { return m.Width == mode.Width && m.Height == mode.Height; });
-    if (fixed != kModes.end()) fixed->Set(mode.Depth);
+        Modes, [&](const FixedMode& m) { return m.Width == mode.Width && m.Height == mode.Height; });
+    if (fixed != Modes.end()) fixed->Set(mode.Depth);
     else SetGraphicsMode(mode.Width, mode.Height, mode.Depth);
     return;
   }
   // An adapter that lists no 8-bit mode still has mode 13h at 320x200.
   int16_t depth = choice.Depth;
-  (choice.Mode ? *choice.Mode : kModes[0]).Set(depth);
+  (choice.Mode ? *choice.Mode : Modes[0]).Set(depth);
 }
 
 struct Placement {
@@ -221,7 +221,7 @@ void SaveAndWait(const Request& request) {
 }
 
 void ShowThroughReaders(const Request& request, const ImageFacts& picture) {
-  const auto depths = picture.TrueColour ? std::span<const int16_t>(kDirectDepths) : kPaletteDepths;
+  const auto depths = picture.TrueColour ? std::span<const int16_t>(DirectDepths) : PaletteDepths;
   SetChosenMode(request, ChooseMode(picture, depths));
   Draw(request, picture);
   SaveAndWait(request);
@@ -276,7 +276,7 @@ ImageFacts FactsOf(const rv::DecodedImage& image) {
 // pixels show the black.
 void ShowDecoded(const Request& request, const rv::DecodedImage& image) {
   const ImageFacts facts = FactsOf(image);
-  SetChosenMode(request, ChooseMode(facts, image.Indexed ? kPaletteDepths : std::span<const int16_t>(kDirectDepths)));
+  SetChosenMode(request, ChooseMode(facts, image.Indexed ? PaletteDepths : std::span<const int16_t>(DirectDepths)));
   const rv::Picture picture = rv::MakePicture(image);
   if (picture.HasPalette && Library.PixelFormatCode == 0) rv::UsePalette(picture);
   const Placement place = Centre(facts);
@@ -334,10 +334,10 @@ bool TakeOwnOptions(std::vector<const char*>& arguments, Request& request, std::
 // One line: the usage itself is what --help is for.
 int Usage(const std::string& error) {
   std::fprintf(stderr, "imgview: %s\n", error.c_str());
-  return kUsageStatus;
+  return UsageStatus;
 }
 
-const host::AppHelp kHelp{
+const host::AppHelp Help{
     .Name = "imgview",
     .Arguments = "FILE [--mode WxHxD] [--save OUT] [--readers]",
     .Summary = "Shows a picture centred in the smallest mode that holds it until a key, scaled\n"
@@ -361,16 +361,16 @@ const host::AppHelp kHelp{
 // The file's bytes, no more than its header says the picture can use: a
 // sparse or padded file of a gigabyte is not read whole.
 std::vector<uint8_t> ReadPictureFile(const std::string& path) {
-  constexpr std::streamsize kHeaderBytes = 1 << 16;
+  constexpr std::streamsize HeaderBytes = 1 << 16;
   std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes(kHeaderBytes);
-  in.read(reinterpret_cast<char*>(bytes.data()), kHeaderBytes);
+  std::vector<uint8_t> bytes(HeaderBytes);
+  in.read(reinterpret_cast<char*>(bytes.data()), HeaderBytes);
   bytes.resize(static_cast<size_t>(in.gcount()));
-  if (in.gcount() < kHeaderBytes) return bytes;
+  if (in.gcount() < HeaderBytes) return bytes;
   const int64_t worth = rv::BytesWorthReading(bytes, static_cast<int64_t>(std::filesystem::file_size(path)));
   bytes.resize(static_cast<size_t>(worth));
-  in.read(reinterpret_cast<char*>(bytes.data()) + kHeaderBytes, worth - kHeaderBytes);
-  bytes.resize(static_cast<size_t>(kHeaderBytes + in.gcount()));
+  in.read(reinterpret_cast<char*>(bytes.data()) + HeaderBytes, worth - HeaderBytes);
+  bytes.resize(static_cast<size_t>(HeaderBytes + in.gcount()));
   return bytes;
 }
 
@@ -385,10 +385,10 @@ std::string RefusalOf(const ImageFacts& picture, const Request& request) {
 void ShowOrRefuse(const Request& request, const ImageFacts& picture) {
   RefuseUnlistedMode(request);
   // Asked of the adapter, so only once it runs; still before any mode is set.
-  if (picture.TrueColour && !request.Mode && !ChooseMode(picture, kDirectDepths).Mode) {
+  if (picture.TrueColour && !request.Mode && !ChooseMode(picture, DirectDepths).Mode) {
     std::fprintf(stderr, "imgview: %s is a 24-bit BMP, and the adapter has no 15-, 16- or 32-bit mode\n",
                  request.File.c_str());
-    platform::EndProgram(kUsageStatus);
+    platform::EndProgram(UsageStatus);
   }
   ShowThroughReaders(request, picture);
 }
@@ -405,19 +405,19 @@ int RunThroughReaders(const host::HostOptions& options, const Request& request, 
 // it is scaled down to fit, keeping its shape.
 std::pair<int, int> LargestScreen(const rv::DecodedImage& image, const Request& request) {
   if (request.Mode) return {request.Mode->Width, request.Mode->Height};
-  const auto depths = image.Indexed ? kPaletteDepths : std::span<const int16_t>(kDirectDepths);
+  const auto depths = image.Indexed ? PaletteDepths : std::span<const int16_t>(DirectDepths);
   for (const int16_t depth : depths)
-    for (const FixedMode& mode : std::views::reverse(kModes))
+    for (const FixedMode& mode : std::views::reverse(Modes))
       if (Listed(mode.Width, mode.Height, depth)) return {mode.Width, mode.Height};
-  return {kModes[0].Width, kModes[0].Height};
+  return {Modes[0].Width, Modes[0].Height};
 }
 
 void ShowOrRefuseDecoded(const Request& request, rv::DecodedImage image) {
   RefuseUnlistedMode(request);
-  if (!image.Indexed && !request.Mode && !ChooseMode(FactsOf(image), kDirectDepths).Mode) {
+  if (!image.Indexed && !request.Mode && !ChooseMode(FactsOf(image), DirectDepths).Mode) {
     std::fprintf(stderr, "imgview: %s is a %s, and the adapter has no 15-, 16- or 32-bit mode\n",
                  request.File.c_str(), image.Kind.c_str());
-    platform::EndProgram(kUsageStatus);
+    platform::EndProgram(UsageStatus);
   }
   const auto [width, height] = LargestScreen(image, request);
   if (image.Width > width || image.Height > height) {
@@ -449,7 +449,7 @@ int main(int argc, char** argv) {
   host::HostOptions options;
   if (!host::ParseHostOptions(static_cast<int>(arguments.size()), arguments.data(), 1, options, error))
     return Usage(error);
-  if (host::AnswerHelpOrVersion(options, kHelp)) return 0;
+  if (host::AnswerHelpOrVersion(options, Help)) return 0;
   if (options.Positionals.empty()) return Usage("no file named");
   request.File = options.Positionals[0];
   request.ShotsDir = options.ShotsDir;

@@ -4,7 +4,7 @@
 
 namespace {
 
-const host::AppHelp kHelp{
+const host::AppHelp Help{
     .Name = "mines",
     .Summary = "The mine-field game: the left button opens a square, f flags it or takes the\n"
                "flag away; flag every mine to win. After a game any key, then y or n.\n"
@@ -17,4 +17,4 @@ const host::AppHelp kHelp{
 
 }  // namespace
 
-int main(int argc, char** argv) { return host::RunProgram(argc, argv, kHelp, MinesProgram); }
+int main(int argc, char** argv) { return host::RunProgram(argc, argv, Help, MinesProgram); }

@@ -157,11 +157,11 @@ class SoakFrontend : public machine::Frontend {
       return;
     }
     // Now and then a reply the prompt must refuse and ask again.
-    static constexpr std::array<const char*, 5> wrong = {"Y", "N", "x", "up", "enter"};
+    static constexpr std::array<const char*, 5> Wrong = {"Y", "N", "x", "up", "enter"};
     if (Chance(0.2)) {
       ++counts_.WrongReplies;
       refusedReply_ = true;
-      machine::PressNamedKey(wrong[Pick(wrong.size())]);
+      machine::PressNamedKey(Wrong[Pick(Wrong.size())]);
       return;
     }
     repliedYes_ = true;
@@ -183,8 +183,8 @@ class SoakFrontend : public machine::Frontend {
     } else if (roll < 0.50) {
       machine::PushKey(Chance(0.5) ? "f" : "F");
     } else if (roll < 0.52) {
-      static constexpr std::array<const char*, 6> others = {"a", "y", "n", "space", "left", "f5"};
-      machine::PressNamedKey(others[Pick(others.size())]);
+      static constexpr std::array<const char*, 6> Others = {"a", "y", "n", "space", "left", "f5"};
+      machine::PressNamedKey(Others[Pick(Others.size())]);
     }
   }
 

@@ -86,7 +86,7 @@ void SpinDemo() {
   RestoreTextMode();
 }
 
-const host::AppHelp kHelp{
+const host::AppHelp Help{
     .Name = "spindemo",
     .Summary = "A sprite turned and scaled over a shaded triangle, double-buffered; any key ends it.",
     .Examples = {"spindemo", "spindemo --headless --script spin.txt --shots out"},
@@ -94,4 +94,4 @@ const host::AppHelp kHelp{
 
 }  // namespace
 
-int main(int argc, char** argv) { return host::RunProgram(argc, argv, kHelp, SpinDemo); }
+int main(int argc, char** argv) { return host::RunProgram(argc, argv, Help, SpinDemo); }

@@ -14,7 +14,7 @@ void ListVesaModes() {
   }
 }
 
-const host::AppHelp kHelp{
+const host::AppHelp Help{
     .Name = "vesamodes",
     .Summary = "Lists the VESA modes of the emulated adapter, one per line, and ends.",
     .Examples = {"vesamodes --headless", "vesamodes --headless --adapter vga", "vesamodes --headless --adapter my.profile"},
@@ -22,4 +22,4 @@ const host::AppHelp kHelp{
 
 }  // namespace
 
-int main(int argc, char** argv) { return host::RunProgram(argc, argv, kHelp, ListVesaModes); }
+int main(int argc, char** argv) { return host::RunProgram(argc, argv, Help, ListVesaModes); }

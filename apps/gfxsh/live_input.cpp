@@ -12,7 +12,7 @@ namespace gfxsh {
 
 namespace {
 
-constexpr uint64_t kNanosecondsPerMillisecond = 1'000'000;
+constexpr uint64_t NanosecondsPerMillisecond = 1'000'000;
 
 uint64_t NanosecondsToNextRetrace() {
   const uint64_t next = (machine::FrameNumber() + 1) * machine::RefreshPeriod();
@@ -22,7 +22,7 @@ uint64_t NanosecondsToNextRetrace() {
 
 // Rounded up: waking before the retrace would only spin until it.
 int MillisecondsToNextRetrace() {
-  return static_cast<int>((NanosecondsToNextRetrace() + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond);
+  return static_cast<int>((NanosecondsToNextRetrace() + NanosecondsPerMillisecond - 1) / NanosecondsPerMillisecond);
 }
 
 }  // namespace

@@ -36,8 +36,8 @@ namespace gfxsh {
 
 namespace {
 
-constexpr uint32_t kSegmentBytes = 0x10000;
-constexpr std::string_view kPrompt = "gfxsh> ";
+constexpr uint32_t SegmentBytes = 0x10000;
+constexpr std::string_view Prompt = "gfxsh> ";
 
 // Hands out the next input line; false at the end of input.
 using LineSource = std::function<bool(std::string&)>;
@@ -49,7 +49,7 @@ struct LineError {
 
 // No script line is this long; a device without line ends (/dev/zero) would
 // otherwise be read into memory without end. Reading stops at such a line.
-constexpr size_t kMaxLineBytes = size_t{1} << 16;
+constexpr size_t MaxLineBytes = size_t{1} << 16;
 struct LineTooLong {};
 
 struct Token {
@@ -97,10 +97,10 @@ std::optional<int64_t> ParseInteger(std::string_view text) {
     text.remove_suffix(1);
   }
   // Far beyond any argument's range, small enough never to overflow.
-  constexpr uint64_t kLimit = uint64_t{1} << 40;
+  constexpr uint64_t Limit = uint64_t{1} << 40;
   uint64_t magnitude = 0;
   const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), magnitude, base);
-  if (text.empty() || status != std::errc{} || end != text.data() + text.size() || magnitude > kLimit)
+  if (text.empty() || status != std::errc{} || end != text.data() + text.size() || magnitude > Limit)
     return std::nullopt;
   const auto value = static_cast<int64_t>(magnitude);
   return negative ? -value : value;
@@ -172,7 +172,7 @@ size_t EditDistance(std::string_view a, std::string_view b) {
 // " (did you mean A, B or C?)" with the names nearest to `name`, case
 // aside; empty when none is near enough to be a slip.
 std::string Suggestions(std::string_view name, const std::map<std::string_view, const Command*>& commands) {
-  constexpr size_t kMostNames = 3;
+  constexpr size_t MostNames = 3;
   const std::string lower = Lowercase(name);
   const size_t allowed = std::max<size_t>(2, name.size() / 3);
   size_t best = allowed + 1;
@@ -183,7 +183,7 @@ std::string Suggestions(std::string_view name, const std::map<std::string_view, 
     if (distance < best) nearest.clear(), best = distance;
     nearest.push_back(known);
   }
-  if (nearest.empty() || nearest.size() > kMostNames) return "";
+  if (nearest.empty() || nearest.size() > MostNames) return "";
   std::string text = " (did you mean ";
   for (size_t i = 0; i < nearest.size(); ++i)
     text += std::string(i == 0 ? "" : i + 1 == nearest.size() ? " or " : ", ") + std::string(nearest[i]);
@@ -198,10 +198,10 @@ std::string Signature(const Command& command) {
 
 // Names after one another, wrapped before the 80th column.
 std::string WrappedNames(const std::vector<Command>& table) {
-  constexpr size_t kWidth = 78;
+  constexpr size_t Width = 78;
   std::string text, line = " ";
   for (const Command& command : table) {
-    if (line.size() + 1 + command.Name.size() > kWidth) text += line + "\n", line = " ";
+    if (line.size() + 1 + command.Name.size() > Width) text += line + "\n", line = " ";
     line += " " + std::string(command.Name);
   }
   return text + line + "\n";
@@ -240,7 +240,7 @@ class Shell {
     } catch (const LineTooLong&) {
       ++errors_;
       std::cout.flush();
-      std::cerr << origin_ << ":" << number << ": a line longer than " << kMaxLineBytes
+      std::cerr << origin_ << ":" << number << ": a line longer than " << MaxLineBytes
                 << " bytes; the rest is not read" << std::endl;
     }
     running_ = 0;
@@ -328,7 +328,7 @@ class Shell {
     if (tokens.size() != 3 || tokens[1].Quoted || !tokens[1].Text.starts_with('@') || tokens[1].Text.size() < 2)
       throw LineError{"expected 'buffer @name BYTES'"};
     const auto bytes = ParseInteger(tokens[2].Text);
-    if (tokens[2].Quoted || !bytes || *bytes < 1 || *bytes > kSegmentBytes)
+    if (tokens[2].Quoted || !bytes || *bytes < 1 || *bytes > SegmentBytes)
       throw LineError{"a buffer holds 1 to 65536 bytes, not '" + tokens[2].Text + "'"};
     NamedBuffer& buffer = buffers_[tokens[1].Text];
     Resize(buffer, tokens[1].Text, static_cast<uint32_t>(*bytes));
@@ -348,7 +348,7 @@ class Shell {
     for (size_t i = 0; i < given; ++i) {
       const Param& param = command.Params[i];
       if (param.Kind != ArgKind::Buffer) continue;
-      call.AttachBuffer(i, Acquire(tokens[first + 1 + i].Text, param.Size ? param.Size(call) : kSegmentBytes));
+      call.AttachBuffer(i, Acquire(tokens[first + 1 + i].Text, param.Size ? param.Size(call) : SegmentBytes));
     }
     command.Run(call);
     Report(command, call, tokens, first, variable);
@@ -406,7 +406,7 @@ class Shell {
   }
 
   BufferRef Acquire(const std::string& name, uint32_t needed) {
-    if (needed > kSegmentBytes)
+    if (needed > SegmentBytes)
       throw LineError{"the call needs " + std::to_string(needed) + " bytes in " + name +
                       ", more than one 64 KB segment"};
     NamedBuffer& buffer = buffers_[name];
@@ -453,7 +453,7 @@ class Shell {
 };
 
 // std::getline with a limit: a line, without its end, of at most
-// kMaxLineBytes; the last line need not end. False at the end of input.
+// MaxLineBytes; the last line need not end. False at the end of input.
 bool ReadLine(std::istream& input, std::string& line) {
   line.clear();
   std::streambuf& buffer = *input.rdbuf();
@@ -461,7 +461,7 @@ bool ReadLine(std::istream& input, std::string& line) {
     const int c = buffer.sbumpc();
     if (c == std::char_traits<char>::eof()) return !line.empty();
     if (c == '\n') return true;
-    if (line.size() == kMaxLineBytes) throw LineTooLong{};
+    if (line.size() == MaxLineBytes) throw LineTooLong{};
     line.push_back(static_cast<char>(c));
   }
 }
@@ -475,7 +475,7 @@ LineSource ReadStream(std::istream& input) {
 // newline at the end so the user's shell starts on a line of its own.
 LineSource Interactive(LineSource next, bool prompt) {
   return [next = std::move(next), prompt](std::string& line) {
-    if (prompt) std::cout << kPrompt;
+    if (prompt) std::cout << Prompt;
     std::cout.flush();
     if (next(line)) return true;
     if (prompt) std::cout << "\n";
@@ -495,7 +495,7 @@ LineSource InputLines(const host::HostOptions& options, std::istream& input, Liv
   return terminal ? Interactive(ReadStream(input), true) : ReadStream(input);
 }
 
-const host::AppHelp kHelp{
+const host::AppHelp Help{
     .Name = "gfxsh",
     .Arguments = "[FILE]",
     .Summary = "Calls library procedures one line at a time, from FILE or standard input;\n"
@@ -513,7 +513,7 @@ int main(int argc, char** argv) {
     std::cerr << error << std::endl;
     return 2;
   }
-  if (host::AnswerHelpOrVersion(options, gfxsh::kHelp)) return 0;
+  if (host::AnswerHelpOrVersion(options, gfxsh::Help)) return 0;
   std::ifstream file;
   std::istream* input = &std::cin;
   std::string origin = "<stdin>";

@@ -16,23 +16,23 @@
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 480;
-constexpr int kColumns = 16, kRows = 6;
-constexpr int kBrickWidth = 32, kBrickHeight = 16, kWallTop = 48, kWallLeft = (kWidth - kColumns * kBrickWidth) / 2;
-constexpr int kPaddleWidth = 64, kPaddleHeight = 8, kPaddleY = 440, kPaddleStep = 6;
-constexpr int kBallSize = 7, kBallStep = 3;
+constexpr int Width = 640, Height = 480;
+constexpr int Columns = 16, Rows = 6;
+constexpr int BrickWidth = 32, BrickHeight = 16, WallTop = 48, WallLeft = (Width - Columns * BrickWidth) / 2;
+constexpr int PaddleWidth = 64, PaddleHeight = 8, PaddleY = 440, PaddleStep = 6;
+constexpr int BallSize = 7, BallStep = 3;
 
 // The parts of bricks.bmp: four bricks side by side, the paddle and the
 // ball below them; magenta around the ball is the key.
-constexpr std::array<rv::Rect, 4> kBrickParts = {{{0, 0, 32, 16}, {32, 0, 32, 16}, {64, 0, 32, 16}, {96, 0, 32, 16}}};
-constexpr rv::Rect kPaddlePart{0, 16, kPaddleWidth, kPaddleHeight};
-constexpr rv::Rect kBallPart{64, 16, kBallSize, kBallSize};
+constexpr std::array<rv::Rect, 4> BrickParts = {{{0, 0, 32, 16}, {32, 0, 32, 16}, {64, 0, 32, 16}, {96, 0, 32, 16}}};
+constexpr rv::Rect PaddlePart{0, 16, PaddleWidth, PaddleHeight};
+constexpr rv::Rect BallPart{64, 16, BallSize, BallSize};
 
 struct Game {
-  std::array<std::array<bool, kColumns>, kRows> Standing{};
-  int PaddleX = (kWidth - kPaddleWidth) / 2;
-  int BallX = 400, BallY = kPaddleY - 40;
-  int StepX = -kBallStep, StepY = -kBallStep;
+  std::array<std::array<bool, Columns>, Rows> Standing{};
+  int PaddleX = (Width - PaddleWidth) / 2;
+  int BallX = 400, BallY = PaddleY - 40;
+  int StepX = -BallStep, StepY = -BallStep;
   int Score = 0;
 };
 
@@ -41,17 +41,17 @@ void NewWall(Game& game) {
 }
 
 void MovePaddle(Game& game) {
-  if (rv::KeyDown(rv::Key::Left)) game.PaddleX -= kPaddleStep;
-  if (rv::KeyDown(rv::Key::Right)) game.PaddleX += kPaddleStep;
-  game.PaddleX = std::clamp(game.PaddleX, 0, kWidth - kPaddleWidth);
+  if (rv::KeyDown(rv::Key::Left)) game.PaddleX -= PaddleStep;
+  if (rv::KeyDown(rv::Key::Right)) game.PaddleX += PaddleStep;
+  game.PaddleX = std::clamp(game.PaddleX, 0, Width - PaddleWidth);
 }
 
 // The brick under the ball's centre, if one stands there: knocked out, and
 // the ball turns back.
 void HitBricks(Game& game) {
-  const int x = game.BallX + kBallSize / 2 - kWallLeft, y = game.BallY + kBallSize / 2 - kWallTop;
-  if (x < 0 || y < 0 || x >= kColumns * kBrickWidth || y >= kRows * kBrickHeight) return;
-  bool& brick = game.Standing[size_t(y / kBrickHeight)][size_t(x / kBrickWidth)];
+  const int x = game.BallX + BallSize / 2 - WallLeft, y = game.BallY + BallSize / 2 - WallTop;
+  if (x < 0 || y < 0 || x >= Columns * BrickWidth || y >= Rows * BrickHeight) return;
+  bool& brick = game.Standing[size_t(y / BrickHeight)][size_t(x / BrickWidth)];
   if (!brick) return;
   brick = false;
   game.StepY = -game.StepY;
@@ -61,25 +61,25 @@ void HitBricks(Game& game) {
 void MoveBall(Game& game) {
   game.BallX += game.StepX;
   game.BallY += game.StepY;
-  if (game.BallX <= 0 || game.BallX >= kWidth - kBallSize) game.StepX = -game.StepX;
-  if (game.BallY <= 0) game.StepY = kBallStep;
-  const bool overPaddle = game.BallX + kBallSize > game.PaddleX && game.BallX < game.PaddleX + kPaddleWidth;
-  if (game.StepY > 0 && overPaddle && game.BallY + kBallSize >= kPaddleY && game.BallY < kPaddleY)
-    game.StepY = -kBallStep;
-  if (game.BallY >= kHeight) {  // missed: a new ball above the paddle
-    game.BallX = game.PaddleX + kPaddleWidth / 2, game.BallY = kPaddleY - 40, game.StepY = -kBallStep;
+  if (game.BallX <= 0 || game.BallX >= Width - BallSize) game.StepX = -game.StepX;
+  if (game.BallY <= 0) game.StepY = BallStep;
+  const bool overPaddle = game.BallX + BallSize > game.PaddleX && game.BallX < game.PaddleX + PaddleWidth;
+  if (game.StepY > 0 && overPaddle && game.BallY + BallSize >= PaddleY && game.BallY < PaddleY)
+    game.StepY = -BallStep;
+  if (game.BallY >= Height) {  // missed: a new ball above the paddle
+    game.BallX = game.PaddleX + PaddleWidth / 2, game.BallY = PaddleY - 40, game.StepY = -BallStep;
   }
   HitBricks(game);
 }
 
 void DrawFrame(const Game& game, const rv::Picture& sheet, int32_t key, int32_t sky, int32_t text) {
   ClearScreen(sky);
-  for (int r = 0; r < kRows; ++r)
-    for (int c = 0; c < kColumns; ++c)
+  for (int r = 0; r < Rows; ++r)
+    for (int c = 0; c < Columns; ++c)
       if (game.Standing[size_t(r)][size_t(c)])
-        rv::DrawPicturePart(sheet, kWallLeft + c * kBrickWidth, kWallTop + r * kBrickHeight, kBrickParts[size_t(r) % 4]);
-  rv::DrawPicturePart(sheet, game.PaddleX, kPaddleY, kPaddlePart, key);
-  rv::DrawPicturePart(sheet, game.BallX, game.BallY, kBallPart, key);
+        rv::DrawPicturePart(sheet, WallLeft + c * BrickWidth, WallTop + r * BrickHeight, BrickParts[size_t(r) % 4]);
+  rv::DrawPicturePart(sheet, game.PaddleX, PaddleY, PaddlePart, key);
+  rv::DrawPicturePart(sheet, game.BallX, game.BallY, BallPart, key);
   PrintText(8, 8, "score " + std::to_string(game.Score), text, -1);
 }
 
@@ -107,7 +107,7 @@ void Bricks() {
   RestoreTextMode();
 }
 
-const host::AppHelp kHelp{
+const host::AppHelp Help{
     .Name = "bricks",
     .Summary = "A wall of bricks, a paddle on the arrow keys and a ball; Esc ends it.",
     .Examples = {"bricks", "bricks --headless --script bricks.script --shots out"},
@@ -115,4 +115,4 @@ const host::AppHelp kHelp{
 
 }  // namespace
 
-int main(int argc, char** argv) { return host::RunProgram(argc, argv, kHelp, Bricks); }
+int main(int argc, char** argv) { return host::RunProgram(argc, argv, Help, Bricks); }

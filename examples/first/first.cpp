@@ -25,7 +25,7 @@
 namespace {
 
 // The picture, looked for in the current folder (the build copies it there).
-const char* const kPicture = "ball.bmp";
+const char* const Picture = "ball.bmp";
 constexpr int16_t BallSize = 24;
 constexpr int16_t Width = 320;
 constexpr int16_t Height = 240;
@@ -63,7 +63,7 @@ void DrawBackground() {
 // Reads the picture on the hidden page and keeps it as a sprite.
 std::vector<uint8_t> LoadBall() {
   SetDrawPage(1);
-  std::string name = kPicture;
+  std::string name = Picture;
   LoadBmp(name, 0, 0);
   std::vector<uint8_t> ball(SpriteBufferBytes(BallSize, BallSize));
   CaptureSprite(0, 0, BallSize - 1, BallSize - 1, ball);
@@ -72,8 +72,8 @@ std::vector<uint8_t> LoadBall() {
 
 void First() {
   // Opening a missing file would create it empty and draw nothing.
-  if (!std::ifstream(kPicture)) {
-    std::fprintf(stderr, "first: %s: no such file (run first in its build folder)\n", kPicture);
+  if (!std::ifstream(Picture)) {
+    std::fprintf(stderr, "first: %s: no such file (run first in its build folder)\n", Picture);
     platform::EndProgram(1);
   }
   int16_t depth = 16;
@@ -94,7 +94,7 @@ void First() {
   RestoreTextMode();
 }
 
-const host::AppHelp kHelp{
+const host::AppHelp Help{
     .Name = "first",
     .Summary = "A ball read from ball.bmp follows the mouse; any key ends it.",
     .Examples = {"first", "first --headless --script first.script --shots out"},
@@ -102,4 +102,4 @@ const host::AppHelp kHelp{
 
 }  // namespace
 
-int main(int argc, char** argv) { return host::RunProgram(argc, argv, kHelp, First); }
+int main(int argc, char** argv) { return host::RunProgram(argc, argv, Help, First); }

@@ -30,7 +30,7 @@ void Hello() {
   RestoreTextMode();
 }
 
-const host::AppHelp kHelp{
+const host::AppHelp Help{
     .Name = "hello",
     .Summary = "Draws a few shapes and a line of text; any key ends it.",
     .Examples = {"hello --headless --script hello.script --shots out"},
@@ -38,4 +38,4 @@ const host::AppHelp kHelp{
 
 }  // namespace
 
-int main(int argc, char** argv) { return host::RunProgram(argc, argv, kHelp, Hello); }
+int main(int argc, char** argv) { return host::RunProgram(argc, argv, Help, Hello); }

@@ -58,9 +58,9 @@ void DrawPatternedLines() {
 // One hand of a clock at 260, 110: the last one drawn again in black
 // first, then the new one, a degree on each frame.
 void SweepHand(int frame) {
-  constexpr double kPi = 3.14159265358979;
+  constexpr double Pi = 3.14159265358979;
   static int16_t lastX = 260, lastY = 110;
-  const double angle = frame * kPi / 180;
+  const double angle = frame * Pi / 180;
   const auto x = static_cast<int16_t>(std::lround(260 + 50 * std::cos(angle)));
   const auto y = static_cast<int16_t>(std::lround(110 + 50 * std::sin(angle)));
   DrawLine(260, 110, lastX, lastY, Black, Solid);
@@ -85,7 +85,7 @@ void Shapes() {
   RestoreTextMode();
 }
 
-const host::AppHelp kHelp{
+const host::AppHelp Help{
     .Name = "shapes",
     .Summary = "Spans, boxes and patterned lines, and a line sweeping round; any key ends it.",
     .Examples = {"shapes --headless --script shapes.script --shots out"},
@@ -93,4 +93,4 @@ const host::AppHelp kHelp{
 
 }  // namespace
 
-int main(int argc, char** argv) { return host::RunProgram(argc, argv, kHelp, Shapes); }
+int main(int argc, char** argv) { return host::RunProgram(argc, argv, Help, Shapes); }

@@ -76,7 +76,7 @@ void Triangles() {
   RestoreTextMode();
 }
 
-const host::AppHelp kHelp{
+const host::AppHelp Help{
     .Name = "triangles",
     .Summary = "Flat, Gouraud-shaded and textured triangles; any key ends it.",
     .Examples = {"triangles --headless --script triangles.script --shots out"},
@@ -84,4 +84,4 @@ const host::AppHelp kHelp{
 
 }  // namespace
 
-int main(int argc, char** argv) { return host::RunProgram(argc, argv, kHelp, Triangles); }
+int main(int argc, char** argv) { return host::RunProgram(argc, argv, Help, Triangles); }
