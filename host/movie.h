@@ -55,8 +55,9 @@ class MovieWriter {
 MovieWriter& Movie();
 
 // `inner` with the display given to Movie() at each retrace, before inner
-// presents it or runs its script.
-std::unique_ptr<machine::Frontend> FilmRetraces(std::unique_ptr<machine::Frontend> inner);
+// presents it or runs its script; each display pixel a `scale` x `scale`
+// square of the movie's (headless --scale: a picture people can see, sharp).
+std::unique_ptr<machine::Frontend> FilmRetraces(std::unique_ptr<machine::Frontend> inner, int scale = 1);
 
 // Gives Movie() the display as it is now (the end of the run) and closes it.
 bool FinishMovie(std::string& error);

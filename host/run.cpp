@@ -1,6 +1,7 @@
 // From the command line to the exit status.
 #include "host/run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -75,6 +76,7 @@ int RunWithOptions(const HostOptions& options, const Program& program) {
   Script().Reset(std::move(lines), options.ShotsDir);
 
   machine::BootOptions boot;
+  int movieScale = 1;
   std::unique_ptr<machine::Frontend> frontend;
   if (!OpenWindowFrontend(options, frontend)) return kUsageStatus;
   if (frontend && !options.RecordFile.empty()) {
@@ -89,6 +91,8 @@ int RunWithOptions(const HostOptions& options, const Program& program) {
     boot.Time = machine::TimeMode::Real;
     boot.TimeOfDaySeconds = options.TimeOfDaySeconds.value_or(LocalTimeOfDay());
   } else {
+    // Without a window, --scale is the size of the movie's pixels.
+    movieScale = std::max(1, options.Scale);
     frontend = std::make_unique<HeadlessFrontend>();
     boot.Time = machine::TimeMode::Virtual;
     boot.TimeOfDaySeconds = options.TimeOfDaySeconds.value_or(kHeadlessTimeOfDay);
@@ -98,7 +102,7 @@ int RunWithOptions(const HostOptions& options, const Program& program) {
       ReportError(error);
       return kUsageStatus;
     }
-    frontend = FilmRetraces(std::move(frontend));
+    frontend = FilmRetraces(std::move(frontend), movieScale);
   }
   boot.Display = frontend.get();
   int status = BootAndRun(*profile, boot, program);

@@ -287,13 +287,42 @@ TEST_F(MovieTest, AHeadlessRunFilmsItsRetraces) {
 TEST_F(MovieTest, TheReadmePicturesAreMadeByTheirScript) {
   const std::string docs = std::string(RV_SOURCE_DIR) + "/docs/";
   const Outcome run = RunApp("mines", "--headless --time-of-day 3600 --script " + docs + "mines-demo.script --shots " +
-                                          dir_.Path().string() + " --movie " + dir_.In("mines.gif"));
+                                          dir_.Path().string() + " --movie " + dir_.In("mines.gif") + " --scale 2");
   ASSERT_EQ(run.Status, 0) << run.Errors;
   EXPECT_EQ(ReadText(dir_.In("mines.gif")), ReadText(docs + "mines.gif"));
   machine::Picture made, kept;
   ASSERT_TRUE(ReadsPng(dir_.In("mines.png"), made));
   ASSERT_TRUE(ReadsPng(docs + "mines.png", kept));
   EXPECT_EQ(made.Rgb, kept.Rgb);
+}
+
+// Headless, --scale N films each display pixel as an N x N square: the same
+// frames with the same delays, each pixel repeated; shots keep their size.
+TEST_F(MovieTest, HeadlessScaleEnlargesTheMoviesPixels) {
+  const std::string script = std::string(RV_SOURCE_DIR) + "/docs/mines-demo.script";
+  const std::string common = "--headless --time-of-day 3600 --script " + script + " --shots " + dir_.Path().string();
+  ASSERT_EQ(RunApp("mines", common + " --movie " + dir_.In("one.gif")).Status, 0);
+  ASSERT_EQ(RunApp("mines", common + " --movie " + dir_.In("three.gif") + " --scale 3").Status, 0);
+  const MovieFile one = Read(dir_.In("one.gif"));
+  const MovieFile three = Read(dir_.In("three.gif"));
+  EXPECT_EQ(three.Width, 3 * one.Width);
+  EXPECT_EQ(three.Height, 3 * one.Height);
+  ASSERT_EQ(three.Frames.size(), one.Frames.size());
+  for (size_t i = 0; i < one.Frames.size(); ++i) {
+    const machine::Picture& small = one.Frames[i].Shown;
+    const machine::Picture& large = three.Frames[i].Shown;
+    EXPECT_EQ(three.Frames[i].Delay, one.Frames[i].Delay) << "frame " << i;
+    bool same = large.Width == 3 * small.Width && large.Height == 3 * small.Height;
+    for (size_t y = 0; same && y < large.Height; ++y)
+      for (size_t x = 0; same && x < large.Width; ++x) {
+        const uint8_t* big = &large.Rgb[(y * large.Width + x) * 3];
+        same = std::equal(big, big + 3, &small.Rgb[((y / 3) * small.Width + x / 3) * 3]);
+      }
+    EXPECT_TRUE(same) << "frame " << i << " is not the 1x frame with each pixel repeated";
+  }
+  machine::Picture shot;
+  ASSERT_TRUE(ReadsPng(dir_.In("mines.png"), shot));
+  EXPECT_EQ(shot.Width, 320);
 }
 
 }  // namespace
