@@ -116,7 +116,8 @@ TEST_F(LibraryProcsTest, SetMouseCursorImageLeavesTheCursorShown) {
 
 TEST_F(LibraryProcsTest, MouseRequests) {
   machine::EnableRequestLog(true);
-  int16_t x1 = 300, y1 = 10, x2 = 20, y2 = 180;
+  // Both pairs of corners reversed: each axis must be put in order.
+  int16_t x1 = 300, y1 = 180, x2 = 20, y2 = 10;
   SetMouseRange(x1, y1, x2, y2);
   EXPECT_EQ((std::array{x1, y1, x2, y2}), (std::array<int16_t, 4>{20, 10, 300, 180}));
   SetMouseSensitivity(8, 16);
