@@ -78,6 +78,8 @@ TEST_F(DriverXms, FreeMemoryAndAllocationRefusals) {
 
   for (int i = 2; i < 64; ++i) Allocate(0);
   EXPECT_EQ(platform::XmsAllocateAny(entry, 0).Error, XmsError::OutOfHandles);
+  // The handle just past the table's last names nothing.
+  EXPECT_EQ(platform::XmsFreeBlock(entry, 0x0E10).Error, XmsError::InvalidHandle);
 }
 
 TEST_F(DriverXms, OddLengthsRoundTripThroughConventionalMemory) {
@@ -128,6 +130,29 @@ TEST_F(DriverXms, OverlappingMovesActLikeMemmove) {
   EXPECT_TRUE(std::equal(expectedBlock.begin(), expectedBlock.end(), check.Bytes().begin()));
   const std::vector<uint8_t> expectedBuffer = {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 10, 11, 12, 13, 14, 15};
   EXPECT_TRUE(std::equal(expectedBuffer.begin(), expectedBuffer.end(), buffer.Bytes().begin()));
+}
+
+TEST_F(DriverXms, MovesThatEndExactlyAtALimitAreAccepted) {
+  const uint16_t block = Allocate(1);  // 1024 bytes
+  struct Case {
+    const char* what;
+    uint32_t length;
+    uint16_t from;
+    uint32_t fromOffset;
+    uint16_t to;
+    uint32_t toOffset;
+  };
+  const Case cases[] = {
+      {"empty run at the block's end", 0, block, 1024, block, 1024},
+      {"run to the block's last byte", 4, block, 1020, block, 0},
+      {"run to the top of real memory", 32, 0, FarAddress{0xFFFF, 0xFFE0}.Packed(), block, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const platform::XmsResult result = Move(c.length, c.from, c.fromOffset, c.to, c.toOffset);
+    EXPECT_EQ(result.Ax, 1);
+    EXPECT_EQ(result.Error, XmsError::None);
+  }
 }
 
 TEST_F(DriverXms, RefusedMovesWriteNothing) {
