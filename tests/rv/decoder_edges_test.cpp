@@ -4,6 +4,7 @@
 // the data does not back.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 
 #include "retrovga/retrovga.h"
@@ -128,13 +129,17 @@ TEST_F(DecoderEdgeTest, IndicesPastThePaletteAreBlack) {
 }
 
 TEST_F(DecoderEdgeTest, KindsNotReadAreRefusedByName) {
-  const auto bmp = [](uint16_t bits, uint32_t compression, uint32_t headerSize) {
+  const auto bmp = [](uint16_t bits, uint32_t compression, uint32_t headerSize,
+                      std::array<uint32_t, 3> masks = {}) {
     BmpFixture fixture;
     fixture.Bits = bits;
     fixture.InfoHeaderSize = headerSize;
     fixture.Pixels.assign(64, 0);
     Bytes file = fixture.Bytes();
     for (int i = 0; i < 4; ++i) file[30 + size_t(i)] = static_cast<uint8_t>(compression >> (8 * i));
+    // Headers of 52 bytes and more hold the colour masks at 40.
+    for (size_t k = 0; k < masks.size(); ++k)
+      for (size_t i = 0; i < 4; ++i) file[14 + 40 + 4 * k + i] = static_cast<uint8_t>(masks[k] >> (8 * i));
     return file;
   };
   const struct {
@@ -149,6 +154,7 @@ TEST_F(DecoderEdgeTest, KindsNotReadAreRefusedByName) {
       {bmp(24, 4, 64), "OS/2 RLE24 BMP not supported"},
       {bmp(8, 9, 40), "BMP compression 9 not supported"},
       {bmp(24, 3, 40), "bit-field BMP with 24 bits not supported"},
+      {bmp(16, 3, 56, {0x7C00, 0x03E0, 0}), "bit-field BMP with an empty colour mask"},
   };
   for (const auto& c : cases) {
     std::string error;
