@@ -11,21 +11,21 @@
 
 namespace machine {
 
-AdapterState TheAdapter;
+AdapterState theAdapter;
 
 namespace {
 
-AdapterState& adapter = TheAdapter;
+AdapterState& adapter = theAdapter;
 
 // A window position is accepted while its start lies inside video memory,
 // so a 64 KB view from it needs at most this much past the end. The slack is
 // never shown and never reported.
-constexpr uint32_t kWindowBytes = 0x10000;
+constexpr uint32_t WindowBytes = 0x10000;
 
-constexpr uint8_t kWindowA = 0, kWindowB = 1;
+constexpr uint8_t WindowA = 0, WindowB = 1;
 
-constexpr uint8_t kBlankCell = 0x20;
-constexpr uint8_t kGreyOnBlack = 0x07;
+constexpr uint8_t BlankCell = 0x20;
+constexpr uint8_t GreyOnBlack = 0x07;
 
 std::array<uint8_t, 768> BuildDefaultPalette() {
   std::array<uint8_t, 768> palette{};
@@ -45,29 +45,29 @@ std::array<uint8_t, 768> BuildDefaultPalette() {
   for (const int grey : {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63}) put(grey, grey, grey);
   // Nine blocks of 24 hues, three saturations at each of three intensities;
   // a block's five levels run from the weakest to the full component.
-  constexpr int kLevels[9][5] = {
+  constexpr int Levels[9][5] = {
       {0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
       {0, 7, 14, 21, 28},  {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
       {0, 4, 8, 12, 16},   {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16},
   };
   // Blue, magenta, red, yellow, green, cyan and back, as level indices of (r, g, b).
-  constexpr int kHues[24][3] = {
+  constexpr int Hues[24][3] = {
       {0, 0, 4}, {1, 0, 4}, {2, 0, 4}, {3, 0, 4}, {4, 0, 4}, {4, 0, 3}, {4, 0, 2}, {4, 0, 1},
       {4, 0, 0}, {4, 1, 0}, {4, 2, 0}, {4, 3, 0}, {4, 4, 0}, {3, 4, 0}, {2, 4, 0}, {1, 4, 0},
       {0, 4, 0}, {0, 4, 1}, {0, 4, 2}, {0, 4, 3}, {0, 4, 4}, {0, 3, 4}, {0, 2, 4}, {0, 1, 4},
   };
-  for (const auto& levels : kLevels)
-    for (const auto& hue : kHues) put(levels[hue[0]], levels[hue[1]], levels[hue[2]]);
+  for (const auto& levels : Levels)
+    for (const auto& hue : Hues) put(levels[hue[0]], levels[hue[1]], levels[hue[2]]);
   return palette;  // 248-255 stay black
 }
 
 void PutRomWord(uint16_t offset, uint16_t value) {
-  adapter.rom[offset] = static_cast<uint8_t>(value & 0xFF);
-  adapter.rom[offset + 1u] = static_cast<uint8_t>(value >> 8);
+  adapter.Rom[offset] = static_cast<uint8_t>(value & 0xFF);
+  adapter.Rom[offset + 1u] = static_cast<uint8_t>(value >> 8);
 }
 
 void BuildRom() {
-  auto& rom = adapter.rom;
+  auto& rom = adapter.Rom;
   rom.fill(0);
   // Option ROM signature and size in 512-byte blocks.
   rom[0] = 0x55;
@@ -77,10 +77,10 @@ void BuildRom() {
   std::memcpy(&rom[RomFont8x14Offset], RomFont8x14, sizeof RomFont8x14);
   std::memcpy(&rom[RomFont8x16Offset], RomFont8x16, sizeof RomFont8x16);
   // The profile keeps the name short enough to leave its terminating NUL.
-  const std::string& oem = adapter.profile.OemName;
+  const std::string& oem = adapter.CardProfile.OemName;
   std::memcpy(&rom[RomOemStringOffset], oem.data(), std::min<size_t>(oem.size(), RomModeListOffset - RomOemStringOffset - 1));
   uint16_t at = RomModeListOffset;
-  for (const ModeEntry& mode : adapter.profile.Modes) {
+  for (const ModeEntry& mode : adapter.CardProfile.Modes) {
     PutRomWord(at, mode.Number);
     at = static_cast<uint16_t>(at + 2);
   }
@@ -95,50 +95,50 @@ const std::array<uint8_t, 768>& DefaultPalette() {
 }
 
 const ModeEntry* FindVesaMode(uint16_t number) {
-  for (const ModeEntry& mode : adapter.profile.Modes)
+  for (const ModeEntry& mode : adapter.CardProfile.Modes)
     if (mode.Number == number) return &mode;
   return nullptr;
 }
 
 void BeginModeSet(bool keepMemory) {
-  if (!keepMemory) std::fill(adapter.memory.begin(), adapter.memory.end(), uint8_t{0});
-  adapter.dac = DefaultPalette();
-  adapter.window = {0, 0};
-  PlaceWindow(kWindowA);
-  PlaceWindow(kWindowB);
-  adapter.vesaMode = nullptr;
-  adapter.bytesPerLine = 0;
-  adapter.pixelsPerLine = 0;
-  adapter.startPixel = 0;
-  adapter.startLine = 0;
+  if (!keepMemory) std::fill(adapter.Memory.begin(), adapter.Memory.end(), uint8_t{0});
+  adapter.Dac = DefaultPalette();
+  adapter.Window = {0, 0};
+  PlaceWindow(WindowA);
+  PlaceWindow(WindowB);
+  adapter.VesaMode = nullptr;
+  adapter.BytesPerLine = 0;
+  adapter.PixelsPerLine = 0;
+  adapter.StartPixel = 0;
+  adapter.StartLine = 0;
 }
 
 void SetTextScreen(int columns, uint16_t modeNumber, bool keepMemory) {
   BeginModeSet(keepMemory);
-  adapter.screen = ScreenKind::Text;
-  adapter.modeNumber = modeNumber;
-  adapter.textColumns = columns;
+  adapter.Screen = ScreenKind::Text;
+  adapter.ModeNumber = modeNumber;
+  adapter.TextColumns = columns;
   if (keepMemory) return;
-  for (size_t cell = 0; cell < adapter.text.size(); cell += 2) {
-    adapter.text[cell] = kBlankCell;
-    adapter.text[cell + 1] = kGreyOnBlack;
+  for (size_t cell = 0; cell < adapter.Text.size(); cell += 2) {
+    adapter.Text[cell] = BlankCell;
+    adapter.Text[cell + 1] = GreyOnBlack;
   }
 }
 
 void ResetAdapter(const Profile& profile) {
   adapter = AdapterState{};
-  adapter.profile = profile;
-  adapter.memoryBytes = profile.VideoMemoryKB * 1024;
-  adapter.memory.assign(size_t{adapter.memoryBytes} + kWindowBytes, 0);
-  adapter.windowStep = uint32_t{profile.GranularityKB} * 1024;
-  adapter.windowCount = profile.Windows == WindowLayout::Single ? 1 : 2;
-  adapter.writingWindow = profile.Windows == WindowLayout::Split ? kWindowB : kWindowA;
+  adapter.CardProfile = profile;
+  adapter.MemoryBytes = profile.VideoMemoryKB * 1024;
+  adapter.Memory.assign(size_t{adapter.MemoryBytes} + WindowBytes, 0);
+  adapter.WindowStep = uint32_t{profile.GranularityKB} * 1024;
+  adapter.WindowCount = profile.Windows == WindowLayout::Single ? 1 : 2;
+  adapter.WritingWindow = profile.Windows == WindowLayout::Split ? WindowB : WindowA;
   BuildRom();
   SetTextScreen(80, 3, false);
 }
 
-std::span<uint8_t> WindowView() { return {adapter.readBank, kWindowBytes}; }
-std::span<uint8_t> WriteWindowView() { return {adapter.writeBank, kWindowBytes}; }
+std::span<uint8_t> WindowView() { return {adapter.ReadBank, WindowBytes}; }
+std::span<uint8_t> WriteWindowView() { return {adapter.WriteBank, WindowBytes}; }
 
 std::span<uint8_t> WindowBankView(uint16_t offset, uint32_t length) {
   uint8_t* bank = platform::WindowBankBytes();
@@ -146,11 +146,11 @@ std::span<uint8_t> WindowBankView(uint16_t offset, uint32_t length) {
   return {bank + offset, length};
 }
 
-std::span<uint8_t> TextBuffer() { return adapter.text; }
-std::span<const uint8_t> VideoRom() { return adapter.rom; }
-std::span<uint8_t> VideoMemory() { return std::span<uint8_t>(adapter.memory).first(adapter.memoryBytes); }
-const std::array<uint8_t, 768>& DacEntries() { return adapter.dac; }
-bool TextModeActive() { return adapter.screen == ScreenKind::Text; }
+std::span<uint8_t> TextBuffer() { return adapter.Text; }
+std::span<const uint8_t> VideoRom() { return adapter.Rom; }
+std::span<uint8_t> VideoMemory() { return std::span<uint8_t>(adapter.Memory).first(adapter.MemoryBytes); }
+const std::array<uint8_t, 768>& DacEntries() { return adapter.Dac; }
+bool TextModeActive() { return adapter.Screen == ScreenKind::Text; }
 
 // The console's text size request: 40 columns (mode 1) or 80 (mode 3); the
 // text screen always has 25 rows.

@@ -28,37 +28,37 @@ inline constexpr int TextColumnsMax = 80;
 inline constexpr int TextRows = 25;
 
 struct AdapterState {
-  Profile profile;
-  uint32_t memoryBytes = 0;           // what the card reports; memory holds 64 KB more
-  PageAlignedBytes memory;
-  std::array<uint8_t, RomBytes> rom{};
-  std::array<uint8_t, TextColumnsMax * TextRows * 2> text{};
-  std::array<uint8_t, 768> dac{};
-  uint8_t dacWriteIndex = 0, dacWriteComponent = 0;
-  uint8_t dacReadIndex = 0, dacReadComponent = 0;
+  Profile CardProfile;
+  uint32_t MemoryBytes = 0;           // what the card reports; memory holds 64 KB more
+  PageAlignedBytes Memory;
+  std::array<uint8_t, RomBytes> Rom{};
+  std::array<uint8_t, TextColumnsMax * TextRows * 2> Text{};
+  std::array<uint8_t, 768> Dac{};
+  uint8_t DacWriteIndex = 0, DacWriteComponent = 0;
+  uint8_t DacReadIndex = 0, DacReadComponent = 0;
 
-  ScreenKind screen = ScreenKind::Text;
-  uint16_t modeNumber = 3;            // what function 4F03h reports
-  const ModeEntry* vesaMode = nullptr;  // the profile's entry while a VESA mode is set
-  int textColumns = 80;
-  std::array<uint16_t, 2> window{};   // positions of windows A and B
+  ScreenKind Screen = ScreenKind::Text;
+  uint16_t ModeNumber = 3;            // what function 4F03h reports
+  const ModeEntry* VesaMode = nullptr;  // the profile's entry while a VESA mode is set
+  int TextColumns = 80;
+  std::array<uint16_t, 2> Window{};   // positions of windows A and B
   // Where the bytes at A000h come from and go to: the bank a window shows
   // is a base in video memory, kept with the positions (PlaceWindow).
-  uint8_t* readBank = nullptr;
-  uint8_t* writeBank = nullptr;
+  uint8_t* ReadBank = nullptr;
+  uint8_t* WriteBank = nullptr;
   // From the profile, for the window requests: bytes per position, the
   // windows there are (1 or 2) and the one that takes writes.
-  uint32_t windowStep = 0;
-  uint8_t windowCount = 1;
-  uint8_t writingWindow = 0;
-  uint16_t bytesPerLine = 0;          // logical scan line of a VESA mode
-  uint16_t pixelsPerLine = 0;
-  uint16_t startPixel = 0, startLine = 0;
+  uint32_t WindowStep = 0;
+  uint8_t WindowCount = 1;
+  uint8_t WritingWindow = 0;
+  uint16_t BytesPerLine = 0;          // logical scan line of a VESA mode
+  uint16_t PixelsPerLine = 0;
+  uint16_t StartPixel = 0, StartLine = 0;
 };
 
 // The one adapter; inline, being read at every window move.
-extern AdapterState TheAdapter;
-inline AdapterState& Adapter() { return TheAdapter; }
+extern AdapterState theAdapter;
+inline AdapterState& Adapter() { return theAdapter; }
 
 // Sets the bank base that `window` (0 = A, 1 = B) steers from its position
 // and the layout; inline, being the work of every window move. Window A
@@ -67,12 +67,12 @@ inline AdapterState& Adapter() { return TheAdapter; }
 // the base always end within the slack.
 inline void PlaceWindow(uint8_t window) {
   AdapterState& adapter = Adapter();
-  uint8_t* bank = adapter.memory.data() + size_t{adapter.window[window]} * adapter.windowStep;
-  if (window == 0) adapter.readBank = bank;
-  if (window == adapter.writingWindow) adapter.writeBank = bank;
+  uint8_t* bank = adapter.Memory.data() + size_t{adapter.Window[window]} * adapter.WindowStep;
+  if (window == 0) adapter.ReadBank = bank;
+  if (window == adapter.WritingWindow) adapter.WriteBank = bank;
   // One view serves reads and writes alike: none while split windows show
   // different banks.
-  platform::seam::windowBank = adapter.readBank == adapter.writeBank ? adapter.readBank : nullptr;
+  platform::seam::windowBank = adapter.ReadBank == adapter.WriteBank ? adapter.ReadBank : nullptr;
 }
 
 // A BIOS mode set: clears video memory unless told to keep it, loads the
@@ -84,6 +84,6 @@ const std::array<uint8_t, 768>& DefaultPalette();
 
 const ModeEntry* FindVesaMode(uint16_t number);
 // Whether window B exists (windows are 0 = A and 1 = B).
-inline bool HasWindowB() { return Adapter().windowCount == 2; }
+inline bool HasWindowB() { return Adapter().WindowCount == 2; }
 
 }  // namespace machine

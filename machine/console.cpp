@@ -20,15 +20,15 @@ namespace machine {
 
 namespace {
 
-constexpr int kRows = 25;
-constexpr uint8_t kAttribute = 0x07;  // light grey on black
+constexpr int Rows = 25;
+constexpr uint8_t Attribute = 0x07;  // light grey on black
 
 struct Console {
-  int columns = 80;
-  int cursorRow = 0;
-  std::vector<std::string> lines;
-  int endingStatus = 0;  // of the fatal end under way; 0 when none
-  std::string fatalMessage;
+  int Columns = 80;
+  int CursorRow = 0;
+  std::vector<std::string> Lines;
+  int EndingStatus = 0;  // of the fatal end under way; 0 when none
+  std::string FatalMessage;
 };
 
 Console console;
@@ -36,41 +36,41 @@ Console console;
 bool echo = true;
 
 void BlankRow(std::span<uint8_t> text, int row) {
-  for (int column = 0; column < console.columns; ++column) {
-    const size_t at = static_cast<size_t>((row * console.columns + column) * 2);
+  for (int column = 0; column < console.Columns; ++column) {
+    const size_t at = static_cast<size_t>((row * console.Columns + column) * 2);
     text[at] = ' ';
-    text[at + 1] = kAttribute;
+    text[at + 1] = Attribute;
   }
 }
 
 void NewRow(std::span<uint8_t> text) {
-  if (++console.cursorRow < kRows) return;
-  const size_t rowBytes = static_cast<size_t>(console.columns * 2);
-  std::memmove(text.data(), text.data() + rowBytes, rowBytes * (kRows - 1));
-  BlankRow(text, kRows - 1);
-  console.cursorRow = kRows - 1;
+  if (++console.CursorRow < Rows) return;
+  const size_t rowBytes = static_cast<size_t>(console.Columns * 2);
+  std::memmove(text.data(), text.data() + rowBytes, rowBytes * (Rows - 1));
+  BlankRow(text, Rows - 1);
+  console.CursorRow = Rows - 1;
 }
 
 // One line of the screen per `columns` characters; an empty line still
 // takes a row.
 void WriteToScreen(std::string_view line) {
   const std::span<uint8_t> text = TextBuffer();
-  if (!TextModeActive() || text.size() < static_cast<size_t>(console.columns * kRows * 2)) return;
+  if (!TextModeActive() || text.size() < static_cast<size_t>(console.Columns * Rows * 2)) return;
   size_t position = 0;
   do {
-    BlankRow(text, console.cursorRow);
-    const size_t count = std::min(line.size() - position, static_cast<size_t>(console.columns));
+    BlankRow(text, console.CursorRow);
+    const size_t count = std::min(line.size() - position, static_cast<size_t>(console.Columns));
     for (size_t i = 0; i < count; ++i)
-      text[static_cast<size_t>(console.cursorRow * console.columns * 2) + i * 2] = static_cast<uint8_t>(line[position + i]);
+      text[static_cast<size_t>(console.CursorRow * console.Columns * 2) + i * 2] = static_cast<uint8_t>(line[position + i]);
     position += count;
     NewRow(text);
   } while (position < line.size());
 }
 
 void SetTextScreen(int columns) {
-  console.columns = columns;
-  console.cursorRow = 0;
-  TextModeSet(columns, kRows);
+  console.Columns = columns;
+  console.CursorRow = 0;
+  TextModeSet(columns, Rows);
 }
 
 }  // namespace
@@ -91,10 +91,10 @@ void RequestClose() { closeRequest.Requested = true; }
 bool CloseWasRequested() { return closeRequest.Requested; }
 bool ProgramWatchesClose() { return closeRequest.Watched; }
 
-const std::vector<std::string>& ConsoleLines() { return console.lines; }
+const std::vector<std::string>& ConsoleLines() { return console.Lines; }
 
-int StatusIfEndedNow() { return console.endingStatus; }
-const std::string& FatalMessage() { return console.fatalMessage; }
+int StatusIfEndedNow() { return console.EndingStatus; }
+const std::string& FatalMessage() { return console.FatalMessage; }
 
 void SetConsoleEcho(bool on) { echo = on; }
 
@@ -111,20 +111,20 @@ using machine::Request;
 
 void SelectTextScreen() {
   machine::CountRequest(Request::TextScreen);
-  machine::SetTextScreen(machine::console.columns);
+  machine::SetTextScreen(machine::console.Columns);
 }
 
 // The text screen comes in 40 and 80 columns of 25 rows; any other size is
 // refused and the screen stays as it is.
 void SetTextSize(int columns, int rows) {
   machine::LogRequest(Request::TextSize, static_cast<uint32_t>(columns), static_cast<uint32_t>(rows));
-  if ((columns != 40 && columns != 80) || rows != machine::kRows) return;
+  if ((columns != 40 && columns != 80) || rows != machine::Rows) return;
   machine::SetTextScreen(columns);
 }
 
 void PrintLine(std::string_view text) {
   machine::CountRequest(Request::ConsolePrint);
-  machine::console.lines.emplace_back(text);
+  machine::console.Lines.emplace_back(text);
   machine::WriteToScreen(text);
   if (!machine::echo) return;
   std::fwrite(text.data(), 1, text.size(), stdout);
@@ -133,8 +133,8 @@ void PrintLine(std::string_view text) {
 }
 
 void BeginFatalEnd(int status, std::string_view message) {
-  machine::console.endingStatus = status;
-  machine::console.fatalMessage = message;
+  machine::console.EndingStatus = status;
+  machine::console.FatalMessage = message;
 }
 
 void EndProgram(int status) {

@@ -11,10 +11,10 @@ namespace machine {
 
 namespace {
 
-constexpr int kCellWidth = 8;
-constexpr int kCellHeight = 16;
-constexpr uint16_t kMode13Width = 320, kMode13Height = 200;
-constexpr uint16_t kPlanarWidth = 640, kPlanarHeight = 480;
+constexpr int CellWidth = 8;
+constexpr int CellHeight = 16;
+constexpr uint16_t Mode13Width = 320, Mode13Height = 200;
+constexpr uint16_t PlanarWidth = 640, PlanarHeight = 480;
 
 // 6-bit DAC component to 8 bits, reaching 255 at 63.
 uint8_t Expand6(uint32_t c) { return static_cast<uint8_t>((c << 2) | (c >> 4)); }
@@ -43,16 +43,16 @@ Picture Blank(uint16_t width, uint16_t height) {
 // background. Blinking is not emulated: bit 7 is ignored.
 void DrawText(Picture& picture, const AdapterState& adapter) {
   const auto& colours = DefaultPalette();
-  const int columns = adapter.textColumns;
+  const int columns = adapter.TextColumns;
   for (int row = 0; row < TextRows; ++row) {
     for (int column = 0; column < columns; ++column) {
       const size_t cell = (size_t(row) * columns + column) * 2;
-      const uint8_t* glyph = &RomFont8x16[size_t{adapter.text[cell]} * kCellHeight];
-      const uint8_t attribute = adapter.text[cell + 1];
+      const uint8_t* glyph = &RomFont8x16[size_t{adapter.Text[cell]} * CellHeight];
+      const uint8_t attribute = adapter.Text[cell + 1];
       const uint8_t foreground = attribute & 0x0F, background = (attribute >> 4) & 0x07;
-      for (int y = 0; y < kCellHeight; ++y) {
-        uint8_t* to = &picture.Rgb[((size_t(row) * kCellHeight + y) * picture.Width + size_t(column) * kCellWidth) * 3];
-        for (int x = 0; x < kCellWidth; ++x, to += 3)
+      for (int y = 0; y < CellHeight; ++y) {
+        uint8_t* to = &picture.Rgb[((size_t(row) * CellHeight + y) * picture.Width + size_t(column) * CellWidth) * 3];
+        for (int x = 0; x < CellWidth; ++x, to += 3)
           PutDacColour(to, colours, (glyph[y] & (0x80 >> x)) ? foreground : background);
       }
     }
@@ -61,8 +61,8 @@ void DrawText(Picture& picture, const AdapterState& adapter) {
 
 void DrawMode13(Picture& picture, const AdapterState& adapter) {
   uint8_t* to = picture.Rgb.data();
-  for (size_t i = 0; i < size_t{kMode13Width} * kMode13Height; ++i, to += 3)
-    PutDacColour(to, adapter.dac, adapter.memory[i]);
+  for (size_t i = 0; i < size_t{Mode13Width} * Mode13Height; ++i, to += 3)
+    PutDacColour(to, adapter.Dac, adapter.Memory[i]);
 }
 
 // One pixel of a direct-colour or palette mode from its stored bytes.
@@ -85,24 +85,24 @@ void DecodePixel(uint8_t* to, const uint8_t* from, const ModeEntry& mode, const 
 
 // Where in video memory a VESA mode's picture begins.
 uint64_t ShownStart(const AdapterState& adapter) {
-  return uint64_t{adapter.startLine} * adapter.bytesPerLine +
-         uint64_t{adapter.startPixel} * BytesPerPixel(*adapter.vesaMode);
+  return uint64_t{adapter.StartLine} * adapter.BytesPerLine +
+         uint64_t{adapter.StartPixel} * BytesPerPixel(*adapter.VesaMode);
 }
 
 // The mode's resolution from the display start, line by line at the logical
 // line length; whatever lies past the end of video memory shows black.
 void DrawVesa(Picture& picture, const AdapterState& adapter) {
-  const ModeEntry& mode = *adapter.vesaMode;
+  const ModeEntry& mode = *adapter.VesaMode;
   const uint32_t pixelBytes = BytesPerPixel(mode);
   const uint64_t start = ShownStart(adapter);
   for (uint32_t y = 0; y < mode.Height; ++y) {
-    const uint64_t lineStart = start + uint64_t{y} * adapter.bytesPerLine;
-    if (lineStart >= adapter.memoryBytes) break;
-    const uint64_t available = (adapter.memoryBytes - lineStart) / pixelBytes;
+    const uint64_t lineStart = start + uint64_t{y} * adapter.BytesPerLine;
+    if (lineStart >= adapter.MemoryBytes) break;
+    const uint64_t available = (adapter.MemoryBytes - lineStart) / pixelBytes;
     const uint32_t shown = static_cast<uint32_t>(std::min<uint64_t>(mode.Width, available));
-    const uint8_t* from = &adapter.memory[lineStart];
+    const uint8_t* from = &adapter.Memory[lineStart];
     uint8_t* to = &picture.Rgb[size_t{y} * picture.Width * 3];
-    for (uint32_t x = 0; x < shown; ++x, from += pixelBytes, to += 3) DecodePixel(to, from, mode, adapter.dac);
+    for (uint32_t x = 0; x < shown; ++x, from += pixelBytes, to += 3) DecodePixel(to, from, mode, adapter.Dac);
   }
 }
 
@@ -111,15 +111,15 @@ void DrawVesa(Picture& picture, const AdapterState& adapter) {
 // matter, so two pages alike are one picture.
 template <typename Use>
 void ForEachShownVesaLine(const AdapterState& adapter, Use&& use) {
-  const ModeEntry& mode = *adapter.vesaMode;
+  const ModeEntry& mode = *adapter.VesaMode;
   if (IsPlanar(mode)) return;
   const uint32_t pixelBytes = BytesPerPixel(mode);
   const uint64_t start = ShownStart(adapter);
   for (uint32_t y = 0; y < mode.Height; ++y) {
-    const uint64_t lineStart = start + uint64_t{y} * adapter.bytesPerLine;
-    if (lineStart >= adapter.memoryBytes) break;
-    const uint64_t shown = std::min<uint64_t>(mode.Width, (adapter.memoryBytes - lineStart) / pixelBytes);
-    use(std::span<const uint8_t>(&adapter.memory[lineStart], static_cast<size_t>(shown * pixelBytes)));
+    const uint64_t lineStart = start + uint64_t{y} * adapter.BytesPerLine;
+    if (lineStart >= adapter.MemoryBytes) break;
+    const uint64_t shown = std::min<uint64_t>(mode.Width, (adapter.MemoryBytes - lineStart) / pixelBytes);
+    use(std::span<const uint8_t>(&adapter.Memory[lineStart], static_cast<size_t>(shown * pixelBytes)));
   }
 }
 
@@ -130,16 +130,16 @@ void ForEachShownPart(Use&& use) {
   const AdapterState& adapter = Adapter();
   uint16_t width = 0, height = 0;
   DisplaySize(width, height);
-  const std::array<uint32_t, 6> layout = {static_cast<uint32_t>(adapter.screen), adapter.modeNumber, width, height,
-                                          adapter.vesaMode ? adapter.vesaMode->BitsPerPixel : 0u,
-                                          adapter.bytesPerLine};
+  const std::array<uint32_t, 6> layout = {static_cast<uint32_t>(adapter.Screen), adapter.ModeNumber, width, height,
+                                          adapter.VesaMode ? adapter.VesaMode->BitsPerPixel : 0u,
+                                          adapter.BytesPerLine};
   const auto layoutBytes = std::as_bytes(std::span(layout));
   use(std::span(reinterpret_cast<const uint8_t*>(layoutBytes.data()), layoutBytes.size()));
-  if (DisplayShowsDac()) use(std::span<const uint8_t>(adapter.dac));
-  switch (adapter.screen) {
-    case ScreenKind::Text: use(std::span(adapter.text).first(size_t(adapter.textColumns) * TextRows * 2)); break;
+  if (DisplayShowsDac()) use(std::span<const uint8_t>(adapter.Dac));
+  switch (adapter.Screen) {
+    case ScreenKind::Text: use(std::span(adapter.Text).first(size_t(adapter.TextColumns) * TextRows * 2)); break;
     case ScreenKind::Planar16: break;
-    case ScreenKind::Mode13: use(std::span(adapter.memory).first(size_t{kMode13Width} * kMode13Height)); break;
+    case ScreenKind::Mode13: use(std::span(adapter.Memory).first(size_t{Mode13Width} * Mode13Height)); break;
     case ScreenKind::Vesa: ForEachShownVesaLine(adapter, use); break;
   }
 }
@@ -162,14 +162,14 @@ bool DisplayWatch::Changed() {
 
 void DisplaySize(uint16_t& width, uint16_t& height) {
   const AdapterState& adapter = Adapter();
-  switch (adapter.screen) {
+  switch (adapter.Screen) {
     case ScreenKind::Text:
-      width = static_cast<uint16_t>(adapter.textColumns * kCellWidth);
-      height = TextRows * kCellHeight;
+      width = static_cast<uint16_t>(adapter.TextColumns * CellWidth);
+      height = TextRows * CellHeight;
       break;
-    case ScreenKind::Planar16: width = kPlanarWidth, height = kPlanarHeight; break;
-    case ScreenKind::Mode13: width = kMode13Width, height = kMode13Height; break;
-    case ScreenKind::Vesa: width = adapter.vesaMode->Width, height = adapter.vesaMode->Height; break;
+    case ScreenKind::Planar16: width = PlanarWidth, height = PlanarHeight; break;
+    case ScreenKind::Mode13: width = Mode13Width, height = Mode13Height; break;
+    case ScreenKind::Vesa: width = adapter.VesaMode->Width, height = adapter.VesaMode->Height; break;
   }
 }
 
@@ -177,8 +177,8 @@ uint8_t DacComponentBits8(uint8_t component) { return Expand6(component); }
 
 bool DisplayShowsDac() {
   const AdapterState& adapter = Adapter();
-  return adapter.screen == ScreenKind::Mode13 ||
-         (adapter.screen == ScreenKind::Vesa && adapter.vesaMode->BitsPerPixel == 8);
+  return adapter.Screen == ScreenKind::Mode13 ||
+         (adapter.Screen == ScreenKind::Vesa && adapter.VesaMode->BitsPerPixel == 8);
 }
 
 uint16_t DisplayModeLines() {
@@ -192,14 +192,14 @@ Picture CaptureDisplay() {
   uint16_t width = 0, height = 0;
   DisplaySize(width, height);
   Picture picture = Blank(width, height);
-  switch (adapter.screen) {
+  switch (adapter.Screen) {
     case ScreenKind::Text: DrawText(picture, adapter); break;
     case ScreenKind::Planar16: break;  // only passed through on the way to a VESA mode: shown black
     case ScreenKind::Mode13: DrawMode13(picture, adapter); break;
     case ScreenKind::Vesa:
       // The planes of a 4-bit mode are not emulated (the library never
       // selects one): its picture is black.
-      if (!IsPlanar(*adapter.vesaMode)) DrawVesa(picture, adapter);
+      if (!IsPlanar(*adapter.VesaMode)) DrawVesa(picture, adapter);
       break;
   }
   return picture;

@@ -26,28 +26,28 @@ namespace {
 
 using platform::FileHandle;
 
-constexpr FileHandle kFirstHandle = 5;
+constexpr FileHandle FirstHandle = 5;
 
 struct OpenFile {
-  int descriptor = -1;
-  bool writable = false;
-  StagedFile staged;  // a replacement: its names; else no Temporary
+  int Descriptor = -1;
+  bool Writable = false;
+  StagedFile Staged;  // a replacement: its names; else no Temporary
 };
 
-std::vector<OpenFile> files;  // index = handle - kFirstHandle
+std::vector<OpenFile> files;  // index = handle - FirstHandle
 
 OpenFile* FileOf(FileHandle handle) {
-  if (handle < kFirstHandle) return nullptr;
-  const auto index = static_cast<size_t>(handle - kFirstHandle);
-  if (index >= files.size() || files[index].descriptor < 0) return nullptr;
+  if (handle < FirstHandle) return nullptr;
+  const auto index = static_cast<size_t>(handle - FirstHandle);
+  if (index >= files.size() || files[index].Descriptor < 0) return nullptr;
   return &files[index];
 }
 
 FileHandle AddFile(OpenFile file) {
-  auto free = std::find_if(files.begin(), files.end(), [](const OpenFile& f) { return f.descriptor < 0; });
+  auto free = std::find_if(files.begin(), files.end(), [](const OpenFile& f) { return f.Descriptor < 0; });
   if (free == files.end()) free = files.insert(files.end(), file);
   else *free = file;
-  return kFirstHandle + static_cast<FileHandle>(free - files.begin());
+  return FirstHandle + static_cast<FileHandle>(free - files.begin());
 }
 
 OpenFile OpenReadOnly(const std::string& name) {
@@ -76,8 +76,8 @@ OpenFile OpenReplacement(const std::string& name) {
 
 // Closes the descriptor; a replacement not committed is removed.
 void CloseFile(OpenFile& file) {
-  ::close(file.descriptor);
-  Discard(file.staged);
+  ::close(file.Descriptor);
+  Discard(file.Staged);
   file = {};
 }
 
@@ -87,14 +87,14 @@ FileHandle OpenHandle(std::string_view name, OpenFile (*opener)(const std::strin
   // A NUL inside the name would open some other, shorter name.
   const bool usable = !path.empty() && path.find('\0') == std::string::npos;
   const OpenFile file = usable ? opener(path) : OpenFile{};
-  const FileHandle handle = file.descriptor >= 0 ? AddFile(file) : platform::NoFile;
+  const FileHandle handle = file.Descriptor >= 0 ? AddFile(file) : platform::NoFile;
   LogRequest(Request::FileOpen, static_cast<uint32_t>(handle));
   return handle;
 }
 
 void CloseAll() {
   for (OpenFile& file : files)
-    if (file.descriptor >= 0) CloseFile(file);
+    if (file.Descriptor >= 0) CloseFile(file);
   files.clear();
 }
 
@@ -116,7 +116,7 @@ int64_t FileLength(FileHandle file) {
   machine::LogRequest(Request::FileLength, static_cast<uint32_t>(file));
   const machine::OpenFile* open = machine::FileOf(file);
   struct stat status {};
-  if (!open || ::fstat(open->descriptor, &status) != 0) return -1;
+  if (!open || ::fstat(open->Descriptor, &status) != 0) return -1;
   return status.st_size;
 }
 
@@ -125,7 +125,7 @@ uint32_t FileRead(FileHandle file, int64_t offset, std::span<uint8_t> into) {
   const machine::OpenFile* open = machine::FileOf(file);
   size_t done = 0;
   while (open && offset >= 0 && done < into.size()) {
-    const ssize_t got = ::pread(open->descriptor, into.data() + done, into.size() - done,
+    const ssize_t got = ::pread(open->Descriptor, into.data() + done, into.size() - done,
                                 static_cast<off_t>(offset + static_cast<int64_t>(done)));
     if (got <= 0) break;  // the end of the file, or an error: the rest reads as zero
     done += static_cast<size_t>(got);
@@ -137,10 +137,10 @@ uint32_t FileRead(FileHandle file, int64_t offset, std::span<uint8_t> into) {
 bool FileWrite(FileHandle file, int64_t offset, std::span<const uint8_t> from) {
   machine::LogRequest(Request::FileWrite, static_cast<uint32_t>(file), static_cast<uint32_t>(from.size()));
   const machine::OpenFile* open = machine::FileOf(file);
-  if (!open || !open->writable || offset < 0) return false;
+  if (!open || !open->Writable || offset < 0) return false;
   size_t done = 0;
   while (done < from.size()) {
-    const ssize_t put = ::pwrite(open->descriptor, from.data() + done, from.size() - done,
+    const ssize_t put = ::pwrite(open->Descriptor, from.data() + done, from.size() - done,
                                  static_cast<off_t>(offset + static_cast<int64_t>(done)));
     if (put <= 0) return false;
     done += static_cast<size_t>(put);
@@ -151,8 +151,8 @@ bool FileWrite(FileHandle file, int64_t offset, std::span<const uint8_t> from) {
 bool FileTruncate(FileHandle file, int64_t length) {
   machine::LogRequest(Request::FileTruncate, static_cast<uint32_t>(file), static_cast<uint32_t>(length));
   const machine::OpenFile* open = machine::FileOf(file);
-  if (!open || !open->writable || length < 0) return false;
-  return ::ftruncate(open->descriptor, static_cast<off_t>(length)) == 0;
+  if (!open || !open->Writable || length < 0) return false;
+  return ::ftruncate(open->Descriptor, static_cast<off_t>(length)) == 0;
 }
 
 void FileClose(FileHandle file) {
@@ -170,8 +170,8 @@ bool FileCommit(FileHandle file) {
   machine::LogRequest(Request::FileClose, static_cast<uint32_t>(file));
   machine::OpenFile* open = machine::FileOf(file);
   if (!open) return false;
-  const machine::StagedFile staged = open->staged;
-  const bool closed = ::close(open->descriptor) == 0;
+  const machine::StagedFile staged = open->Staged;
+  const bool closed = ::close(open->Descriptor) == 0;
   *open = {};
   if (staged.Temporary.empty()) return closed;
   if (!closed) {

@@ -15,16 +15,16 @@ namespace machine {
 
 namespace {
 
-constexpr size_t kBufferKeys = 15;
+constexpr size_t BufferKeys = 15;
 
 struct NamedKey {
-  std::string_view name;
-  std::string_view text;
+  std::string_view Name;
+  std::string_view Text;
 };
 
 using namespace std::string_view_literals;
 
-constexpr NamedKey kNamedKeys[] = {
+constexpr NamedKey NamedKeys[] = {
     {"enter", "\r"},      {"esc", "\x1b"},      {"space", " "},       {"tab", "\t"},
     {"backspace", "\b"},  {"up", "\0\x48"sv},   {"down", "\0\x50"sv}, {"left", "\0\x4b"sv},
     {"right", "\0\x4d"sv}, {"home", "\0\x47"sv}, {"end", "\0\x4f"sv},  {"pgup", "\0\x49"sv},
@@ -36,11 +36,11 @@ constexpr NamedKey kNamedKeys[] = {
 
 // Scan code set 1, by the characters and names of the script language.
 struct ScanCode {
-  std::string_view name;
-  uint8_t code;
+  std::string_view Name;
+  uint8_t Code;
 };
 
-constexpr ScanCode kScanCodes[] = {
+constexpr ScanCode ScanCodes[] = {
     {"esc", 0x01},   {"1", 0x02},     {"2", 0x03},     {"3", 0x04},      {"4", 0x05},     {"5", 0x06},
     {"6", 0x07},     {"7", 0x08},     {"8", 0x09},     {"9", 0x0A},      {"0", 0x0B},     {"-", 0x0C},
     {"=", 0x0D},     {"backspace", 0x0E}, {"tab", 0x0F}, {"q", 0x10},    {"w", 0x11},     {"e", 0x12},
@@ -57,10 +57,10 @@ constexpr ScanCode kScanCodes[] = {
 };
 
 // Shifted characters are the keys they are typed with.
-constexpr std::string_view kShifted = "!@#$%^&*()_+{}:\"~|<>?";
-constexpr std::string_view kUnshifted = "1234567890-=[];'`\\,./";
+constexpr std::string_view ShiftedCharacters = "!@#$%^&*()_+{}:\"~|<>?";
+constexpr std::string_view Unshifted = "1234567890-=[];'`\\,./";
 
-constexpr size_t kScanCodesKept = 64;
+constexpr size_t ScanCodesKept = 64;
 
 std::deque<std::string> buffer;
 std::deque<uint8_t> scanCodes;
@@ -89,18 +89,18 @@ void ResetKeyboard() {
 
 void KeyTransition(uint8_t makeCode, bool down) {
   if (makeCode == 0 || makeCode >= platform::BreakBit) return;
-  if (scanCodes.size() == kScanCodesKept) scanCodes.pop_front();
+  if (scanCodes.size() == ScanCodesKept) scanCodes.pop_front();
   scanCodes.push_back(down ? makeCode : static_cast<uint8_t>(makeCode | platform::BreakBit));
 }
 
 uint8_t ScanCodeOf(std::string_view name) {
   std::string lower = Lowercase(name);
   if (lower.size() == 1) {
-    const size_t shifted = kShifted.find(lower[0]);
-    if (shifted != std::string_view::npos) lower = std::string(1, kUnshifted[shifted]);
+    const size_t shifted = ShiftedCharacters.find(lower[0]);
+    if (shifted != std::string_view::npos) lower = std::string(1, Unshifted[shifted]);
   }
-  for (const ScanCode& key : kScanCodes)
-    if (key.name == lower) return key.code;
+  for (const ScanCode& key : ScanCodes)
+    if (key.Name == lower) return key.Code;
   return 0;
 }
 
@@ -109,8 +109,8 @@ std::string KeyText(std::string_view name) {
   // A single character names itself, case and all ("f" and "F" differ).
   if (name.size() == 1) return std::isprint(static_cast<unsigned char>(name[0])) ? std::string(name) : "";
   const std::string lower = Lowercase(name);
-  for (const NamedKey& key : kNamedKeys)
-    if (key.name == lower) return std::string(key.text);
+  for (const NamedKey& key : NamedKeys)
+    if (key.Name == lower) return std::string(key.Text);
   return {};
 }
 
@@ -122,7 +122,7 @@ bool PressNamedKey(std::string_view name) {
 }
 
 void PushKey(std::string text) {
-  if (buffer.size() < kBufferKeys) buffer.push_back(std::move(text));
+  if (buffer.size() < BufferKeys) buffer.push_back(std::move(text));
 }
 
 }  // namespace machine

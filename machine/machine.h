@@ -75,17 +75,17 @@ struct RequestBook {
   bool Logging = false;
   std::vector<LoggedRequest> Log;
 };
-extern RequestBook Requests;
+extern RequestBook requests;
 void AppendToLog(Request request, uint32_t a, uint32_t b);
 
 inline void CountRequest(Request request) {
-  ++Requests.Counts[static_cast<size_t>(request)];
+  ++requests.Counts[static_cast<size_t>(request)];
   ++platform::seam::viewGeneration;
 }
 
 inline void LogRequest(Request request, uint32_t a, uint32_t b) {
   CountRequest(request);
-  if (Requests.Logging) [[unlikely]] AppendToLog(request, a, b);
+  if (requests.Logging) [[unlikely]] AppendToLog(request, a, b);
 }
 
 // What shows the machine: a window, a script, a test.

@@ -21,33 +21,33 @@ namespace machine {
 namespace {
 
 struct Range {
-  int minimum = 0;
-  int maximum = 0;
-  int Clamp(int value) const { return std::clamp(value, minimum, maximum); }
+  int Minimum = 0;
+  int Maximum = 0;
+  int Clamp(int value) const { return std::clamp(value, Minimum, Maximum); }
 };
 
 struct Mouse {
-  int x = 0;
-  int y = 0;
-  uint16_t buttons = 0;
-  Range horizontal{0, 639};
-  Range vertical{0, 199};
-  uint16_t mask = 0;
-  platform::MouseHandler handler = nullptr;
-  uint16_t sensitivityX = 50;
-  uint16_t sensitivityY = 50;
-  uint16_t doubleSpeed = 50;
+  int X = 0;
+  int Y = 0;
+  uint16_t Buttons = 0;
+  Range Horizontal{0, 639};
+  Range Vertical{0, 199};
+  uint16_t Mask = 0;
+  platform::MouseHandler Handler = nullptr;
+  uint16_t SensitivityX = 50;
+  uint16_t SensitivityY = 50;
+  uint16_t DoubleSpeed = 50;
 };
 
 Mouse mouse;
 
 // The down and up event bits of each button, in the order of the button bits.
 struct ButtonEvents {
-  uint16_t bit;
-  uint16_t down;
-  uint16_t up;
+  uint16_t Bit;
+  uint16_t Down;
+  uint16_t Up;
 };
-constexpr ButtonEvents kButtonEvents[] = {
+constexpr ButtonEvents ButtonEventTable[] = {
     {static_cast<uint16_t>(MouseButton::Left), platform::MouseEventLeftDown, platform::MouseEventLeftUp},
     {static_cast<uint16_t>(MouseButton::Right), platform::MouseEventRightDown, platform::MouseEventRightUp},
     {static_cast<uint16_t>(MouseButton::Middle), platform::MouseEventMiddleDown, platform::MouseEventMiddleUp},
@@ -55,18 +55,18 @@ constexpr ButtonEvents kButtonEvents[] = {
 
 uint16_t ButtonChanges(uint16_t before, uint16_t after) {
   uint16_t events = 0;
-  for (const ButtonEvents& button : kButtonEvents) {
-    const bool was = before & button.bit;
-    const bool is = after & button.bit;
-    if (!was && is) events |= button.down;
-    if (was && !is) events |= button.up;
+  for (const ButtonEvents& button : ButtonEventTable) {
+    const bool was = before & button.Bit;
+    const bool is = after & button.Bit;
+    if (!was && is) events |= button.Down;
+    if (was && !is) events |= button.Up;
   }
   return events;
 }
 
 void ClampPosition() {
-  mouse.x = mouse.horizontal.Clamp(mouse.x);
-  mouse.y = mouse.vertical.Clamp(mouse.y);
+  mouse.X = mouse.Horizontal.Clamp(mouse.X);
+  mouse.Y = mouse.Vertical.Clamp(mouse.Y);
 }
 
 Range OrderedRange(uint16_t a, uint16_t b) { return {std::min<int>(a, b), std::max<int>(a, b)}; }
@@ -76,28 +76,28 @@ Range OrderedRange(uint16_t a, uint16_t b) { return {std::min<int>(a, b), std::m
 void ResetMouse() { mouse = Mouse{}; }
 
 void MouseReport(int x, int y, uint16_t buttons) {
-  const int newX = mouse.horizontal.Clamp(x);
-  const int newY = mouse.vertical.Clamp(y);
-  uint16_t events = ButtonChanges(mouse.buttons, buttons);
-  if (newX != mouse.x || newY != mouse.y) events |= platform::MouseEventMove;
-  mouse.x = newX;
-  mouse.y = newY;
-  mouse.buttons = buttons;
+  const int newX = mouse.Horizontal.Clamp(x);
+  const int newY = mouse.Vertical.Clamp(y);
+  uint16_t events = ButtonChanges(mouse.Buttons, buttons);
+  if (newX != mouse.X || newY != mouse.Y) events |= platform::MouseEventMove;
+  mouse.X = newX;
+  mouse.Y = newY;
+  mouse.Buttons = buttons;
   // The handler hears only of the events it asked for.
-  const auto wanted = static_cast<uint16_t>(events & mouse.mask);
-  if (mouse.handler && wanted != 0)
-    mouse.handler(wanted, buttons, static_cast<uint16_t>(newX), static_cast<uint16_t>(newY));
+  const auto wanted = static_cast<uint16_t>(events & mouse.Mask);
+  if (mouse.Handler && wanted != 0)
+    mouse.Handler(wanted, buttons, static_cast<uint16_t>(newX), static_cast<uint16_t>(newY));
 }
 
-void MouseMoveTo(int x, int y) { MouseReport(x, y, mouse.buttons); }
+void MouseMoveTo(int x, int y) { MouseReport(x, y, mouse.Buttons); }
 
 void MouseButtonChange(MouseButton button, bool down) {
   const auto bit = static_cast<uint16_t>(button);
-  MouseReport(mouse.x, mouse.y, static_cast<uint16_t>(down ? mouse.buttons | bit : mouse.buttons & ~bit));
+  MouseReport(mouse.X, mouse.Y, static_cast<uint16_t>(down ? mouse.Buttons | bit : mouse.Buttons & ~bit));
 }
 
-int MouseX() { return mouse.x; }
-int MouseY() { return mouse.y; }
+int MouseX() { return mouse.X; }
+int MouseY() { return mouse.Y; }
 
 }  // namespace machine
 
@@ -108,36 +108,36 @@ using machine::Request;
 
 void MouseSetPosition(uint16_t x, uint16_t y) {
   machine::LogRequest(Request::MouseSetPosition, x, y);
-  mouse.x = x;
-  mouse.y = y;
+  mouse.X = x;
+  mouse.Y = y;
   machine::ClampPosition();
 }
 
 void MouseSetHorizontalRange(uint16_t minimum, uint16_t maximum) {
   machine::LogRequest(Request::MouseHorizontalRange, minimum, maximum);
-  mouse.horizontal = machine::OrderedRange(minimum, maximum);
+  mouse.Horizontal = machine::OrderedRange(minimum, maximum);
   machine::ClampPosition();
 }
 
 void MouseSetVerticalRange(uint16_t minimum, uint16_t maximum) {
   machine::LogRequest(Request::MouseVerticalRange, minimum, maximum);
-  mouse.vertical = machine::OrderedRange(minimum, maximum);
+  mouse.Vertical = machine::OrderedRange(minimum, maximum);
   machine::ClampPosition();
 }
 
 void MouseSetEventHandler(uint16_t mask, MouseHandler handler) {
   machine::LogRequest(Request::MouseSetHandler, mask, handler != nullptr);
-  mouse.mask = mask;
-  mouse.handler = handler;
+  mouse.Mask = mask;
+  mouse.Handler = handler;
 }
 
 // The emulated pointer follows the front end's pixels exactly; the values
 // are kept only so that a front end or test can see what was asked.
 void MouseSetSensitivity(uint16_t horizontal, uint16_t vertical, uint16_t doubleSpeed) {
   machine::LogRequest(Request::MouseSensitivity, uint32_t{horizontal} << 16 | vertical, doubleSpeed);
-  mouse.sensitivityX = horizontal;
-  mouse.sensitivityY = vertical;
-  mouse.doubleSpeed = doubleSpeed;
+  mouse.SensitivityX = horizontal;
+  mouse.SensitivityY = vertical;
+  mouse.DoubleSpeed = doubleSpeed;
 }
 
 }  // namespace platform

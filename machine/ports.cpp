@@ -17,14 +17,14 @@ namespace machine {
 
 namespace {
 
-constexpr uint8_t kDisplayDisabledBit = 0x01;
-constexpr uint8_t kDacComponentMask = 0x3F;
-constexpr uint8_t kFloatingBus = 0xFF;
+constexpr uint8_t DisplayDisabledBit = 0x01;
+constexpr uint8_t DacComponentMask = 0x3F;
+constexpr uint8_t FloatingBus = 0xFF;
 
 // The component a data transfer reaches, then a step to the next one: after
 // blue the entry index moves on (uint8_t, so 255 wraps to 0).
 uint8_t& NextDacComponent(uint8_t& index, uint8_t& component) {
-  uint8_t& slot = Adapter().dac[size_t{index} * 3 + component];
+  uint8_t& slot = Adapter().Dac[size_t{index} * 3 + component];
   if (++component == 3) {
     component = 0;
     ++index;
@@ -34,7 +34,7 @@ uint8_t& NextDacComponent(uint8_t& index, uint8_t& component) {
 
 uint8_t ReadInputStatus() {
   Poll(PollCost, Waiting::Retrace);
-  return InRetrace() ? static_cast<uint8_t>(platform::RetraceBit | kDisplayDisabledBit) : uint8_t{0};
+  return InRetrace() ? static_cast<uint8_t>(platform::RetraceBit | DisplayDisabledBit) : uint8_t{0};
 }
 
 }  // namespace
@@ -52,14 +52,14 @@ uint8_t InPort(uint16_t port) {
       return machine::ReadInputStatus();
     }
     case PortDacData: {
-      const uint8_t index = adapter.dacReadIndex;
-      const uint8_t value = machine::NextDacComponent(adapter.dacReadIndex, adapter.dacReadComponent);
+      const uint8_t index = adapter.DacReadIndex;
+      const uint8_t value = machine::NextDacComponent(adapter.DacReadIndex, adapter.DacReadComponent);
       machine::LogRequest(Request::PortInDacData, index, value);
       return value;
     }
     default:
       machine::LogRequest(Request::PortOther, port);
-      return machine::kFloatingBus;
+      return machine::FloatingBus;
   }
 }
 
@@ -69,17 +69,17 @@ void OutPort(uint16_t port, uint8_t value) {
   switch (port) {
     case PortDacReadIndex:
       machine::LogRequest(Request::PortOutDacReadIndex, value);
-      adapter.dacReadIndex = value;
-      adapter.dacReadComponent = 0;
+      adapter.DacReadIndex = value;
+      adapter.DacReadComponent = 0;
       break;
     case PortDacWriteIndex:
       machine::LogRequest(Request::PortOutDacWriteIndex, value);
-      adapter.dacWriteIndex = value;
-      adapter.dacWriteComponent = 0;
+      adapter.DacWriteIndex = value;
+      adapter.DacWriteComponent = 0;
       break;
     case PortDacData:
       machine::LogRequest(Request::PortOutDacData, value);
-      machine::NextDacComponent(adapter.dacWriteIndex, adapter.dacWriteComponent) = value & machine::kDacComponentMask;
+      machine::NextDacComponent(adapter.DacWriteIndex, adapter.DacWriteComponent) = value & machine::DacComponentMask;
       break;
     default:
       machine::LogRequest(Request::PortOther, port, value);

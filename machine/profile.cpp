@@ -18,17 +18,17 @@ namespace {
 
 // Video memory is reported in 64 KB units in a 16-bit field and allocated
 // on the host: keep it to what a real card of the era could have.
-constexpr uint32_t kMaxMemoryKB = 262144;
-constexpr uint32_t kMaxEmsKB = 32768;   // 2048 pages of 16 KB
-constexpr uint32_t kMaxXmsKB = 65535;   // sizes are 16-bit KB counts
-constexpr size_t kMaxModes = 1024;      // room for the mode list in the ROM
+constexpr uint32_t MaxMemoryKB = 262144;
+constexpr uint32_t MaxEmsKB = 32768;   // 2048 pages of 16 KB
+constexpr uint32_t MaxXmsKB = 65535;   // sizes are 16-bit KB counts
+constexpr size_t MaxModes = 1024;      // room for the mode list in the ROM
 // Far more than 769 mode lines with comments need.
-constexpr size_t kMaxProfileBytes = size_t{1} << 20;
-constexpr size_t kMaxOemLength = 100;
+constexpr size_t MaxProfileBytes = size_t{1} << 20;
+constexpr size_t MaxOemLength = 100;
 // Bytes per line stay positive as a 16-bit signed number for callers that
 // compute with them as such.
-constexpr uint32_t kMaxBytesPerLine = 32767;
-constexpr uint32_t kMaxWindowPositions = 65536;
+constexpr uint32_t MaxBytesPerLine = 32767;
+constexpr uint32_t MaxWindowPositions = 65536;
 
 struct ParseError {
   std::string Reason;
@@ -95,14 +95,14 @@ void SetDefaultMasks(ModeEntry& mode) {
   }
 }
 
-constexpr const char* kModeUsage = "expected 'mode NUMBER WIDTH HEIGHT BITS [R:P G:P B:P] [linear=yes|no] [charheight=N]'";
+constexpr const char* ModeUsage = "expected 'mode NUMBER WIDTH HEIGHT BITS [R:P G:P B:P] [linear=yes|no] [charheight=N]'";
 
 // The NAME=VALUE words that end a mode line: where this mode's information
 // differs from what the profile and the mode's height give.
 void ParseModeSettings(std::span<const std::string_view> settings, ModeEntry& mode) {
   for (const std::string_view word : settings) {
     const size_t equals = word.find('=');
-    if (equals == std::string_view::npos) throw ParseError{kModeUsage};
+    if (equals == std::string_view::npos) throw ParseError{ModeUsage};
     const std::string_view name = word.substr(0, equals), value = word.substr(equals + 1);
     if (name == "linear" && !mode.LinearBuffer) {
       if (value != "yes" && value != "no") throw ParseError{"linear must be yes or no, not '" + std::string(value) + "'"};
@@ -120,7 +120,7 @@ ModeEntry ParseMode(const std::vector<std::string_view>& allWords) {
   const auto firstSetting = std::find_if(allWords.begin(), allWords.end(),
                                          [](std::string_view word) { return word.find('=') != std::string_view::npos; });
   const std::vector<std::string_view> words(allWords.begin(), firstSetting);
-  if (words.size() != 5 && words.size() != 8) throw ParseError{kModeUsage};
+  if (words.size() != 5 && words.size() != 8) throw ParseError{ModeUsage};
   ModeEntry mode;
   // The library looks for its modes from 100h to 400h: a number outside
   // could never be used.
@@ -133,7 +133,7 @@ ModeEntry ParseMode(const std::vector<std::string_view>& allWords) {
     throw ParseError{"bits per pixel must be 4, 8, 15, 16 or 32"};
   // A plane byte holds 8 pixels: a line that ends inside one has no width in bytes.
   if (IsPlanar(mode) && mode.Width % 8 != 0) throw ParseError{"the width of a 4-bit mode must be a multiple of 8"};
-  if (LineBytes(mode, mode.Width) > kMaxBytesPerLine) throw ParseError{"a line of this mode is longer than 32767 bytes"};
+  if (LineBytes(mode, mode.Width) > MaxBytesPerLine) throw ParseError{"a line of this mode is longer than 32767 bytes"};
   ParseModeSettings(std::span<const std::string_view>(allWords).subspan(words.size()), mode);
   if (words.size() == 5) {
     SetDefaultMasks(mode);
@@ -176,11 +176,11 @@ void ParseLine(std::string_view line, Profile& profile) {
     if (profile.HasVesa) profile.VbeVersion = ParseVersion(words[1]);
   } else if (key == "oem") {
     const std::string_view text = RestOfLine(line, key);
-    if (text.empty() || text.size() > kMaxOemLength) throw ParseError{"the OEM name must be 1 to 100 characters"};
+    if (text.empty() || text.size() > MaxOemLength) throw ParseError{"the OEM name must be 1 to 100 characters"};
     profile.OemName = std::string(text);
   } else if (key == "memory") {
     ExpectWords(words, 2, "memory KB");
-    profile.VideoMemoryKB = ParseNumber(words[1], 10, 64, kMaxMemoryKB, "memory (KB)");
+    profile.VideoMemoryKB = ParseNumber(words[1], 10, 64, MaxMemoryKB, "memory (KB)");
     if (profile.VideoMemoryKB % 64 != 0) throw ParseError{"memory must be a multiple of 64 KB"};
   } else if (key == "granularity") {
     ExpectWords(words, 2, "granularity KB");
@@ -200,16 +200,16 @@ void ParseLine(std::string_view line, Profile& profile) {
     profile.LinearBuffer = words[1] == "yes";
   } else if (key == "ems") {
     ExpectWords(words, 2, "ems KB");
-    profile.EmsKB = ParseNumber(words[1], 10, 0, kMaxEmsKB, "EMS (KB)");
+    profile.EmsKB = ParseNumber(words[1], 10, 0, MaxEmsKB, "EMS (KB)");
     if (profile.EmsKB % 16 != 0) throw ParseError{"EMS must be a multiple of 16 KB"};
   } else if (key == "xms") {
     ExpectWords(words, 2, "xms KB");
-    profile.XmsKB = ParseNumber(words[1], 10, 0, kMaxXmsKB, "XMS (KB)");
+    profile.XmsKB = ParseNumber(words[1], 10, 0, MaxXmsKB, "XMS (KB)");
   } else if (key == "mode") {
     const ModeEntry mode = ParseMode(words);
     for (const ModeEntry& other : profile.Modes)
       if (other.Number == mode.Number) throw ParseError{"mode " + std::string(words[1]) + " is listed twice"};
-    if (profile.Modes.size() == kMaxModes) throw ParseError{"more than 1024 modes"};
+    if (profile.Modes.size() == MaxModes) throw ParseError{"more than 1024 modes"};
     profile.Modes.push_back(mode);
   } else {
     throw ParseError{"unknown key '" + std::string(key) + "'"};
@@ -224,8 +224,8 @@ uint64_t PageBytes(const ModeEntry& mode) {
 std::string NameFromOrigin(std::string_view origin) {
   const size_t slash = origin.rfind('/');
   std::string_view name = slash == std::string_view::npos ? origin : origin.substr(slash + 1);
-  constexpr std::string_view kSuffix = ".profile";
-  if (name.ends_with(kSuffix)) name.remove_suffix(kSuffix.size());
+  constexpr std::string_view Suffix = ".profile";
+  if (name.ends_with(Suffix)) name.remove_suffix(Suffix.size());
   return std::string(name);
 }
 
@@ -292,7 +292,7 @@ std::optional<Profile> ParseProfile(std::string_view text, std::string_view orig
   // A window position is a 16-bit count of granules: memory past 65536 of
   // them could not be shown, and the pages reported there would be drawn
   // over others.
-  const uint64_t reachableKB = uint64_t{kMaxWindowPositions} * profile.GranularityKB;
+  const uint64_t reachableKB = uint64_t{MaxWindowPositions} * profile.GranularityKB;
   if (profile.VideoMemoryKB > reachableKB)
     return fail(std::max(memoryLine, granularityLine),
                 std::to_string(profile.VideoMemoryKB) + " KB of video memory is more than windows of " +
@@ -304,7 +304,7 @@ std::optional<Profile> ParseProfile(std::string_view text, std::string_view orig
 namespace {
 
 std::optional<Profile> LoadProfileFile(std::string_view nameOrPath, const std::string& path, std::string& error) {
-  const auto text = ReadTextFile(path, kMaxProfileBytes,
+  const auto text = ReadTextFile(path, MaxProfileBytes,
                                  "adapter profile '" + std::string(nameOrPath) + "' (" + path + ")", error);
   if (!text) return std::nullopt;
   return ParseProfile(*text, path, error);
@@ -331,7 +331,7 @@ std::optional<Profile> LoadProfile(std::string_view nameOrPath, std::string& err
   if (const auto text = BuiltInProfile(nameOrPath)) return ParseProfile(*text, "built-in " + file, error);
   std::string searched;
   for (const std::string& folder : folders) searched += (searched.empty() ? "" : ", ") + folder;
-  error = "no adapter profile '" + std::string(nameOrPath) + "' in " + searched + " (" + kProfilesVariable +
+  error = "no adapter profile '" + std::string(nameOrPath) + "' in " + searched + " (" + ProfilesVariable +
           " names another folder)";
   return std::nullopt;
 }

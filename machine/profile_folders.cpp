@@ -38,7 +38,7 @@ fs::path LibraryFolder() {
 }  // namespace
 
 std::vector<std::string> ProfileFolders() {
-  if (const char* moved = std::getenv(kProfilesVariable); moved != nullptr && *moved != '\0') return {moved};
+  if (const char* moved = std::getenv(ProfilesVariable); moved != nullptr && *moved != '\0') return {moved};
   std::vector<std::string> folders;
   const auto add = [&folders](const fs::path& folder) {
     const std::string name = folder.lexically_normal().string();

@@ -9,7 +9,7 @@
 namespace machine {
 
 // The environment variable naming the folder of a moved tree's profiles.
-inline constexpr const char* kProfilesVariable = "RETROVGA_PROFILES";
+inline constexpr const char* ProfilesVariable = "RETROVGA_PROFILES";
 
 // The folders searched, in order: the one RETROVGA_PROFILES names (alone,
 // when it is set); else share/retrovga/profiles beside the program, then

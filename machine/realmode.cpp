@@ -26,50 +26,50 @@ namespace machine {
 
 namespace {
 
-constexpr uint32_t kConventionalBytes = 0xA0000;
-constexpr uint32_t kWindowStart = 0xA0000;
-constexpr uint32_t kTextStart = 0xB8000;
-constexpr uint32_t kRomStart = 0xC0000;
-constexpr uint32_t kFrameBytes = 0x10000;
+constexpr uint32_t ConventionalBytes = 0xA0000;
+constexpr uint32_t WindowStart = 0xA0000;
+constexpr uint32_t TextStart = 0xB8000;
+constexpr uint32_t RomStart = 0xC0000;
+constexpr uint32_t FrameBytes = 0x10000;
 
 // Every vector starts out pointing at an IRET, so that no vector names a
 // driver that is not there.
-constexpr uint16_t kIretSegment = 0x00F0;
-constexpr uint8_t kIret = 0xCF;
+constexpr uint16_t IretSegment = 0x00F0;
+constexpr uint8_t Iret = 0xCF;
 
 // DOS allocations come from here up to the end of conventional memory.
-constexpr uint16_t kArenaFirst = 0x0200;
-constexpr uint16_t kArenaEnd = 0xA000;
+constexpr uint16_t ArenaFirst = 0x0200;
+constexpr uint16_t ArenaEnd = 0xA000;
 
 struct MemoryMap {
-  std::array<uint8_t, kConventionalBytes> conventional{};
-  std::map<uint16_t, uint16_t> allocations;  // segment -> paragraphs
+  std::array<uint8_t, ConventionalBytes> Conventional{};
+  std::map<uint16_t, uint16_t> Allocations;  // segment -> paragraphs
 };
 
 MemoryMap memory;
 
 enum class Area { Unmapped, Host, EmsFrame };
 
-// Area::Host: reads come from `host`, writes go to `written` (the same
+// Area::Host: reads come from `Host`, writes go to `Written` (the same
 // bytes, except in the window of an adapter whose windows are split and show
 // different banks); writes to a region with nothing written are lost.
 struct Region {
-  Area area = Area::Unmapped;
-  uint32_t start = 0;
-  uint32_t size = 0;
-  std::span<uint8_t> host;
-  std::span<uint8_t> written;
+  Area Kind = Area::Unmapped;
+  uint32_t Start = 0;
+  uint32_t Size = 0;
+  std::span<uint8_t> Host;
+  std::span<uint8_t> Written;
 };
 
 Region HostRegion(uint32_t start, std::span<uint8_t> bytes) {
   return {Area::Host, start, static_cast<uint32_t>(bytes.size()), bytes, bytes};
 }
 
-Region ConventionalRegion() { return HostRegion(0, memory.conventional); }
+Region ConventionalRegion() { return HostRegion(0, memory.Conventional); }
 
 Region WindowRegion() {
-  Region window = HostRegion(kWindowStart, WindowView());
-  window.written = WriteWindowView();
+  Region window = HostRegion(WindowStart, WindowView());
+  window.Written = WriteWindowView();
   return window;
 }
 
@@ -78,7 +78,7 @@ Region RomRegion() {
   // The ROM is shown through the same mutable view type as RAM; writing
   // through a view of it is the caller's fault, WriteLinear never does.
   const std::span<uint8_t> bytes{const_cast<uint8_t*>(rom.data()), rom.size()};
-  return {Area::Host, kRomStart, static_cast<uint32_t>(rom.size()), bytes, {}};
+  return {Area::Host, RomStart, static_cast<uint32_t>(rom.size()), bytes, {}};
 }
 
 std::array<Region, 5> MappedRegions() {
@@ -87,15 +87,15 @@ std::array<Region, 5> MappedRegions() {
   return {{
       ConventionalRegion(),
       WindowRegion(),
-      HostRegion(kTextStart, text),
+      HostRegion(TextStart, text),
       RomRegion(),
-      {frame ? Area::EmsFrame : Area::Unmapped, uint32_t{frame} << 4, frame ? kFrameBytes : 0, {}, {}},
+      {frame ? Area::EmsFrame : Area::Unmapped, uint32_t{frame} << 4, frame ? FrameBytes : 0, {}, {}},
   }};
 }
 
 bool Holds(const Region& region, uint32_t linear) {
   // Unsigned: addresses below the region wrap high.
-  return linear - region.start < region.size;
+  return linear - region.Start < region.Size;
 }
 
 // The region holding `linear`; an unmapped gap reaches up to the next region.
@@ -104,14 +104,14 @@ Region RegionAt(uint32_t linear) {
   // fonts text is drawn from, or conventional memory: found without
   // building the whole map. Each overlaps no other region and comes before
   // the EMS frame in the map's order.
-  if (linear < kConventionalBytes) return ConventionalRegion();
+  if (linear < ConventionalBytes) return ConventionalRegion();
   if (const Region window = WindowRegion(); Holds(window, linear)) return window;
   if (const Region rom = RomRegion(); Holds(rom, linear)) return rom;
   uint32_t gapEnd = UINT32_MAX;
   for (const Region& region : MappedRegions()) {
-    if (region.area == Area::Unmapped || region.size == 0) continue;
+    if (region.Kind == Area::Unmapped || region.Size == 0) continue;
     if (Holds(region, linear)) return region;
-    if (region.start > linear) gapEnd = std::min(gapEnd, region.start);
+    if (region.Start > linear) gapEnd = std::min(gapEnd, region.Start);
   }
   return {Area::Unmapped, linear, gapEnd - linear, {}, {}};
 }
@@ -124,8 +124,8 @@ void ForEachRun(uint32_t linear, size_t length, Step step) {
   while (position < length) {
     const uint32_t at = linear + static_cast<uint32_t>(position);
     const Region region = RegionAt(at);
-    const uint32_t offset = at - region.start;
-    const size_t count = std::min<size_t>(length - position, region.size - offset);
+    const uint32_t offset = at - region.Start;
+    const size_t count = std::min<size_t>(length - position, region.Size - offset);
     step(region, offset, position, count);
     position += count;
   }
@@ -133,46 +133,46 @@ void ForEachRun(uint32_t linear, size_t length, Step step) {
 
 // First fit over the arena; 0 when no gap is large enough.
 uint16_t AllocateParagraphs(uint16_t paragraphs) {
-  uint32_t candidate = kArenaFirst;
-  for (const auto& [segment, size] : memory.allocations) {
+  uint32_t candidate = ArenaFirst;
+  for (const auto& [segment, size] : memory.Allocations) {
     if (segment - candidate >= paragraphs) break;
     candidate = uint32_t{segment} + size;
   }
-  if (candidate + paragraphs > kArenaEnd) return 0;
+  if (candidate + paragraphs > ArenaEnd) return 0;
   const auto segment = static_cast<uint16_t>(candidate);
-  memory.allocations[segment] = paragraphs;
-  std::memset(&memory.conventional[uint32_t{segment} << 4], 0, uint32_t{paragraphs} << 4);
+  memory.Allocations[segment] = paragraphs;
+  std::memset(&memory.Conventional[uint32_t{segment} << 4], 0, uint32_t{paragraphs} << 4);
   return segment;
 }
 
 }  // namespace
 
 void ResetMemoryMap(const Profile&) {
-  memory.conventional.fill(0);
-  memory.allocations.clear();
-  memory.conventional[uint32_t{kIretSegment} << 4] = kIret;
+  memory.Conventional.fill(0);
+  memory.Allocations.clear();
+  memory.Conventional[uint32_t{IretSegment} << 4] = Iret;
   for (int interrupt = 0; interrupt < 256; ++interrupt)
-    SetInterruptVector(static_cast<uint8_t>(interrupt), {kIretSegment, 0});
+    SetInterruptVector(static_cast<uint8_t>(interrupt), {IretSegment, 0});
 }
 
 std::span<uint8_t> LinearView(uint32_t linear, uint32_t length) {
   if (length == 0) return {};
   const Region region = RegionAt(linear);
-  const uint32_t offset = linear - region.start;
-  if (region.area == Area::Unmapped || length > region.size - offset) return {};
-  if (region.area == Area::EmsFrame) return EmsFrameView(offset, length);
+  const uint32_t offset = linear - region.Start;
+  if (region.Kind == Area::Unmapped || length > region.Size - offset) return {};
+  if (region.Kind == Area::EmsFrame) return EmsFrameView(offset, length);
   // One view serves reads and writes alike: none while the two reach
   // different bytes (split windows apart); the ROM's view is for reading.
-  const bool oneForBoth = region.written.empty() || region.written.data() == region.host.data();
-  return oneForBoth ? region.host.subspan(offset, length) : std::span<uint8_t>{};
+  const bool oneForBoth = region.Written.empty() || region.Written.data() == region.Host.data();
+  return oneForBoth ? region.Host.subspan(offset, length) : std::span<uint8_t>{};
 }
 
 void ReadLinear(uint32_t linear, std::span<uint8_t> into) {
   ForEachRun(linear, into.size(), [&](const Region& region, uint32_t offset, size_t position, size_t count) {
     uint8_t* to = into.data() + position;
-    switch (region.area) {
+    switch (region.Kind) {
       case Area::Host:
-        std::memmove(to, region.host.data() + offset, count);
+        std::memmove(to, region.Host.data() + offset, count);
         break;
       case Area::EmsFrame:
         for (size_t i = 0; i < count; ++i) to[i] = EmsFrameRead(offset + static_cast<uint32_t>(i));
@@ -187,16 +187,16 @@ void ReadLinear(uint32_t linear, std::span<uint8_t> into) {
 void WriteLinear(uint32_t linear, std::span<const uint8_t> from) {
   ForEachRun(linear, from.size(), [&](const Region& region, uint32_t offset, size_t position, size_t count) {
     const uint8_t* source = from.data() + position;
-    if (region.area == Area::Host && !region.written.empty()) {
-      std::memmove(region.written.data() + offset, source, count);
-    } else if (region.area == Area::EmsFrame) {
+    if (region.Kind == Area::Host && !region.Written.empty()) {
+      std::memmove(region.Written.data() + offset, source, count);
+    } else if (region.Kind == Area::EmsFrame) {
       for (size_t i = 0; i < count; ++i) EmsFrameWrite(offset + static_cast<uint32_t>(i), source[i]);
     }
   });
 }
 
 void SetInterruptVector(uint8_t interrupt, platform::FarAddress vector) {
-  uint8_t* entry = &memory.conventional[uint32_t{interrupt} * 4];
+  uint8_t* entry = &memory.Conventional[uint32_t{interrupt} * 4];
   entry[0] = static_cast<uint8_t>(vector.Offset);
   entry[1] = static_cast<uint8_t>(vector.Offset >> 8);
   entry[2] = static_cast<uint8_t>(vector.Segment);
@@ -217,7 +217,7 @@ std::span<uint8_t> RealView(FarAddress address, uint32_t length) {
   if (uint64_t{address.Offset} + length > 0x10000) return {};
   // The bank window, where drawing goes, without a region lookup: the
   // selected bank's base plus the offset.
-  if (address.Segment == machine::kWindowStart >> 4) return machine::WindowBankView(address.Offset, length);
+  if (address.Segment == machine::WindowStart >> 4) return machine::WindowBankView(address.Offset, length);
   // The EMS frame, where images are moved through, as directly.
   const uint16_t frame = machine::EmsFrameSegmentValue();
   if (frame != 0 && address.Segment == frame) return machine::EmsFrameView(address.Offset, length);
@@ -230,7 +230,7 @@ void WriteReal(FarAddress address, std::span<const uint8_t> from) { machine::Wri
 
 FarAddress DosGetInterruptVector(uint8_t interrupt) {
   machine::LogRequest(machine::Request::DosGetVector, interrupt);
-  const uint8_t* entry = &machine::memory.conventional[uint32_t{interrupt} * 4];
+  const uint8_t* entry = &machine::memory.Conventional[uint32_t{interrupt} * 4];
   return {static_cast<uint16_t>(entry[2] | entry[3] << 8), static_cast<uint16_t>(entry[0] | entry[1] << 8)};
 }
 
@@ -247,12 +247,12 @@ ConventionalBuffer::ConventionalBuffer(uint32_t bytes) {
 ConventionalBuffer::~ConventionalBuffer() {
   if (size_ == 0) return;
   machine::LogRequest(machine::Request::DosFree, segment_);
-  machine::memory.allocations.erase(segment_);
+  machine::memory.Allocations.erase(segment_);
 }
 
 std::span<uint8_t> ConventionalBuffer::Bytes() const {
   if (size_ == 0) return {};
-  return std::span<uint8_t>(machine::memory.conventional).subspan(uint32_t{segment_} << 4, size_);
+  return std::span<uint8_t>(machine::memory.Conventional).subspan(uint32_t{segment_} << 4, size_);
 }
 
 }  // namespace platform

@@ -6,8 +6,8 @@
 namespace machine {
 
 std::string SizeInWords(size_t bytes) {
-  constexpr size_t kMiB = size_t{1} << 20;
-  if (bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+  constexpr size_t MiB = size_t{1} << 20;
+  if (bytes % MiB == 0) return std::to_string(bytes / MiB) + " MiB";
   return std::to_string(bytes) + " bytes";
 }
 

@@ -21,12 +21,12 @@ namespace machine {
 
 namespace {
 
-constexpr double kSecondsPerDay = 86400.0;
-constexpr double kNanosecondsPerSecond = 1e9;
+constexpr double SecondsPerDay = 86400.0;
+constexpr double NanosecondsPerSecond = 1e9;
 
 struct TimerService {
-  double bootTimeOfDay = 0;
-  uint64_t randomState = 0;
+  double BootTimeOfDay = 0;
+  uint64_t RandomState = 0;
 };
 
 TimerService timer;
@@ -63,25 +63,25 @@ void TickSet(double periodSeconds, TickHandler handler) {
   machine::CountRequest(Request::TickSet);
   // A period that is not a positive number of seconds never comes due.
   const bool usable = periodSeconds > 0 && std::isfinite(periodSeconds);
-  const double nanoseconds = usable ? periodSeconds * machine::kNanosecondsPerSecond : 0;
+  const double nanoseconds = usable ? periodSeconds * machine::NanosecondsPerSecond : 0;
   machine::ArmTick(usable ? static_cast<uint64_t>(std::max(nanoseconds, 1.0)) : 1, usable ? handler : nullptr);
 }
 
 double TimeOfDay() {
   machine::CountRequest(Request::TimeOfDay);
-  const double elapsed = static_cast<double>(machine::Now()) / machine::kNanosecondsPerSecond;
-  const double seconds = std::fmod(machine::timer.bootTimeOfDay + elapsed, machine::kSecondsPerDay);
-  return seconds < 0 ? seconds + machine::kSecondsPerDay : seconds;
+  const double elapsed = static_cast<double>(machine::Now()) / machine::NanosecondsPerSecond;
+  const double seconds = std::fmod(machine::timer.BootTimeOfDay + elapsed, machine::SecondsPerDay);
+  return seconds < 0 ? seconds + machine::SecondsPerDay : seconds;
 }
 
 void SeedRandom(double seed) {
   machine::CountRequest(Request::SeedRandom);
-  machine::timer.randomState = std::bit_cast<uint64_t>(seed);
+  machine::timer.RandomState = std::bit_cast<uint64_t>(seed);
 }
 
 float RandomFraction() {
   machine::CountRequest(Request::RandomFraction);
-  const uint64_t bits = machine::SplitMix64(machine::timer.randomState) >> 40;
+  const uint64_t bits = machine::SplitMix64(machine::timer.RandomState) >> 40;
   return static_cast<float>(bits) * 0x1p-24f;
 }
 

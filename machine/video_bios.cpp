@@ -20,21 +20,21 @@ using platform::VbeBlock;
 using platform::VbeFailed;
 using platform::VbeSuccess;
 
-constexpr uint16_t kWindowSegment = 0xA000;
-constexpr uint16_t kKeepMemoryBit = 0x8000;
-constexpr uint16_t kLinearBit = 0x4000;
-constexpr uint16_t kModeNumberMask = 0x3FFF;
+constexpr uint16_t WindowSegment = 0xA000;
+constexpr uint16_t KeepMemoryBit = 0x8000;
+constexpr uint16_t LinearBit = 0x4000;
+constexpr uint16_t ModeNumberMask = 0x3FFF;
 // Numbers below this are the standard BIOS modes.
-constexpr uint16_t kFirstVesaMode = 0x100;
+constexpr uint16_t FirstVesaMode = 0x100;
 
 // VESA mode attributes: supported, extended information present, colour, graphics.
-constexpr uint16_t kModeAttributes = 0x001B;
-constexpr uint16_t kLinearBufferAttribute = 0x0080;
+constexpr uint16_t ModeAttributes = 0x001B;
+constexpr uint16_t LinearBufferAttribute = 0x0080;
 // Window attributes: bit 0 exists, bit 1 readable, bit 2 writeable.
-constexpr uint8_t kWindowExists = 0x01, kWindowReadable = 0x02, kWindowWriteable = 0x04;
-constexpr uint8_t kPlanarModel = 3;
-constexpr uint8_t kPackedPixelModel = 4;
-constexpr uint8_t kDirectColourModel = 6;
+constexpr uint8_t WindowExistsBit = 0x01, WindowReadableBit = 0x02, WindowWriteableBit = 0x04;
+constexpr uint8_t PlanarModel = 3;
+constexpr uint8_t PackedPixelModel = 4;
+constexpr uint8_t DirectColourModel = 6;
 
 void PutWord(VbeBlock block, size_t offset, uint16_t value) {
   block[offset] = static_cast<uint8_t>(value & 0xFF);
@@ -48,7 +48,7 @@ void PutFarPointer(VbeBlock block, size_t offset, uint16_t segment, uint16_t poi
 
 uint16_t FunctionNumber(uint8_t function) { return static_cast<uint16_t>(0x4F00 | function); }
 
-uint32_t MemoryBytes() { return Adapter().memoryBytes; }
+uint32_t MemoryBytes() { return Adapter().MemoryBytes; }
 
 uint16_t ClampToWord(uint32_t value) { return static_cast<uint16_t>(std::min<uint32_t>(value, 0xFFFF)); }
 
@@ -60,35 +60,35 @@ uint8_t CharacterHeight(uint16_t height) { return height < 350 ? 8 : height < 40
 uint32_t PlaneBytes(const ModeEntry& mode) { return MemoryBytes() / PlaneCount(mode); }
 
 uint8_t MemoryModel(const ModeEntry& mode) {
-  if (IsPlanar(mode)) return kPlanarModel;
-  return mode.BitsPerPixel == 8 ? kPackedPixelModel : kDirectColourModel;
+  if (IsPlanar(mode)) return PlanarModel;
+  return mode.BitsPerPixel == 8 ? PackedPixelModel : DirectColourModel;
 }
 
 // Attributes of windows A and B: the rights each has, none for a window the
 // adapter lacks.
 std::array<uint8_t, 2> WindowAttributes(WindowLayout layout) {
-  constexpr uint8_t both = kWindowExists | kWindowReadable | kWindowWriteable;
+  constexpr uint8_t Both = WindowExistsBit | WindowReadableBit | WindowWriteableBit;
   switch (layout) {
-    case WindowLayout::Split: return {kWindowExists | kWindowReadable, kWindowExists | kWindowWriteable};
-    case WindowLayout::Single: return {both, 0};
+    case WindowLayout::Split: return {WindowExistsBit | WindowReadableBit, WindowExistsBit | WindowWriteableBit};
+    case WindowLayout::Single: return {Both, 0};
     case WindowLayout::Both: break;
   }
-  return {both, both};
+  return {Both, Both};
 }
 
 void FillModeInfo(const ModeEntry& mode, VbeBlock info) {
-  const auto& profile = Adapter().profile;
+  const auto& profile = Adapter().CardProfile;
   const uint32_t bytesPerLine = LineBytes(mode, mode.Width);
   const auto windows = WindowAttributes(profile.Windows);
   std::fill(info.begin(), info.end(), uint8_t{0});
   const bool linear = mode.LinearBuffer.value_or(profile.LinearBuffer);
-  PutWord(info, 0x00, kModeAttributes | (linear ? kLinearBufferAttribute : 0));
+  PutWord(info, 0x00, ModeAttributes | (linear ? LinearBufferAttribute : 0));
   info[0x02] = windows[0];
   info[0x03] = windows[1];
   PutWord(info, 0x04, profile.GranularityKB);
   PutWord(info, 0x06, 64);
-  PutWord(info, 0x08, kWindowSegment);
-  PutWord(info, 0x0A, HasWindowB() ? kWindowSegment : 0);
+  PutWord(info, 0x08, WindowSegment);
+  PutWord(info, 0x0A, HasWindowB() ? WindowSegment : 0);
   PutWord(info, 0x10, static_cast<uint16_t>(bytesPerLine));
   PutWord(info, 0x12, mode.Width);
   PutWord(info, 0x14, mode.Height);
@@ -111,11 +111,11 @@ void FillModeInfo(const ModeEntry& mode, VbeBlock info) {
   if (mode.BitsPerPixel == 32) info[0x25] = 8, info[0x26] = 24;
 }
 
-bool VesaPresent() { return Adapter().profile.HasVesa; }
+bool VesaPresent() { return Adapter().CardProfile.HasVesa; }
 
-bool WindowExists(uint8_t window) { return window < Adapter().windowCount; }
+bool WindowExists(uint8_t window) { return window < Adapter().WindowCount; }
 
-bool VesaModeActive() { return Adapter().vesaMode != nullptr; }
+bool VesaModeActive() { return Adapter().VesaMode != nullptr; }
 
 bool SetStandardMode(uint8_t mode, bool keepMemory) {
   AdapterState& adapter = Adapter();
@@ -124,8 +124,8 @@ bool SetStandardMode(uint8_t mode, bool keepMemory) {
     case 0x02: case 0x03: SetTextScreen(80, mode, keepMemory); return true;
     case 0x12: case 0x13:
       BeginModeSet(keepMemory);
-      adapter.screen = mode == 0x12 ? ScreenKind::Planar16 : ScreenKind::Mode13;
-      adapter.modeNumber = mode;
+      adapter.Screen = mode == 0x12 ? ScreenKind::Planar16 : ScreenKind::Mode13;
+      adapter.ModeNumber = mode;
       return true;
     default: return false;
   }
@@ -136,19 +136,19 @@ bool SetVesaMode(uint16_t number, bool keepMemory) {
   if (!mode) return false;
   BeginModeSet(keepMemory);
   AdapterState& adapter = Adapter();
-  adapter.screen = ScreenKind::Vesa;
-  adapter.modeNumber = number;
-  adapter.vesaMode = mode;
-  adapter.pixelsPerLine = mode->Width;
-  adapter.bytesPerLine = static_cast<uint16_t>(LineBytes(*mode, mode->Width));
+  adapter.Screen = ScreenKind::Vesa;
+  adapter.ModeNumber = number;
+  adapter.VesaMode = mode;
+  adapter.PixelsPerLine = mode->Width;
+  adapter.BytesPerLine = static_cast<uint16_t>(LineBytes(*mode, mode->Width));
   return true;
 }
 
 void ReportScanLine(uint16_t& bytesPerLine, uint16_t& pixelsPerLine, uint16_t& maxLines) {
   const AdapterState& adapter = Adapter();
-  bytesPerLine = adapter.bytesPerLine;
-  pixelsPerLine = adapter.pixelsPerLine;
-  maxLines = adapter.bytesPerLine ? ClampToWord(PlaneBytes(*adapter.vesaMode) / adapter.bytesPerLine) : 0;
+  bytesPerLine = adapter.BytesPerLine;
+  pixelsPerLine = adapter.PixelsPerLine;
+  maxLines = adapter.BytesPerLine ? ClampToWord(PlaneBytes(*adapter.VesaMode) / adapter.BytesPerLine) : 0;
 }
 
 // A logical line is granted when it is at least as wide as the mode, its
@@ -171,7 +171,7 @@ using machine::Request;
 uint16_t VbeGetControllerInfo(VbeBlock info) {
   LogRequest(Request::VbeControllerInfo);
   if (!machine::VesaPresent()) return machine::FunctionNumber(0x00);
-  const auto& profile = Adapter().profile;
+  const auto& profile = Adapter().CardProfile;
   std::fill(info.begin(), info.end(), uint8_t{0});
   std::memcpy(info.data(), "VESA", 4);
   machine::PutWord(info, 0x04, profile.VbeVersion);
@@ -196,10 +196,10 @@ uint16_t VbeSetMode(uint16_t modeBits) {
   if (!machine::VesaPresent()) return machine::FunctionNumber(0x02);
   // No linear frame buffer is ever mapped, whatever the attributes say: the
   // machine has no address space above 1 MB to put it in.
-  if (modeBits & machine::kLinearBit) return VbeFailed;
-  const bool keepMemory = (modeBits & machine::kKeepMemoryBit) != 0;
-  const uint16_t number = modeBits & machine::kModeNumberMask;
-  const bool set = number < machine::kFirstVesaMode
+  if (modeBits & machine::LinearBit) return VbeFailed;
+  const bool keepMemory = (modeBits & machine::KeepMemoryBit) != 0;
+  const uint16_t number = modeBits & machine::ModeNumberMask;
+  const bool set = number < machine::FirstVesaMode
                        ? machine::SetStandardMode(static_cast<uint8_t>(number), keepMemory)
                        : machine::SetVesaMode(number, keepMemory);
   return set ? VbeSuccess : VbeFailed;
@@ -208,7 +208,7 @@ uint16_t VbeSetMode(uint16_t modeBits) {
 uint16_t VbeGetMode(uint16_t& mode) {
   LogRequest(Request::VbeGetMode);
   if (!machine::VesaPresent()) return machine::FunctionNumber(0x03);
-  mode = Adapter().modeNumber;
+  mode = Adapter().ModeNumber;
   return VbeSuccess;
 }
 
@@ -216,9 +216,9 @@ uint16_t VbeSetWindow(uint8_t window, uint16_t position) {
   LogRequest(Request::VbeSetWindow, window, position);
   if (!machine::VesaPresent()) return machine::FunctionNumber(0x05);
   auto& adapter = Adapter();
-  const uint64_t start = uint64_t{position} * adapter.windowStep;
-  if (!machine::WindowExists(window) || start >= adapter.memoryBytes) return VbeFailed;
-  adapter.window[window] = position;
+  const uint64_t start = uint64_t{position} * adapter.WindowStep;
+  if (!machine::WindowExists(window) || start >= adapter.MemoryBytes) return VbeFailed;
+  adapter.Window[window] = position;
   machine::PlaceWindow(window);
   return VbeSuccess;
 }
@@ -227,7 +227,7 @@ uint16_t VbeGetWindow(uint8_t window, uint16_t& position) {
   LogRequest(Request::VbeGetWindow, window);
   if (!machine::VesaPresent()) return machine::FunctionNumber(0x05);
   if (!machine::WindowExists(window)) return VbeFailed;
-  position = Adapter().window[window];
+  position = Adapter().Window[window];
   return VbeSuccess;
 }
 
@@ -235,10 +235,10 @@ uint16_t VbeSetScanLineLength(uint16_t pixels, uint16_t& bytesPerLine, uint16_t&
   LogRequest(Request::VbeSetScanLine, pixels);
   if (!machine::VesaPresent()) return machine::FunctionNumber(0x06);
   auto& adapter = Adapter();
-  const bool granted = machine::VesaModeActive() && machine::ScanLineFits(*adapter.vesaMode, pixels);
+  const bool granted = machine::VesaModeActive() && machine::ScanLineFits(*adapter.VesaMode, pixels);
   if (granted) {
-    adapter.pixelsPerLine = pixels;
-    adapter.bytesPerLine = static_cast<uint16_t>(machine::LineBytes(*adapter.vesaMode, pixels));
+    adapter.PixelsPerLine = pixels;
+    adapter.BytesPerLine = static_cast<uint16_t>(machine::LineBytes(*adapter.VesaMode, pixels));
   }
   machine::ReportScanLine(bytesPerLine, pixelsPerLine, maxLines);
   return granted ? VbeSuccess : VbeFailed;
@@ -256,19 +256,19 @@ uint16_t VbeSetDisplayStart(uint16_t firstPixel, uint16_t firstLine) {
   if (!machine::VesaPresent()) return machine::FunctionNumber(0x07);
   auto& adapter = Adapter();
   if (!machine::VesaModeActive()) return VbeFailed;
-  const machine::ModeEntry& mode = *adapter.vesaMode;
-  const uint64_t start = uint64_t{firstLine} * adapter.bytesPerLine + machine::PixelByte(mode, firstPixel);
+  const machine::ModeEntry& mode = *adapter.VesaMode;
+  const uint64_t start = uint64_t{firstLine} * adapter.BytesPerLine + machine::PixelByte(mode, firstPixel);
   if (start >= machine::PlaneBytes(mode)) return VbeFailed;
-  adapter.startPixel = firstPixel;
-  adapter.startLine = firstLine;
+  adapter.StartPixel = firstPixel;
+  adapter.StartLine = firstLine;
   return VbeSuccess;
 }
 
 uint16_t VbeGetDisplayStart(uint16_t& firstPixel, uint16_t& firstLine) {
   LogRequest(Request::VbeGetDisplayStart);
   if (!machine::VesaPresent()) return machine::FunctionNumber(0x07);
-  firstPixel = Adapter().startPixel;
-  firstLine = Adapter().startLine;
+  firstPixel = Adapter().StartPixel;
+  firstLine = Adapter().StartLine;
   return machine::VesaModeActive() ? VbeSuccess : VbeFailed;
 }
 

@@ -34,16 +34,16 @@ using platform::FarAddress;
 using platform::XmsError;
 using platform::XmsResult;
 
-constexpr uint16_t kFirstHandle = 0x0A10;
-constexpr uint16_t kHandleStep = 0x10;
-constexpr size_t kHandleSlots = 64;
-constexpr uint8_t kInstalled = 0x80;
-constexpr FarAddress kEntry{XmsEntrySegment, 0};
-constexpr uint8_t kFarReturn = 0xCB;
+constexpr uint16_t FirstHandle = 0x0A10;
+constexpr uint16_t HandleStep = 0x10;
+constexpr size_t HandleSlots = 64;
+constexpr uint8_t Installed = 0x80;
+constexpr FarAddress EntryPoint{XmsEntrySegment, 0};
+constexpr uint8_t FarReturn = 0xCB;
 
 struct Block {
-  bool used = false;
-  PageAlignedBytes bytes;
+  bool Used = false;
+  PageAlignedBytes Bytes;
 };
 
 // The host view of the 64 KB of real-mode memory around a move's real-mode
@@ -52,36 +52,36 @@ struct Block {
 // still the one a lookup would give while the machine has had no request
 // since the last move but this one.
 struct HeldSegment {
-  uint64_t generation = UINT64_MAX;  // after the move that took it; never real
-  uint32_t base = 0;
-  uint8_t* bytes = nullptr;  // nullptr: no single view of those 64 KB
+  uint64_t Generation = UINT64_MAX;  // after the move that took it; never real
+  uint32_t Base = 0;
+  uint8_t* Bytes = nullptr;  // nullptr: no single view of those 64 KB
 };
 
-constexpr uint32_t kSegmentBytes = 0x10000;
+constexpr uint32_t SegmentBytes = 0x10000;
 
 struct Xms {
-  bool present = false;
-  uint32_t freeKB = 0;
-  std::array<Block, kHandleSlots> blocks{};
-  HeldSegment heldSource;
-  HeldSegment heldTarget;
+  bool Present = false;
+  uint32_t FreeKB = 0;
+  std::array<Block, HandleSlots> Blocks{};
+  HeldSegment HeldSource;
+  HeldSegment HeldTarget;
 };
 
 Xms xms;
 
-uint16_t HandleOfSlot(size_t slot) { return static_cast<uint16_t>(kFirstHandle + slot * kHandleStep); }
+uint16_t HandleOfSlot(size_t slot) { return static_cast<uint16_t>(FirstHandle + slot * HandleStep); }
 
 // The block a handle names, or nullptr.
 Block* BlockOf(uint16_t handle) {
-  if (handle < kFirstHandle || (handle - kFirstHandle) % kHandleStep != 0) return nullptr;
-  const size_t slot = (handle - kFirstHandle) / kHandleStep;
-  if (slot >= kHandleSlots || !xms.blocks[slot].used) return nullptr;
-  return &xms.blocks[slot];
+  if (handle < FirstHandle || (handle - FirstHandle) % HandleStep != 0) return nullptr;
+  const size_t slot = (handle - FirstHandle) / HandleStep;
+  if (slot >= HandleSlots || !xms.Blocks[slot].Used) return nullptr;
+  return &xms.Blocks[slot];
 }
 
 // A far call that reaches no driver returns with AX still 0 and BL 80h.
 bool ReachesDriver(FarAddress entry) {
-  return xms.present && entry.Segment == kEntry.Segment && entry.Offset == kEntry.Offset;
+  return xms.Present && entry.Segment == EntryPoint.Segment && entry.Offset == EntryPoint.Offset;
 }
 
 XmsResult Failure(XmsError error) { return {0, error, 0}; }
@@ -103,8 +103,8 @@ uint16_t ClampKB(uint32_t kilobytes) { return static_cast<uint16_t>(std::min<uin
 
 // One end of a move: a block, or (handle 0) real-mode memory by linear address.
 struct MoveEnd {
-  Block* block = nullptr;
-  uint32_t offset = 0;  // in the block, or linear
+  Block* ExtendedBlock = nullptr;
+  uint32_t Offset = 0;  // in the block, or linear
 };
 
 // Checks one end of a move before anything is moved.
@@ -112,12 +112,12 @@ XmsError ResolveEnd(uint16_t handle, uint32_t offset, uint32_t length, XmsError 
                     XmsError badOffset, MoveEnd& end) {
   if (handle == 0) {
     end = {nullptr, FarAddress::FromPacked(offset).Linear()};
-    return uint64_t{end.offset} + length > RealAddressLimit ? XmsError::InvalidLength : XmsError::None;
+    return uint64_t{end.Offset} + length > RealAddressLimit ? XmsError::InvalidLength : XmsError::None;
   }
   Block* block = BlockOf(handle);
   if (!block) return badHandle;
-  if (offset > block->bytes.size()) return badOffset;
-  if (uint64_t{offset} + length > block->bytes.size()) return XmsError::InvalidLength;
+  if (offset > block->Bytes.size()) return badOffset;
+  if (uint64_t{offset} + length > block->Bytes.size()) return XmsError::InvalidLength;
   end = {block, offset};
   return XmsError::None;
 }
@@ -140,21 +140,21 @@ uint8_t* RealBytes(uint32_t linear, uint32_t length, bool target) {
 // RealBytes through the held view of the end's 64 KB, taken again when a
 // request other than the current move came between or the end moved on.
 uint8_t* HeldRealBytes(HeldSegment& held, uint32_t linear, uint32_t length, bool target) {
-  const uint32_t base = linear & ~(kSegmentBytes - 1);
+  const uint32_t base = linear & ~(SegmentBytes - 1);
   // Unsigned: a move past the held 64 KB cannot wrap into them.
-  if (uint64_t{linear - base} + length > kSegmentBytes) return RealBytes(linear, length, target);
+  if (uint64_t{linear - base} + length > SegmentBytes) return RealBytes(linear, length, target);
   const uint64_t generation = MapGeneration();
-  if (held.generation + 1 != generation || held.base != base) {
-    held.base = base;
-    held.bytes = RealBytes(base, kSegmentBytes, target);
+  if (held.Generation + 1 != generation || held.Base != base) {
+    held.Base = base;
+    held.Bytes = RealBytes(base, SegmentBytes, target);
   }
-  held.generation = generation;
-  return held.bytes ? held.bytes + (linear - base) : RealBytes(linear, length, target);
+  held.Generation = generation;
+  return held.Bytes ? held.Bytes + (linear - base) : RealBytes(linear, length, target);
 }
 
 uint8_t* HostBytes(const MoveEnd& end, uint32_t length, bool target) {
-  if (end.block) return end.block->bytes.data() + end.offset;
-  return HeldRealBytes(target ? xms.heldTarget : xms.heldSource, end.offset, length, target);
+  if (end.ExtendedBlock) return end.ExtendedBlock->Bytes.data() + end.Offset;
+  return HeldRealBytes(target ? xms.HeldTarget : xms.HeldSource, end.Offset, length, target);
 }
 
 // Overlapping ranges move as if through a buffer, whichever ends they are.
@@ -165,14 +165,14 @@ void MoveBytes(const MoveEnd& from, const MoveEnd& to, uint32_t length) {
   uint8_t* target = HostBytes(to, length, true);
   if (source && target) {
     std::memmove(target, source, length);
-  } else if (from.block) {
-    WriteLinear(to.offset, std::span(from.block->bytes).subspan(from.offset, length));
-  } else if (to.block) {
-    ReadLinear(from.offset, std::span(to.block->bytes).subspan(to.offset, length));
+  } else if (from.ExtendedBlock) {
+    WriteLinear(to.Offset, std::span(from.ExtendedBlock->Bytes).subspan(from.Offset, length));
+  } else if (to.ExtendedBlock) {
+    ReadLinear(from.Offset, std::span(to.ExtendedBlock->Bytes).subspan(to.Offset, length));
   } else {
     std::vector<uint8_t> staging(length);
-    ReadLinear(from.offset, staging);
-    WriteLinear(to.offset, staging);
+    ReadLinear(from.Offset, staging);
+    WriteLinear(to.Offset, staging);
   }
 }
 
@@ -188,12 +188,12 @@ XmsError Move(const platform::XmsMoveRecord& record) {
 }
 
 XmsResult Allocate(uint32_t kilobytes) {
-  if (kilobytes > xms.freeKB) return Failure(XmsError::OutOfMemory);
-  for (size_t slot = 0; slot < kHandleSlots; ++slot) {
-    Block& block = xms.blocks[slot];
-    if (block.used) continue;
+  if (kilobytes > xms.FreeKB) return Failure(XmsError::OutOfMemory);
+  for (size_t slot = 0; slot < HandleSlots; ++slot) {
+    Block& block = xms.Blocks[slot];
+    if (block.Used) continue;
     block = {true, PageAlignedBytes(size_t{kilobytes} * 1024)};
-    xms.freeKB -= kilobytes;
+    xms.FreeKB -= kilobytes;
     return Success(1, HandleOfSlot(slot));
   }
   return Failure(XmsError::OutOfHandles);
@@ -202,15 +202,15 @@ XmsResult Allocate(uint32_t kilobytes) {
 XmsResult Free(uint16_t handle) {
   Block* block = BlockOf(handle);
   if (!block) return Failure(XmsError::InvalidHandle);
-  xms.freeKB += static_cast<uint32_t>(block->bytes.size() / 1024);
+  xms.FreeKB += static_cast<uint32_t>(block->Bytes.size() / 1024);
   *block = {};
   return Success();
 }
 
 XmsResult QueryFree() {
   // With nothing left the driver fails the query, as real drivers do.
-  if (xms.freeKB == 0) return Failure(XmsError::OutOfMemory);
-  return Success(ClampKB(xms.freeKB), ClampKB(xms.freeKB));
+  if (xms.FreeKB == 0) return Failure(XmsError::OutOfMemory);
+  return Success(ClampKB(xms.FreeKB), ClampKB(xms.FreeKB));
 }
 
 }  // namespace
@@ -218,10 +218,10 @@ XmsResult QueryFree() {
 void ResetXms(uint32_t kilobytes) {
   xms = Xms{};
   if (kilobytes == 0) return;
-  xms.present = true;
-  xms.freeKB = kilobytes;
-  const uint8_t stub[] = {kFarReturn};
-  WriteLinear(kEntry.Linear(), stub);
+  xms.Present = true;
+  xms.FreeKB = kilobytes;
+  const uint8_t stub[] = {FarReturn};
+  WriteLinear(EntryPoint.Linear(), stub);
 }
 
 }  // namespace machine
@@ -232,13 +232,13 @@ using machine::Request;
 
 uint8_t XmsInstallationCheck() {
   machine::CountRequest(Request::XmsInstallCheck);
-  return machine::xms.present ? machine::kInstalled : 0;
+  return machine::xms.Present ? machine::Installed : 0;
 }
 
 FarAddress XmsGetEntry() {
   machine::CountRequest(Request::XmsGetEntry);
   // Without a driver int 2Fh leaves ES:BX as it found it; 0:0 here.
-  return machine::xms.present ? machine::kEntry : FarAddress{};
+  return machine::xms.Present ? machine::EntryPoint : FarAddress{};
 }
 
 XmsResult XmsQueryFree(FarAddress entry) {

@@ -18,12 +18,12 @@ namespace {
 class ProfileFolders : public testing::Test {
  protected:
   TempDir dir_{"rv_profile_folders"};
-  void TearDown() override { unsetenv(machine::kProfilesVariable); }
+  void TearDown() override { unsetenv(machine::ProfilesVariable); }
 };
 
 TEST_F(ProfileFolders, TheVariableNamesTheOnlyFolderAndBuiltInCopiesStandBehindIt) {
   dir_.Write("mine.profile", "vesa 2.0\nmemory 1024\nmode 101 640 480 8\n");
-  setenv(machine::kProfilesVariable, dir_.Path().c_str(), 1);
+  setenv(machine::ProfilesVariable, dir_.Path().c_str(), 1);
   EXPECT_EQ(machine::ProfileFolders(), std::vector<std::string>{dir_.Path().string()});
   std::string error;
   const auto mine = machine::LoadProfile("mine", error);
