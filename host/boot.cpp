@@ -28,7 +28,7 @@ int RunToItsEnd(const std::function<void()>& program) {
     return end.Status;
   } catch (const std::exception& failure) {
     ReportError(std::string("internal error: ") + failure.what());
-    return kInternalErrorStatus;
+    return InternalErrorStatus;
   }
   return 0;
 }

@@ -9,8 +9,8 @@
 namespace host {
 
 // The host's own exit statuses, beside those a program ends with.
-inline constexpr int kUsageStatus = 2;          // options, profile or script unusable
-inline constexpr int kInternalErrorStatus = 3;  // the program failed with an exception
+inline constexpr int UsageStatus = 2;          // options, profile or script unusable
+inline constexpr int InternalErrorStatus = 3;  // the program failed with an exception
 
 // One line on stderr.
 void ReportError(const std::string& message);
@@ -19,7 +19,7 @@ void ReportError(const std::string& message);
 double LocalTimeOfDay();
 
 // Boots `profile`, runs `program` and detaches the front end. Returns the
-// status the program ended with, 0 when it returned, kInternalErrorStatus
+// status the program ended with, 0 when it returned, InternalErrorStatus
 // (reported) when it threw. A fatal end's message is written to stderr
 // too: the program may have shown it only on the emulated screen.
 int BootAndRun(const machine::Profile& profile, const machine::BootOptions& boot,

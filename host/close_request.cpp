@@ -9,7 +9,7 @@ namespace host {
 namespace {
 
 // How long a program that watches the close request has to end itself.
-constexpr double kCloseGraceSeconds = 2.0;
+constexpr double CloseGraceSeconds = 2.0;
 
 }  // namespace
 
@@ -18,7 +18,7 @@ void CloseRequest::Ask() {
   // Inside a fatal end (its message waiting for a key) the run keeps its status.
   if (!machine::ProgramWatchesClose()) throw machine::ProgramEnd{machine::StatusIfEndedNow()};
   if (!endAtFrame_)
-    endAtFrame_ = machine::FrameNumber() + static_cast<uint64_t>(kCloseGraceSeconds * 1e9) / machine::RefreshPeriod();
+    endAtFrame_ = machine::FrameNumber() + static_cast<uint64_t>(CloseGraceSeconds * 1e9) / machine::RefreshPeriod();
 }
 
 void CloseRequest::AtRetrace() const {

@@ -22,12 +22,12 @@ int filmScale = 1;
 
 // A frame stays within this many pixels each way: 1600 x 1200 at --scale
 // 16 would be a gigabyte and more per frame.
-constexpr int kMostMoviePixels = 4096;
+constexpr int MostMoviePixels = 4096;
 
 // Each pixel repeated `scale` times along its row, and each row `scale`
-// times; less often where the frame would grow past kMostMoviePixels.
+// times; less often where the frame would grow past MostMoviePixels.
 machine::Picture Enlarged(machine::Picture picture, int scale) {
-  while (scale > 1 && std::max(picture.Width, picture.Height) * scale > kMostMoviePixels) --scale;
+  while (scale > 1 && std::max(picture.Width, picture.Height) * scale > MostMoviePixels) --scale;
   if (scale == 1) return picture;
   machine::Picture large;
   large.Width = static_cast<uint16_t>(picture.Width * scale);

@@ -22,11 +22,11 @@ namespace host {
 
 namespace {
 
-constexpr uint64_t kNanosecondsPerCentisecond = 10'000'000;
+constexpr uint64_t NanosecondsPerCentisecond = 10'000'000;
 // Browsers stretch shorter delays to 10 cs.
-constexpr uint64_t kShortestDelay = 2;
-constexpr uint64_t kLongestDelay = 0xFFFF;
-constexpr size_t kColours = 256;
+constexpr uint64_t ShortestDelay = 2;
+constexpr uint64_t LongestDelay = 0xFFFF;
+constexpr size_t Colours = 256;
 
 using Palette = std::vector<GifColorType>;
 
@@ -111,8 +111,8 @@ bool IndexExactly(const std::vector<uint8_t>& rgb, const Palette& colours, std::
 }
 
 Palette DacPalette(const uint8_t* dac) {
-  Palette colours(kColours);
-  for (size_t i = 0; i < kColours; ++i)
+  Palette colours(Colours);
+  for (size_t i = 0; i < Colours; ++i)
     colours[i] = {machine::DacComponentBits8(dac[3 * i]), machine::DacComponentBits8(dac[3 * i + 1]),
                   machine::DacComponentBits8(dac[3 * i + 2])};
   return colours;
@@ -125,7 +125,7 @@ Palette OwnColours(const std::vector<uint8_t>& rgb) {
   std::unordered_map<uint32_t, bool> seen;
   for (size_t i = 0; i < rgb.size(); i += 3) {
     if (!seen.emplace(Key(&rgb[i]), true).second) continue;
-    if (colours.size() == kColours) return {};
+    if (colours.size() == Colours) return {};
     colours.push_back({rgb[i], rgb[i + 1], rgb[i + 2]});
   }
   return colours;
@@ -136,8 +136,8 @@ void Quantize(const std::vector<uint8_t>& rgb, const Rect& area, Frame& frame) {
   const size_t pixels = rgb.size() / 3;
   std::vector<GifByteType> red(pixels), green(pixels), blue(pixels);
   for (size_t i = 0; i < pixels; ++i) red[i] = rgb[3 * i], green[i] = rgb[3 * i + 1], blue[i] = rgb[3 * i + 2];
-  int size = static_cast<int>(kColours);
-  frame.Colours.assign(kColours, GifColorType{0, 0, 0});
+  int size = static_cast<int>(Colours);
+  frame.Colours.assign(Colours, GifColorType{0, 0, 0});
   frame.Indices.resize(pixels);
   GifQuantizeBuffer(static_cast<unsigned>(area.Width), static_cast<unsigned>(area.Height), &size, red.data(),
                     green.data(), blue.data(), frame.Indices.data(), frame.Colours.data());
@@ -181,7 +181,7 @@ struct MovieWriter::State {
   std::optional<Frame> Pending;
 
   uint64_t Centiseconds(uint64_t nanoseconds) const {
-    return (nanoseconds - Origin + kNanosecondsPerCentisecond / 2) / kNanosecondsPerCentisecond;
+    return (nanoseconds - Origin + NanosecondsPerCentisecond / 2) / NanosecondsPerCentisecond;
   }
 
   void Check(int status) {
@@ -198,11 +198,11 @@ struct MovieWriter::State {
     EGifSetGifVersion(File, true);
     Check(EGifPutScreenDesc(File, Shown.Width, Shown.Height, 8, 0, map));
     GifFreeMapObject(map);
-    static const GifByteType kLoop[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
-    static const GifByteType kForEver[] = {1, 0, 0};
+    static const GifByteType loopExtension[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+    static const GifByteType forEver[] = {1, 0, 0};
     Check(EGifPutExtensionLeader(File, APPLICATION_EXT_FUNC_CODE));
-    Check(EGifPutExtensionBlock(File, sizeof kLoop, kLoop));
-    Check(EGifPutExtensionBlock(File, sizeof kForEver, kForEver));
+    Check(EGifPutExtensionBlock(File, sizeof loopExtension, loopExtension));
+    Check(EGifPutExtensionBlock(File, sizeof forEver, forEver));
     Check(EGifPutExtensionTrailer(File));
   }
 
@@ -211,7 +211,7 @@ struct MovieWriter::State {
   // out evenly among them (no piece shorter than the shortest delay), so that
   // the delays still add up to the run.
   void Write(const Frame& frame, uint64_t delay) {
-    const uint64_t pieces = (delay + kLongestDelay - 1) / kLongestDelay;
+    const uint64_t pieces = (delay + LongestDelay - 1) / LongestDelay;
     WriteFrame(frame, delay / pieces + delay % pieces);
     if (pieces == 1) return;
     Frame pixel;
@@ -239,7 +239,7 @@ struct MovieWriter::State {
   // The pending frame, shown until `now` (centiseconds).
   void Flush(uint64_t now) {
     if (!Pending || Failed) return;
-    Write(*Pending, std::max(kShortestDelay, now - Pending->Start));
+    Write(*Pending, std::max(ShortestDelay, now - Pending->Start));
     Pending.reset();
   }
 };
@@ -289,12 +289,12 @@ void MovieWriter::Take(const machine::Picture& picture, const uint8_t* dac, uint
   if (fitted.Width == 0 || fitted.Height == 0) return;
   uint64_t now = s.Centiseconds(nanoseconds);
   // The end of the run is kept however soon it comes.
-  if (last && s.Pending) now = std::max(now, s.Pending->Start + kShortestDelay);
+  if (last && s.Pending) now = std::max(now, s.Pending->Start + ShortestDelay);
   Frame frame;
   if (first) {
     frame.Area = {0, 0, fitted.Width, fitted.Height};
   } else {
-    if (s.Pending && now - s.Pending->Start < kShortestDelay) return;
+    if (s.Pending && now - s.Pending->Start < ShortestDelay) return;
     frame.Area = Changed(fitted, s.Shown);
     if (frame.Area.Width == 0) return;
   }
@@ -311,7 +311,7 @@ void MovieWriter::Take(const machine::Picture& picture, const uint8_t* dac, uint
 bool MovieWriter::Close(uint64_t nanoseconds, std::string& error) {
   State& s = *state_;
   if (!s.File) return true;
-  if (s.Pending) s.Flush(std::max(s.Centiseconds(nanoseconds), s.Pending->Start + kShortestDelay));
+  if (s.Pending) s.Flush(std::max(s.Centiseconds(nanoseconds), s.Pending->Start + ShortestDelay));
   int code = 0;
   if (EGifCloseFile(s.File, &code) == GIF_ERROR && !s.Failed) {
     s.Failed = true;

@@ -13,13 +13,13 @@ namespace host {
 
 namespace {
 
-constexpr double kSecondsPerDay = 24 * 3600.0;
-constexpr int kMaxScale = 16;
+constexpr double SecondsPerDay = 24 * 3600.0;
+constexpr int MaxScale = 16;
 
 bool ParseScale(std::string_view text, int& scale) {
   int value = 0;
   const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (status != std::errc{} || end != text.data() + text.size() || value < 1 || value > kMaxScale) return false;
+  if (status != std::errc{} || end != text.data() + text.size() || value < 1 || value > MaxScale) return false;
   scale = value;
   return true;
 }
@@ -27,7 +27,7 @@ bool ParseScale(std::string_view text, int& scale) {
 bool ParseTimeOfDay(std::string_view text, std::optional<double>& seconds) {
   double value = 0;
   const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (status != std::errc{} || end != text.data() + text.size() || !(value >= 0) || value >= kSecondsPerDay)
+  if (status != std::errc{} || end != text.data() + text.size() || !(value >= 0) || value >= SecondsPerDay)
     return false;
   seconds = value;
   return true;
@@ -63,7 +63,7 @@ struct OptionInfo {
   std::string_view Accepts;
 };
 
-constexpr std::array<OptionInfo, 13> kOptions = {{
+constexpr std::array<OptionInfo, 13> Options = {{
     {"--headless", "", "no window: input from --script, output to --shots"},
     {"--script", "FILE", "input timeline: wait, move, press, release, key, hold, shot", "a file name"},
     {"--shots", "DIR", "where 'shot NAME' writes NAME.png (default: .)", "a folder name"},
@@ -80,7 +80,7 @@ constexpr std::array<OptionInfo, 13> kOptions = {{
 }};
 
 const OptionInfo* FindOption(std::string_view name) {
-  for (const OptionInfo& option : kOptions)
+  for (const OptionInfo& option : Options)
     if (option.Name == name) return &option;
   return nullptr;
 }
@@ -188,12 +188,12 @@ bool ParseHostOptions(int argc, const char* const* argv, size_t maxPositionals, 
 }
 
 std::string HostOptionsHelp() {
-  constexpr size_t kColumn = 26;
+  constexpr size_t Column = 26;
   std::string text;
-  for (const OptionInfo& option : kOptions) {
+  for (const OptionInfo& option : Options) {
     std::string left = "  " + std::string(option.Name);
     if (!option.Value.empty()) left += " " + std::string(option.Value);
-    left.resize(std::max(kColumn, left.size() + 1), ' ');
+    left.resize(std::max(Column, left.size() + 1), ' ');
     text += left + std::string(option.Help) + "\n";
   }
   return text;

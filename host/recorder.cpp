@@ -10,7 +10,7 @@ namespace host {
 
 namespace {
 
-constexpr std::array<std::string_view, 27> kKeyNames = {
+constexpr std::array<std::string_view, 27> KeyNames = {
     "enter", "esc", "space", "tab", "backspace", "up",  "down", "left", "right",
     "home",  "end", "pgup",  "pgdn", "ins",      "del", "f1",   "f2",   "f3",
     "f4",    "f5",  "f6",    "f7",  "f8",        "f9",  "f10",  "f11",  "f12",
@@ -20,7 +20,7 @@ constexpr std::array<std::string_view, 27> kKeyNames = {
 // would vanish between words, so it has its name), else the key's name.
 std::string KeyWord(const std::string& bufferText) {
   if (bufferText.size() == 1 && bufferText[0] > ' ' && bufferText[0] <= '~') return bufferText;
-  for (const std::string_view name : kKeyNames)
+  for (const std::string_view name : KeyNames)
     if (machine::KeyText(name) == bufferText) return std::string(name);
   return "";
 }

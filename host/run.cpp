@@ -20,7 +20,7 @@ namespace {
 
 // Headless runs start at noon unless told otherwise, so that a script
 // gives the same run every time.
-constexpr double kHeadlessTimeOfDay = 12 * 3600.0;
+constexpr double HeadlessTimeOfDay = 12 * 3600.0;
 
 // The window front end when one is wanted and this build has one; null
 // otherwise. False (reported) when one was wanted but cannot be opened.
@@ -50,7 +50,7 @@ int RunProgram(int argc, char** argv, const AppHelp& app, const Program& program
   std::string error;
   if (!ParseHostOptions(argc, argv, 0, options, error)) {
     ReportError(error);
-    return kUsageStatus;
+    return UsageStatus;
   }
   if (AnswerHelpOrVersion(options, app)) return 0;
   return RunWithOptions(options, program);
@@ -66,26 +66,26 @@ int RunWithOptions(const HostOptions& options, const Program& program) {
   const auto profile = machine::LoadProfile(options.Adapter, error);
   if (!profile) {
     ReportError(error);
-    return kUsageStatus;
+    return UsageStatus;
   }
   std::vector<ScriptLine> lines;
   if (!options.ScriptFile.empty() && !LoadScript(options.ScriptFile, lines, error)) {
     ReportError(error);
-    return kUsageStatus;
+    return UsageStatus;
   }
   Script().Reset(std::move(lines), options.ShotsDir);
 
   machine::BootOptions boot;
   int movieScale = 1;
   std::unique_ptr<machine::Frontend> frontend;
-  if (!OpenWindowFrontend(options, frontend)) return kUsageStatus;
+  if (!OpenWindowFrontend(options, frontend)) return UsageStatus;
   if (frontend && !options.RecordFile.empty()) {
     boot.Time = machine::TimeMode::Virtual;
     boot.TimeOfDaySeconds = options.TimeOfDaySeconds.value_or(LocalTimeOfDay());
     frontend = PaceToRealTime(std::move(frontend));
     if (!Recorder().Start(options.RecordFile, ReplayOptions(options, boot.TimeOfDaySeconds), error)) {
       ReportError(error);
-      return kUsageStatus;
+      return UsageStatus;
     }
   } else if (frontend) {
     boot.Time = machine::TimeMode::Real;
@@ -95,12 +95,12 @@ int RunWithOptions(const HostOptions& options, const Program& program) {
     movieScale = std::max(1, options.Scale);
     frontend = std::make_unique<HeadlessFrontend>();
     boot.Time = machine::TimeMode::Virtual;
-    boot.TimeOfDaySeconds = options.TimeOfDaySeconds.value_or(kHeadlessTimeOfDay);
+    boot.TimeOfDaySeconds = options.TimeOfDaySeconds.value_or(HeadlessTimeOfDay);
   }
   if (!options.MovieFile.empty()) {
     if (!Movie().Open(options.MovieFile, error)) {
       ReportError(error);
-      return kUsageStatus;
+      return UsageStatus;
     }
     frontend = FilmRetraces(std::move(frontend), movieScale);
   }
@@ -109,7 +109,7 @@ int RunWithOptions(const HostOptions& options, const Program& program) {
   // An output that could not be written fails a run that had not failed.
   const auto reportFailure = [&status](const std::string& why) {
     ReportError(why);
-    if (status == 0) status = kUsageStatus;
+    if (status == 0) status = UsageStatus;
   };
   if (!Recorder().Stop(error)) reportFailure(error);
   if (!FinishMovie(error)) reportFailure(error);

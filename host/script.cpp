@@ -22,7 +22,7 @@ struct Command {
   std::string_view Usage;
 };
 
-constexpr Command kCommands[] = {
+constexpr Command Commands[] = {
     {"wait", ScriptAction::Wait, 1, "wait N"},
     {"move", ScriptAction::Move, 2, "move X Y"},
     {"press", ScriptAction::Press, 1, "press left|right|middle"},
@@ -33,7 +33,7 @@ constexpr Command kCommands[] = {
 };
 
 const Command* FindCommand(std::string_view word) {
-  for (const Command& command : kCommands)
+  for (const Command& command : Commands)
     if (command.Word == word) return &command;
   return nullptr;
 }
@@ -88,9 +88,9 @@ bool ParseKey(std::string_view name, ScriptLine& line, std::string& error) {
 // A count of refresh periods from `least` up to an hour's worth, for `command`.
 bool ParsePeriods(std::string_view command, std::string_view text, int32_t least, int32_t& count,
                   std::string& error) {
-  if (ParseInteger(text, count) && count >= least && count <= kMaxWait) return true;
+  if (ParseInteger(text, count) && count >= least && count <= MaxWait) return true;
   error = std::string(command) + " needs a count of refresh periods from " + std::to_string(least) + " to " +
-          std::to_string(kMaxWait) + " (an hour at 70 Hz), not '" + std::string(text) + "'";
+          std::to_string(MaxWait) + " (an hour at 70 Hz), not '" + std::string(text) + "'";
   return false;
 }
 
@@ -172,7 +172,7 @@ bool ParseScript(std::string_view text, std::string_view origin, std::vector<Scr
 }
 
 bool LoadScript(const std::string& path, std::vector<ScriptLine>& lines, std::string& error) {
-  const auto text = machine::ReadTextFile(path, kMaxScriptBytes, "script " + path, error);
+  const auto text = machine::ReadTextFile(path, MaxScriptBytes, "script " + path, error);
   return text && ParseScript(*text, path, lines, error);
 }
 

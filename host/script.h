@@ -12,9 +12,9 @@
 namespace host {
 
 // The longest `wait` (and `hold`): an hour of refresh periods at 70 Hz.
-inline constexpr int32_t kMaxWait = 70 * 3600;
+inline constexpr int32_t MaxWait = 70 * 3600;
 // The largest script file read (a recording of hours of input fits).
-inline constexpr size_t kMaxScriptBytes = size_t{64} << 20;
+inline constexpr size_t MaxScriptBytes = size_t{64} << 20;
 
 enum class ScriptAction { Wait, Move, Press, Release, Key, Shot, Hold };
 

@@ -7,7 +7,7 @@ namespace host {
 
 namespace {
 
-constexpr machine::MouseButton kAllButtons[] = {machine::MouseButton::Left, machine::MouseButton::Right,
+constexpr machine::MouseButton AllButtons[] = {machine::MouseButton::Left, machine::MouseButton::Right,
                                                 machine::MouseButton::Middle};
 
 uint16_t Bit(machine::MouseButton button) { return static_cast<uint16_t>(button); }
@@ -114,7 +114,7 @@ void WindowInput::ApplyTransition(const InputEvent& event) {
 }
 
 void WindowInput::ReleaseDeferredButtons() {
-  for (const machine::MouseButton button : kAllButtons) {
+  for (const machine::MouseButton button : AllButtons) {
     if (!(deferredReleases_ & Bit(button))) continue;
     heldButtons_ = static_cast<uint16_t>(heldButtons_ & ~Bit(button));
     sink_.Button(button, false);

@@ -264,7 +264,7 @@ void StoreEightColumnRows(BankCursor& cursor, GlyphRow row, const uint8_t* glyph
   // The row byte of a row that draws nothing: with one colour transparent,
   // all of its bits in the other colour.
   const int blank = Opaque ? -1 : row.Foreground.Drawn ? 0x00 : 0xFF;
-  constexpr uint32_t rowBytes = 8 * sizeof(Pixel);
+  constexpr uint32_t RowBytes = 8 * sizeof(Pixel);
   // One address, then a pitch from row to row, while the rows' 16-bit
   // numbers do not wrap inside the cell.
   const bool stepped = uint32_t{static_cast<uint16_t>(row.Y + Screen.PageOffsetY)} + count <= 0x10000u;
@@ -277,13 +277,13 @@ void StoreEightColumnRows(BankCursor& cursor, GlyphRow row, const uint8_t* glyph
         stepped ? PixelAddress{static_cast<uint16_t>(linear >> 16), static_cast<uint16_t>(linear & 0xFFFF)}
                 : AddressOf(row.Left, row.Y);
     // In the held bank the first drawn pixel's bank is held too.
-    if (CursorHolds(cursor, at, rowBytes)) {
+    if (CursorHolds(cursor, at, RowBytes)) {
       StoreEightColumns<Pixel, Opaque>(cursor.Bytes + at.Offset, bits, colours);
       continue;
     }
     row.Period = static_cast<uint16_t>(bits << 8);
     const uint32_t first = FirstDrawnColumn(row, 0, 8);
-    if (uint8_t* to = CursorBytes(cursor, at, rowBytes)) {
+    if (uint8_t* to = CursorBytes(cursor, at, RowBytes)) {
       StoreEightColumns<Pixel, Opaque>(to, bits, colours);
     } else {
       StoreGlyphColumnsFrom(cursor, row, first, 8);

@@ -91,9 +91,9 @@ template <typename Word, size_t VectorBytes>
 [[gnu::always_inline]] inline void CopyKeyedVectors(uint8_t* to, const uint8_t* from, uint32_t words, Word key) {
   using Vector = typename VectorOf<Word, VectorBytes>::Type;
   static_assert(sizeof(Vector) == VectorBytes);
-  constexpr uint32_t lanes = VectorBytes / sizeof(Word);
+  constexpr uint32_t Lanes = VectorBytes / sizeof(Word);
   uint32_t i = 0;
-  for (; i + lanes <= words; i += lanes) {
+  for (; i + Lanes <= words; i += Lanes) {
     Vector value, old;
     std::memcpy(&value, from + i * sizeof(Word), VectorBytes);
     std::memcpy(&old, to + i * sizeof(Word), VectorBytes);
@@ -238,7 +238,7 @@ const Loops& LoopsOf(LoopPath path) {
 // Portable until start-up has chosen (every path stores the same bytes), so
 // a call before that is still right; no guard on the way to every loop.
 const Loops* active = &PortableLoops;
-[[maybe_unused]] const bool chosen = (active = &LoopsOf(BestLoopPath()), true);
+[[maybe_unused]] const bool Chosen = (active = &LoopsOf(BestLoopPath()), true);
 
 // ---- Fills -------------------------------------------------------------------------
 

@@ -11,7 +11,7 @@ namespace host {
 
 namespace {
 
-constexpr std::array<int, 3> kEndingSignals = {SIGTERM, SIGINT, SIGHUP};
+constexpr std::array<int, 3> EndingSignals = {SIGTERM, SIGINT, SIGHUP};
 
 // Set by the handler, which may do nothing else safely; read at retraces.
 volatile std::sig_atomic_t endSignalArrived = 0;
@@ -33,11 +33,11 @@ HeadlessFrontend::HeadlessFrontend() {
   // The handler runs once: a second signal finds the default again and ends
   // a run that no longer reaches its retraces.
   action.sa_flags = SA_RESETHAND;
-  for (size_t i = 0; i < kEndingSignals.size(); ++i) sigaction(kEndingSignals[i], &action, &previous_[i]);
+  for (size_t i = 0; i < EndingSignals.size(); ++i) sigaction(EndingSignals[i], &action, &previous_[i]);
 }
 
 HeadlessFrontend::~HeadlessFrontend() {
-  for (size_t i = 0; i < kEndingSignals.size(); ++i) sigaction(kEndingSignals[i], &previous_[i], nullptr);
+  for (size_t i = 0; i < EndingSignals.size(); ++i) sigaction(EndingSignals[i], &previous_[i], nullptr);
 }
 
 void HeadlessFrontend::OnRetrace() {

@@ -12,7 +12,7 @@ struct SdlKeyName {
 
 // Printable characters come as text input (layout and shift applied); these
 // are the keys that produce none. F12 and Alt+Enter are the host's own.
-constexpr SdlKeyName kNamedKeys[] = {
+constexpr SdlKeyName NamedKeys[] = {
     {SDLK_RETURN, "enter"}, {SDLK_KP_ENTER, "enter"}, {SDLK_ESCAPE, "esc"},  {SDLK_BACKSPACE, "backspace"},
     {SDLK_TAB, "tab"},      {SDLK_UP, "up"},          {SDLK_DOWN, "down"},    {SDLK_LEFT, "left"},
     {SDLK_RIGHT, "right"},  {SDLK_HOME, "home"},      {SDLK_END, "end"},      {SDLK_PAGEUP, "pgup"},
@@ -25,7 +25,7 @@ constexpr SdlKeyName kNamedKeys[] = {
 }  // namespace
 
 const char* MachineKeyName(SDL_Keycode code) {
-  for (const SdlKeyName& key : kNamedKeys)
+  for (const SdlKeyName& key : NamedKeys)
     if (key.Code == code) return key.Name;
   return nullptr;
 }

@@ -38,9 +38,9 @@ namespace host {
 namespace {
 
 // Room left on the desktop for the window's title bar and frame.
-constexpr int kDecorationAllowance = 64;
+constexpr int DecorationAllowance = 64;
 // Used when the desktop cannot tell its size.
-constexpr Extent kFallbackDesktop{1024, 768};
+constexpr Extent FallbackDesktop{1024, 768};
 
 Extent PictureExtent(const machine::Picture& picture) { return {picture.Width, picture.Height}; }
 
@@ -80,7 +80,7 @@ void ChooseVideoDrivers() {
 // pushes one with each picture); without any it still looks around this
 // often, for a resize the X server finished without telling it and for the
 // quit of a signal that another thread caught.
-constexpr int kLookAroundMs = 100;
+constexpr int LookAroundMs = 100;
 
 SDL_Renderer* CreateRenderer(SDL_Window* window) {
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
@@ -106,7 +106,7 @@ bool WindowView::Open(std::string& error) {
   // Hidden until the first picture, when the program has chosen its mode
   // and the window can get that mode's size.
   window_ = SDL_CreateWindow(program_invocation_short_name, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kFallbackDesktop.Width / 2, kFallbackDesktop.Height / 2,
+                             FallbackDesktop.Width / 2, FallbackDesktop.Height / 2,
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_) renderer_ = CreateRenderer(window_);
   if (!renderer_) {
@@ -160,10 +160,10 @@ void WindowView::DropTextures() {
 }
 
 void WindowView::ReportOpened(const std::string& error) {
-  std::lock_guard hold(mailbox_.lock);
-  mailbox_.openDone = true;
-  mailbox_.openError = error;
-  mailbox_.openReported.notify_all();
+  std::lock_guard hold(mailbox_.Lock);
+  mailbox_.OpenDone = true;
+  mailbox_.OpenError = error;
+  mailbox_.OpenReported.notify_all();
 }
 
 void WindowView::Run() {
@@ -171,8 +171,8 @@ void WindowView::Run() {
   const bool opened = Open(error);
   ReportOpened(opened ? std::string() : error.empty() ? std::string("unknown error") : error);
   struct Closing {
-    WindowView& view;
-    ~Closing() { view.Close(); }
+    WindowView& View;
+    ~Closing() { View.Close(); }
   } closing{*this};
   if (!opened) return;
   for (;;) {
@@ -186,24 +186,24 @@ void WindowView::Run() {
     const Extent output = OutputSize();
     if (output.Width != presentedSize_.Width || output.Height != presentedSize_.Height) redraw_ = true;
     if (redraw_ && visible_) Present();
-    std::lock_guard hold(mailbox_.lock);
-    if (mailbox_.stop) return;
+    std::lock_guard hold(mailbox_.Lock);
+    if (mailbox_.Stop) return;
   }
 }
 
 // False when no picture waits.
 bool WindowView::TakePicture(machine::Picture& picture) {
-  std::lock_guard hold(mailbox_.lock);
-  mailbox_.wakeUpPosted = false;
-  if (!mailbox_.pictureWaiting) return false;
-  picture = std::move(mailbox_.picture);
-  mailbox_.pictureWaiting = false;
+  std::lock_guard hold(mailbox_.Lock);
+  mailbox_.WakeUpPosted = false;
+  if (!mailbox_.PictureWaiting) return false;
+  picture = std::move(mailbox_.Picture);
+  mailbox_.PictureWaiting = false;
   return true;
 }
 
 void WindowView::Post(InputEvent event) {
-  std::lock_guard hold(mailbox_.lock);
-  mailbox_.input.push_back(std::move(event));
+  std::lock_guard hold(mailbox_.Lock);
+  mailbox_.Input.push_back(std::move(event));
 }
 
 // The program's thread calls this, with the mailbox locked so that the
@@ -218,7 +218,7 @@ void WindowView::WakeUp() {
 // Sleeps until the first event, then takes every one that is there.
 void WindowView::HandleEvents() {
   SDL_Event event;
-  if (!SDL_WaitEventTimeout(&event, kLookAroundMs)) return;
+  if (!SDL_WaitEventTimeout(&event, LookAroundMs)) return;
   do {
     Handle(event);
   } while (SDL_PollEvent(&event));
@@ -333,8 +333,8 @@ Extent WindowView::OutputSize() const {
 Extent WindowView::DesktopBounds() const {
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &usable) != 0)
-    return kFallbackDesktop;
-  return {usable.w - kDecorationAllowance, usable.h - kDecorationAllowance};
+    return FallbackDesktop;
+  return {usable.w - DecorationAllowance, usable.h - DecorationAllowance};
 }
 
 // A new display shape gets a window of whole multiples of it, unless the

@@ -82,17 +82,17 @@ class WindowFrontend final : public machine::Frontend {
 
 bool WindowFrontend::Open(std::string& error) {
   thread_ = std::thread([this] { view_.Run(); });
-  std::unique_lock hold(mailbox_.lock);
-  mailbox_.openReported.wait(hold, [this] { return mailbox_.openDone; });
-  error = mailbox_.openError;
+  std::unique_lock hold(mailbox_.Lock);
+  mailbox_.OpenReported.wait(hold, [this] { return mailbox_.OpenDone; });
+  error = mailbox_.OpenError;
   opened_ = error.empty();
   return opened_;
 }
 
 WindowFrontend::~WindowFrontend() {
   {
-    std::lock_guard hold(mailbox_.lock);
-    mailbox_.stop = true;
+    std::lock_guard hold(mailbox_.Lock);
+    mailbox_.Stop = true;
     if (opened_) view_.WakeUp();
   }
   if (thread_.joinable()) thread_.join();
@@ -121,18 +121,18 @@ void WindowFrontend::OnRetrace() {
 }
 
 void WindowFrontend::HandOver(machine::Picture picture) {
-  std::lock_guard hold(mailbox_.lock);
-  mailbox_.picture = std::move(picture);
-  mailbox_.pictureWaiting = true;
-  if (!mailbox_.wakeUpPosted) view_.WakeUp();
-  mailbox_.wakeUpPosted = true;
+  std::lock_guard hold(mailbox_.Lock);
+  mailbox_.Picture = std::move(picture);
+  mailbox_.PictureWaiting = true;
+  if (!mailbox_.WakeUpPosted) view_.WakeUp();
+  mailbox_.WakeUpPosted = true;
 }
 
 void WindowFrontend::ApplyInput() {
   taken_.clear();
   {
-    std::lock_guard hold(mailbox_.lock);
-    taken_.swap(mailbox_.input);
+    std::lock_guard hold(mailbox_.Lock);
+    taken_.swap(mailbox_.Input);
   }
   input_.BeginRetrace();
   for (const InputEvent& event : taken_) Apply(event);

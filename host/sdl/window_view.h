@@ -18,16 +18,16 @@ namespace host {
 
 // What passes between the two threads.
 struct Mailbox {
-  std::mutex lock;
-  std::condition_variable openReported;
-  machine::Picture picture;  // the latest picture handed over, not yet taken
-  bool pictureWaiting = false;
-  std::vector<InputEvent> input;
-  bool wakeUpPosted = false;  // the window's thread has yet to look at the mailbox
-  bool stop = false;
+  std::mutex Lock;
+  std::condition_variable OpenReported;
+  machine::Picture Picture;  // the latest picture handed over, not yet taken
+  bool PictureWaiting = false;
+  std::vector<InputEvent> Input;
+  bool WakeUpPosted = false;  // the window's thread has yet to look at the mailbox
+  bool Stop = false;
   // Opening: the window thread says how it went before the program starts.
-  bool openDone = false;
-  std::string openError;
+  bool OpenDone = false;
+  std::string OpenError;
 };
 
 // The window itself: runs on its own thread, owns every SDL object.

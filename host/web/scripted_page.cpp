@@ -46,7 +46,7 @@ int RunProgramReplaying(int argc, char** argv, const Program& program) {
 
 int RunWithOptions(const HostOptions& options, const Program& program) {
   const auto profile = PageProfile(options);
-  if (!profile) return kUsageStatus;
+  if (!profile) return UsageStatus;
   std::vector<ScriptLine> lines;
   std::string error;
   if (!options.ScriptFile.empty() && !LoadScript(options.ScriptFile, lines, error)) return RefuseOnPage(error);

@@ -23,8 +23,8 @@ namespace {
 
 // Behind by more than this (a hidden tab gets one timer a second), the
 // machine drops the lost time instead of rushing through it.
-constexpr double kMaxLagMs = 250.0;
-constexpr int kKeyTextSize = 16;
+constexpr double MaxLagMs = 250.0;
+constexpr int KeyTextSize = 16;
 
 double NsToMs(uint64_t ns) { return static_cast<double>(ns) / 1e6; }
 
@@ -39,8 +39,8 @@ bool MachineButton(int bit, machine::MouseButton& button) {
 
 void DeliverPageEvent(PageEventKind kind) {
   int a = 0, b = 0;
-  char text[kKeyTextSize] = {};
-  rv_page_take_event(&a, &b, text, kKeyTextSize);
+  char text[KeyTextSize] = {};
+  rv_page_take_event(&a, &b, text, KeyTextSize);
   machine::MouseButton button{};
   switch (kind) {
     case PageEventKind::Move: machine::MouseMoveTo(a, b); break;
@@ -76,7 +76,7 @@ void WebFrontend::ShowFinalPicture() { Present(true); }
 void WebFrontend::WaitForWallClock() {
   const double now = emscripten_get_now();
   rv_page_frame_cost(now - awakeSinceMs_);
-  if (now - DueMs() > kMaxLagMs) wallAtBootMs_ += now - DueMs();
+  if (now - DueMs() > MaxLagMs) wallAtBootMs_ += now - DueMs();
   // Sleeps even when there is no time to spare, so that the page handles
   // its events and paints whatever the machine's pace.
   emscripten_sleep(static_cast<unsigned>(std::lround(std::max(0.0, DueMs() - now))));

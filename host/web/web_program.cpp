@@ -18,7 +18,7 @@ int RunInBrowser(int argc, char** argv, const Program& program) {
   // The script player is linked only where it is wanted (retrovga_web_replay).
   if (!options.ScriptFile.empty()) return RefuseOnPage("--script: this page does not replay scripts");
   const auto profile = PageProfile(options);
-  if (!profile) return kUsageStatus;
+  if (!profile) return UsageStatus;
   WebFrontend frontend;
   return RunOnPage(*profile, options, frontend, program);
 }

@@ -37,8 +37,8 @@ void TellThePageOfAnExit() {
 
 int RefuseOnPage(const std::string& reason) {
   ReportError(reason);
-  rv_page_ended(kUsageStatus);
-  return kUsageStatus;
+  rv_page_ended(UsageStatus);
+  return UsageStatus;
 }
 
 std::optional<machine::Profile> PageProfile(const HostOptions& options) {

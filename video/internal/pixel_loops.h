@@ -138,8 +138,8 @@ struct TexelSource {
 
 template <typename Pixel>
 inline TexelSource<Pixel> SourceOf(const Texture& texture) {
-  constexpr auto widest = static_cast<uint32_t>(Pixel(~Pixel{0}));
-  const bool keyed = Screen.ColorKey >= 0 && static_cast<uint32_t>(Screen.ColorKey) <= widest;
+  constexpr auto Widest = static_cast<uint32_t>(Pixel(~Pixel{0}));
+  const bool keyed = Screen.ColorKey >= 0 && static_cast<uint32_t>(Screen.ColorKey) <= Widest;
   return {texture.Pixels.data(), texture.Pixels.size(), texture.Width, texture.Height, keyed,
           static_cast<Pixel>(keyed ? Screen.ColorKey : 0)};
 }
@@ -245,11 +245,11 @@ constexpr uint32_t PixelsPerWord = 8 / sizeof(Pixel);
 
 template <typename Pixel>
 constexpr std::array<uint64_t, 1u << PixelsPerWord<Pixel>> WordMasks() {
-  constexpr uint32_t pixels = PixelsPerWord<Pixel>;
-  std::array<uint64_t, 1u << pixels> masks{};
+  constexpr uint32_t Pixels = PixelsPerWord<Pixel>;
+  std::array<uint64_t, 1u << Pixels> masks{};
   for (uint32_t bits = 0; bits < masks.size(); ++bits)
-    for (uint32_t pixel = 0; pixel < pixels; ++pixel)
-      if (((bits >> (pixels - 1 - pixel)) & 1u) != 0)
+    for (uint32_t pixel = 0; pixel < Pixels; ++pixel)
+      if (((bits >> (Pixels - 1 - pixel)) & 1u) != 0)
         masks[bits] |= uint64_t{Pixel(~Pixel{0})} << (pixel * 8 * sizeof(Pixel));
   return masks;
 }
@@ -282,12 +282,12 @@ using GlyphLanes = uint32_t __attribute__((vector_size(16)));
 
 template <bool Opaque>
 inline void StoreEightWidePixels(uint8_t* to, uint8_t glyphRow, const EightColumnColours& colours) {
-  constexpr GlyphLanes columnBits[2] = {{0x80, 0x40, 0x20, 0x10}, {0x08, 0x04, 0x02, 0x01}};
+  constexpr GlyphLanes ColumnBits[2] = {{0x80, 0x40, 0x20, 0x10}, {0x08, 0x04, 0x02, 0x01}};
   const GlyphLanes bits = GlyphLanes{} + uint32_t{glyphRow};
   const GlyphLanes foreground = GlyphLanes{} + static_cast<uint32_t>(colours.Foreground);
   const GlyphLanes background = GlyphLanes{} + static_cast<uint32_t>(colours.Background);
   for (uint32_t half = 0; half < 2; ++half, to += sizeof(GlyphLanes)) {
-    const auto set = reinterpret_cast<GlyphLanes>((bits & columnBits[half]) != 0);
+    const auto set = reinterpret_cast<GlyphLanes>((bits & ColumnBits[half]) != 0);
     GlyphLanes value = (foreground & set) | (background & ~set);
     if constexpr (!Opaque) {
       const GlyphLanes drawn = (set & static_cast<uint32_t>(colours.ForegroundKept)) |
@@ -309,10 +309,10 @@ inline void StoreEightColumns(uint8_t* to, uint8_t glyphRow, const EightColumnCo
     StoreEightWidePixels<Opaque>(to, glyphRow, colours);
     return;
   }
-  static constexpr auto masks = WordMasks<Pixel>();
-  constexpr uint32_t pixels = PixelsPerWord<Pixel>;
+  static constexpr auto Masks = WordMasks<Pixel>();
+  constexpr uint32_t Pixels = PixelsPerWord<Pixel>;
   for (uint32_t word = 0; word < sizeof(Pixel); ++word, to += 8) {
-    const uint64_t set = masks[(glyphRow >> (8 - pixels * (word + 1))) & ((1u << pixels) - 1)];
+    const uint64_t set = Masks[(glyphRow >> (8 - Pixels * (word + 1))) & ((1u << Pixels) - 1)];
     uint64_t value = (colours.Foreground & set) | (colours.Background & ~set);
     if constexpr (!Opaque) {
       const uint64_t drawn = (set & colours.ForegroundKept) | (~set & colours.BackgroundKept);
