@@ -3,7 +3,7 @@
 // while the right arrow is held (make and break codes from the page), and
 // Esc ending the program with status 0.
 //   node tests/web/bricks_check.mjs URL
-import {fail, launch, waitForPicture, waitForStatusZero} from './page_helpers.mjs';
+import {runPageCheck, waitForPicture, waitForStatusZero} from './page_helpers.mjs';
 
 const url = process.argv[2];
 const screenSize = {width: 640, height: 480};
@@ -26,17 +26,4 @@ async function checkBricks(page) {
   await waitForStatusZero(page, 'Esc should end the program with status 0');
 }
 
-const browser = await launch();
-try {
-  const page = await browser.newPage({viewport: {width: 800, height: 600}});
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  await checkBricks(page);
-  if (errors.length) fail(`the page threw: ${errors.join('; ')}`);
-  console.log('bricks in the browser: ok');
-} catch (error) {
-  console.error(`bricks in the browser: ${error.message}`);
-  process.exitCode = 1;
-} finally {
-  await browser.close();
-}
+await runPageCheck('bricks in the browser', checkBricks);

@@ -2,7 +2,7 @@
 // headless Chromium: the ball follows the mouse (the picture came from the
 // file embedded in the module), and a key ends the program with status 0.
 //   node tests/web/example_check.mjs URL
-import {fail, launch, moveTo, waitForPicture, waitForStatusZero} from './page_helpers.mjs';
+import {runPageCheck, moveTo, waitForPicture, waitForStatusZero} from './page_helpers.mjs';
 
 const url = process.argv[2];
 const screenSize = {width: 320, height: 240};
@@ -25,17 +25,4 @@ async function checkExample(page) {
   await waitForStatusZero(page, 'a key should end the program with status 0');
 }
 
-const browser = await launch();
-try {
-  const page = await browser.newPage({viewport: {width: 800, height: 600}});
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  await checkExample(page);
-  if (errors.length) fail(`the page threw: ${errors.join('; ')}`);
-  console.log('the example in the browser: ok');
-} catch (error) {
-  console.error(`the example in the browser: ${error.message}`);
-  process.exitCode = 1;
-} finally {
-  await browser.close();
-}
+await runPageCheck('the example in the browser', checkExample);

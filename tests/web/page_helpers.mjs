@@ -24,6 +24,25 @@ export async function launch() {
   });
 }
 
+// Opens one page at 800x600, runs `check` on it, and reports `name` ok or
+// the failure (status 1), a script error thrown by the page included.
+export async function runPageCheck(name, check) {
+  const browser = await launch();
+  try {
+    const page = await browser.newPage({viewport: {width: 800, height: 600}});
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    await check(page);
+    if (errors.length) fail(`the page threw: ${errors.join('; ')}`);
+    console.log(`${name}: ok`);
+  } catch (error) {
+    console.error(`${name}: ${error.message}`);
+    process.exitCode = 1;
+  } finally {
+    await browser.close();
+  }
+}
+
 // Runs in the page: the canvas's size and the colours at the given points.
 export function readCanvas(points) {
   const canvas = document.getElementById('screen');

@@ -4,7 +4,7 @@
 // quarter's middle must show its colour (the see-through one the grey
 // under it), the JPEG's within its decoder's rounding. A key ends with 0.
 //   node tests/web/pictures_check.mjs URL
-import {fail, launch, waitForPicture, waitForStatusZero} from './page_helpers.mjs';
+import {runPageCheck, waitForPicture, waitForStatusZero} from './page_helpers.mjs';
 
 const url = process.argv[2];
 const screenSize = {width: 320, height: 240};
@@ -27,17 +27,4 @@ async function checkPictures(page) {
   await waitForStatusZero(page, 'a key should end the program with status 0');
 }
 
-const browser = await launch();
-try {
-  const page = await browser.newPage({viewport: {width: 800, height: 600}});
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  await checkPictures(page);
-  if (errors.length) fail(`the page threw: ${errors.join('; ')}`);
-  console.log('pictures in the browser: ok');
-} catch (error) {
-  console.error(`pictures in the browser: ${error.message}`);
-  process.exitCode = 1;
-} finally {
-  await browser.close();
-}
+await runPageCheck('pictures in the browser', checkPictures);
