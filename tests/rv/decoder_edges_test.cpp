@@ -108,8 +108,33 @@ TEST_F(DecoderEdgeTest, EveryFormatCutShortIsRefusedAsTruncated) {
   }
 }
 
+void PutDword(Bytes& file, size_t at, uint32_t value) {
+  for (size_t i = 0; i < 4; ++i) file[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
 Bytes WithColoursUsed(Bytes file, uint32_t colours) {
-  for (int i = 0; i < 4; ++i) file[46 + size_t(i)] = static_cast<uint8_t>(colours >> (8 * i));
+  PutDword(file, 46, colours);
+  return file;
+}
+
+// A BMP of `bits` bits compressed as `compression`, its information header
+// `headerSize` bytes long. The colour masks (red, green, blue, alpha) go
+// where that header keeps them: inside it at 40 from 52 bytes on (alpha
+// from 56), after it in a 40-byte header (alpha only with compression 6).
+Bytes BmpOfKind(uint16_t bits, uint32_t compression, uint32_t headerSize, std::array<uint32_t, 4> masks = {},
+                Bytes pixels = Bytes(64, 0)) {
+  BmpFixture fixture;
+  fixture.Bits = bits;
+  fixture.InfoHeaderSize = headerSize;
+  fixture.Pixels = std::move(pixels);
+  const size_t masksAfter = headerSize != 40 ? 0 : compression == 3 ? 3 : compression == 6 ? 4 : 0;
+  // Four bytes each, where a palette would be, so that the pixels follow them.
+  for (size_t k = 0; k < masksAfter; ++k)
+    fixture.Palette.push_back({uint8_t(masks[k]), uint8_t(masks[k] >> 8), uint8_t(masks[k] >> 16), uint8_t(masks[k] >> 24)});
+  Bytes file = fixture.Bytes();
+  PutDword(file, 30, compression);
+  const size_t masksInside = headerSize >= 56 ? 4 : headerSize >= 52 ? 3 : 0;
+  for (size_t k = 0; k < masksInside; ++k) PutDword(file, 14 + 40 + 4 * k, masks[k]);
   return file;
 }
 
@@ -129,38 +154,65 @@ TEST_F(DecoderEdgeTest, IndicesPastThePaletteAreBlack) {
 }
 
 TEST_F(DecoderEdgeTest, KindsNotReadAreRefusedByName) {
-  const auto bmp = [](uint16_t bits, uint32_t compression, uint32_t headerSize,
-                      std::array<uint32_t, 3> masks = {}) {
-    BmpFixture fixture;
-    fixture.Bits = bits;
-    fixture.InfoHeaderSize = headerSize;
-    fixture.Pixels.assign(64, 0);
-    Bytes file = fixture.Bytes();
-    for (int i = 0; i < 4; ++i) file[30 + size_t(i)] = static_cast<uint8_t>(compression >> (8 * i));
-    // Headers of 52 bytes and more hold the colour masks at 40.
-    for (size_t k = 0; k < masks.size(); ++k)
-      for (size_t i = 0; i < 4; ++i) file[14 + 40 + 4 * k + i] = static_cast<uint8_t>(masks[k] >> (8 * i));
-    return file;
-  };
   const struct {
     Bytes File;
     const char* Reason;
   } cases[] = {
-      {bmp(64, 0, 40), "BMP bit depth 64 not supported"},
-      {bmp(7, 0, 40), "BMP bit depth 7 not supported"},
-      {bmp(24, 4, 40), "BMP holding a JPEG not supported"},
-      {bmp(24, 5, 124), "BMP holding a PNG not supported"},
-      {bmp(1, 3, 64), "OS/2 Huffman-coded BMP not supported"},
-      {bmp(24, 4, 64), "OS/2 RLE24 BMP not supported"},
-      {bmp(8, 9, 40), "BMP compression 9 not supported"},
-      {bmp(24, 3, 40), "bit-field BMP with 24 bits not supported"},
-      {bmp(16, 3, 56, {0x7C00, 0x03E0, 0}), "bit-field BMP with an empty colour mask"},
+      {BmpOfKind(64, 0, 40), "BMP bit depth 64 not supported"},
+      {BmpOfKind(7, 0, 40), "BMP bit depth 7 not supported"},
+      {BmpOfKind(24, 4, 40), "BMP holding a JPEG not supported"},
+      {BmpOfKind(24, 5, 124), "BMP holding a PNG not supported"},
+      {BmpOfKind(1, 3, 64), "OS/2 Huffman-coded BMP not supported"},
+      {BmpOfKind(24, 4, 64), "OS/2 RLE24 BMP not supported"},
+      {BmpOfKind(8, 9, 40), "BMP compression 9 not supported"},
+      {BmpOfKind(24, 3, 40), "bit-field BMP with 24 bits not supported"},
+      {BmpOfKind(16, 3, 56, {0x7C00, 0x03E0, 0, 0}), "bit-field BMP with an empty colour mask"},
   };
   for (const auto& c : cases) {
     std::string error;
     EXPECT_EQ(rv::DecodeImage(c.File, error).Width, 0);
     EXPECT_EQ(error, c.Reason);
   }
+}
+
+// Colours in the low bytes, where the default masks do not look, and alpha
+// in the top one: each header's masks are taken from where it keeps them,
+// and only the headers that hold an alpha mask make pixels see-through.
+TEST_F(DecoderEdgeTest, BitFieldMasksAreReadWhereTheHeaderKeepsThem) {
+  constexpr std::array<uint32_t, 4> Masks = {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000};
+  const Bytes pixels = {0x10, 0x20, 0x30, 0x00, 0x40, 0x50, 0x60, 0x80};  // alpha 0, then alpha at half
+  const struct {
+    uint32_t HeaderSize, Compression;
+    bool Alpha;
+  } cases[] = {{40, 3, false}, {40, 6, true}, {52, 3, false}, {56, 3, true}, {108, 3, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.HeaderSize) + "-byte header, compression " + std::to_string(c.Compression));
+    Bytes file = BmpOfKind(32, c.Compression, c.HeaderSize, Masks, pixels);
+    PutDword(file, 18, 2);  // two pixels wide
+    std::string error;
+    const rv::DecodedImage image = rv::DecodeImage(file, error);
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(image.Samples, (Bytes{0x10, 0x20, 0x30, 0x40, 0x50, 0x60}));
+    EXPECT_EQ(image.Transparent, c.Alpha ? (Bytes{1, 0}) : Bytes{});
+    EXPECT_EQ(image.Kind, c.Alpha ? "32-bit bit-field BMP with alpha" : "32-bit bit-field BMP");
+  }
+}
+
+// The last entry needs only its three colour bytes: a file that ends
+// before its reserved byte still has that colour. (The pixel data starts
+// at the palette, so the row is the first entry's blue byte, 80h: index 1.)
+TEST_F(DecoderEdgeTest, APaletteEntryEndingTheFileIsRead) {
+  BmpFixture fixture;
+  fixture.Bits = 1;
+  fixture.Palette = {{0x80, 0, 0, 0}, {10, 20, 30, 0}};
+  fixture.PixelDataOffset = 54;
+  Bytes file = fixture.Bytes();
+  file.pop_back();
+  std::string error;
+  const rv::DecodedImage image = rv::DecodeImage(file, error);
+  ASSERT_EQ(error, "");
+  EXPECT_EQ(image.Samples, (Bytes{1}));
+  EXPECT_EQ(Bytes(&image.Palette[3], &image.Palette[6]), (Bytes{30, 20, 10}));
 }
 
 // A GIF screen far larger than its image, and a PNG header without the
