@@ -215,6 +215,63 @@ TEST_F(DecoderEdgeTest, APaletteEntryEndingTheFileIsRead) {
   EXPECT_EQ(Bytes(&image.Palette[3], &image.Palette[6]), (Bytes{30, 20, 10}));
 }
 
+// A PCX of one row: the header, the packets, and for 8 bits in one plane
+// the palette's marker and a palette of zeros.
+Bytes PcxRow(uint8_t bits, uint8_t planes, uint16_t width, uint16_t lineBytes, const Bytes& packets) {
+  Bytes file(128, 0);
+  file[0] = 0x0A, file[2] = 1, file[3] = bits, file[65] = planes;
+  file[8] = uint8_t(width - 1), file[9] = uint8_t((width - 1) >> 8);
+  file[66] = uint8_t(lineBytes), file[67] = uint8_t(lineBytes >> 8);
+  file.insert(file.end(), packets.begin(), packets.end());
+  if (bits == 8 && planes == 1) {
+    file.push_back(0x0C);
+    file.resize(file.size() + 768, 0);
+  }
+  return file;
+}
+
+Bytes OnePixelPcx() { return PcxRow(8, 1, 1, 1, {5}); }
+
+// Lines padded past the picture's width (each plane's line starts at a
+// multiple of the line's bytes), and 1 bit a pixel, 0 black and 1 white.
+TEST_F(DecoderEdgeTest, PcxLinesAreUnpackedAsStored) {
+  std::string error;
+  const Bytes padded = PcxRow(8, 3, 2, 3, {10, 20, 99, 30, 40, 99, 50, 60, 99});  // red, green, blue lines
+  EXPECT_EQ(rv::DecodeImage(padded, error).Samples, (Bytes{10, 30, 50, 20, 40, 60})) << error;
+  const rv::DecodedImage mono = rv::DecodeImage(PcxRow(1, 1, 3, 2, {0xA0, 0}), error);
+  EXPECT_EQ(mono.Samples, (Bytes{1, 0, 1})) << error;
+  EXPECT_EQ(Bytes(mono.Palette.begin(), mono.Palette.begin() + 6), (Bytes{0, 0, 0, 255, 255, 255}));
+}
+
+TEST_F(DecoderEdgeTest, PcxHeadersAndPalettesTheDecoderRefuses) {
+  Bytes encodingTwo = OnePixelPcx();
+  encodingTwo[2] = 2;
+  // Header and palette without the marker byte, the header's last filler
+  // byte equal to the marker: there is still no room for the palette.
+  Bytes noMarker(128 + 768, 0);
+  std::copy_n(OnePixelPcx().begin(), 127, noMarker.begin());
+  noMarker[127] = 0x0C;
+  const struct {
+    const char* What;
+    Bytes File;
+    const char* Reason;
+  } cases[] = {
+      {"encoding 2", encodingTwo, "not a PCX file"},
+      {"no palette marker", noMarker, "PCX file is truncated: no palette at its end"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_EQ(rv::DecodeImage(c.File, error).Width, 0) << c.What;
+    EXPECT_EQ(error, c.Reason) << c.What;
+  }
+  for (const uint8_t encoding : {0, 1}) {
+    Bytes file = OnePixelPcx();
+    file[2] = encoding;
+    std::string error;
+    EXPECT_EQ(rv::DecodeImage(file, error).Samples, (Bytes{5})) << int{encoding} << ": " << error;
+  }
+}
+
 // A GIF screen far larger than its image, and a PNG header without the
 // data it declares: neither costs the declared size.
 TEST_F(DecoderEdgeTest, DeclaredSizesTheDataDoesNotBackCostNothing) {
