@@ -2,6 +2,7 @@
 // of codes for its limits, its interlace order and its faults.
 #include "imagefiles/file_names.h"
 #include "imagefiles/gif_reader.h"
+#include "imagefiles/lzw.h"
 #include "tests/imagefiles/image_files_support.h"
 #include "video/shapes.h"
 
@@ -228,6 +229,26 @@ TEST_F(GifReaderTest, ACodeEqualToNextCodeIsThePreviousStringAndItsFirstPixel) {
   fixture.Data = PackCodes({{kClear, 3}, {1, 3}, {6, 3}, {6, 3}, {kEnd, 4}});
   Load(Fixture(fixture));
   EXPECT_EQ(ScreenRow(1, 6), (Bytes{1, 1, 1, 1, 1, 2}));
+}
+
+// At root size 2 the table's 4090 free entries fill after 4091 codes; the
+// codes after that stay 12 bits wide, add nothing and the table stops
+// counting at its end.
+TEST(LzwTest, AFullTableKeepsCodesOf12BitsAndCountsNoFurther) {
+  std::vector<uint16_t> pixels(4100);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint16_t(i * 7 / 3 % 4);
+  const Bytes data = PackCodes(Literals(pixels));
+  ByteReader file = MemoryReader(data);
+  struct Collected {
+    std::vector<uint16_t> Pixels;
+    void Put(std::span<const uint16_t> string) { Pixels.insert(Pixels.end(), string.begin(), string.end()); }
+    bool Done() const { return false; }
+  } sink;
+  const auto decoder = std::make_unique<LzwDecoder>();
+  EXPECT_EQ(DecodeLzw(*decoder, file, 2, sink), LzwEnd::EndCode);
+  EXPECT_EQ(sink.Pixels, pixels);
+  EXPECT_EQ(decoder->NextCode, LzwTableSize);
+  EXPECT_EQ(decoder->CodeSize, 12);
 }
 
 TEST_F(GifReaderTest, GlobalTableGoesToTheDacInFileOrder) {

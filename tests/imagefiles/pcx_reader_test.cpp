@@ -124,14 +124,30 @@ TEST_F(PcxReaderTest, DecodingEndsAfterTheLastRow) {
   for (int16_t y = 0; y < 5; ++y) EXPECT_EQ(GetPixel(0, y), y < 3 ? y + 1 : 0) << y;
 }
 
-TEST_F(PcxReaderTest, DacEntryZeroKeepsItsColour) {
+TEST_F(PcxReaderTest, ThePaletteLoadsEntries1To255AndDacEntryZeroKeepsItsColour) {
   PcxFixture fixture;
   fixture.Palette[0] = {255, 255, 255};
   fixture.Palette[1] = {81, 162, 243};
+  fixture.Palette[255] = {243, 0, 81};
   const Rgb before = DacEntry(0);
   Load(Fixture(fixture));
   EXPECT_EQ(DacEntry(0), before);
   EXPECT_EQ(DacEntry(1), (Rgb{19, 39, 59}));
+  EXPECT_EQ(DacEntry(255), (Rgb{59, 0, 19}));
+}
+
+// Rows are counted against the screen's height in the picture's own
+// numbers: at y = -2 picture row 200 still lands on screen row 198, and
+// decoding ends before row 201, which would be screen row 199.
+TEST_F(PcxReaderTest, APictureTallerThanTheScreenEndsOneRowPastTheScreensHeight) {
+  PcxFixture fixture;
+  fixture.YMax = 249;
+  fixture.BytesPerLine = 1;
+  for (int row = 0; row < 250; ++row) fixture.Packets.push_back(uint8_t(row % 150 + 1));
+  Load(Fixture(fixture), 0, -2);
+  EXPECT_EQ(GetPixel(0, 0), 3);
+  EXPECT_EQ(GetPixel(0, 198), 200 % 150 + 1);
+  EXPECT_EQ(GetPixel(0, 199), 0);
 }
 
 // Files too short for their palette or with lines of no bytes: the call

@@ -215,8 +215,10 @@ TEST_F(DecoderEdgeTest, APaletteEntryEndingTheFileIsRead) {
   EXPECT_EQ(Bytes(&image.Palette[3], &image.Palette[6]), (Bytes{30, 20, 10}));
 }
 
+constexpr std::array<uint8_t, 3> LastPcxEntry = {1, 2, 3};
+
 // A PCX of one row: the header, the packets, and for 8 bits in one plane
-// the palette's marker and a palette of zeros.
+// the palette's marker and a palette of zeros but for its last entry.
 Bytes PcxRow(uint8_t bits, uint8_t planes, uint16_t width, uint16_t lineBytes, const Bytes& packets) {
   Bytes file(128, 0);
   file[0] = 0x0A, file[2] = 1, file[3] = bits, file[65] = planes;
@@ -226,6 +228,7 @@ Bytes PcxRow(uint8_t bits, uint8_t planes, uint16_t width, uint16_t lineBytes, c
   if (bits == 8 && planes == 1) {
     file.push_back(0x0C);
     file.resize(file.size() + 768, 0);
+    std::copy_n(LastPcxEntry.begin(), 3, file.end() - 3);
   }
   return file;
 }
@@ -243,7 +246,7 @@ TEST_F(DecoderEdgeTest, PcxLinesAreUnpackedAsStored) {
   EXPECT_EQ(Bytes(mono.Palette.begin(), mono.Palette.begin() + 6), (Bytes{0, 0, 0, 255, 255, 255}));
 }
 
-TEST_F(DecoderEdgeTest, PcxHeadersAndPalettesTheDecoderRefuses) {
+TEST_F(DecoderEdgeTest, PcxHeadersAndPalettesAreReadOrRefused) {
   Bytes encodingTwo = OnePixelPcx();
   encodingTwo[2] = 2;
   // Header and palette without the marker byte, the header's last filler
@@ -268,7 +271,9 @@ TEST_F(DecoderEdgeTest, PcxHeadersAndPalettesTheDecoderRefuses) {
     Bytes file = OnePixelPcx();
     file[2] = encoding;
     std::string error;
-    EXPECT_EQ(rv::DecodeImage(file, error).Samples, (Bytes{5})) << int{encoding} << ": " << error;
+    const rv::DecodedImage image = rv::DecodeImage(file, error);
+    EXPECT_EQ(image.Samples, (Bytes{5})) << int{encoding} << ": " << error;
+    EXPECT_EQ(Bytes(image.Palette.end() - 3, image.Palette.end()), Bytes(LastPcxEntry.begin(), LastPcxEntry.end()));
   }
 }
 
