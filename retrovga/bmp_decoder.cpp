@@ -98,8 +98,11 @@ DecodedImage DecodeBmp(std::span<const uint8_t> bytes, std::string& error) {
   if (image.Indexed) ReadPalette(bytes, info, image);
   bool whole = false;
   if (rle) {
-    file.Position = info.PixelData;
-    whole = DecodeBmpRle(file, info.Bits, image.Width, image.Height, image.Samples);
+    // A reader of its own: the header's fixed-size reads run past the end
+    // of a small file, and that must not count as the data's end.
+    ByteReader data = MemoryReader(bytes);
+    data.Position = info.PixelData;
+    whole = DecodeBmpRle(data, info.Bits, image.Width, image.Height, image.Samples);
   } else {
     whole = ReadRows(bytes, info, image);
   }

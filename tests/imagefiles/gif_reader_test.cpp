@@ -279,7 +279,8 @@ TEST_F(GifReaderTest, HostileStreamsEndTheImage) {
       {"data ends before the end code", {{kClear, 3}, {1, 3}, {1, 3}}, true, 2, {1, 1, 0, 0, 2}},
       {"file ends inside the data", {{kClear, 3}, {1, 3}, {1, 3}, {1, 3}}, false, 2, {1, 1, 1, 0, 2}},
       {"no clear code, no end code", {{1, 3}, {0, 3}}, false, 2, {1, 0, 2}},
-      {"root size beyond 11", {{1, 8}, {1, 8}}, true, 12, {2, 2}},
+      // Codes of 13 bits would be needed: not even a root pixel is drawn.
+      {"root size beyond 11", {{1, 13}, {1, 13}, {1, 13}}, true, 12, {2, 2, 2}},
       {"root size 255", {{1, 8}}, true, 255, {2, 2}},
   };
   for (const Case& c : cases) {

@@ -198,6 +198,54 @@ TEST_F(DecoderEdgeTest, BitFieldMasksAreReadWhereTheHeaderKeepsThem) {
   }
 }
 
+// OS/2 2.x headers end early, from 16 bytes on; the Windows ones are 40
+// bytes and more. Each puts its palette where it ends.
+TEST_F(DecoderEdgeTest, InformationHeadersOfEverySizeAreRead) {
+  const struct {
+    uint32_t HeaderSize;
+    const char* Kind;
+  } cases[] = {{16, "8-bit OS/2 BMP"}, {40, "8-bit BMP"}, {124, "8-bit BMP"}};
+  for (const auto& c : cases) {
+    BmpFixture fixture;
+    fixture.InfoHeaderSize = c.HeaderSize;
+    fixture.Palette = {{0, 0, 0, 0}, {10, 20, 30, 0}};
+    fixture.Pixels = {1, 0, 0, 0};
+    std::string error;
+    const rv::DecodedImage image = rv::DecodeImage(fixture.Bytes(), error);
+    ASSERT_EQ(error, "") << c.HeaderSize;
+    EXPECT_EQ(image.Kind, c.Kind);
+    EXPECT_EQ(image.Samples, (Bytes{1})) << c.HeaderSize;
+    EXPECT_EQ(Bytes(&image.Palette[3], &image.Palette[6]), (Bytes{30, 20, 10})) << c.HeaderSize;
+  }
+}
+
+// Run-length data that moves right and up, ends a line, copies pixels as
+// they are (padded to a word) and runs past the right edge, where the run
+// is cut rather than carried on to the next row; RLE4 high half first.
+TEST_F(DecoderEdgeTest, RunLengthDataPlacesEachPixel) {
+  const struct {
+    const char* What;
+    uint16_t Bits;
+    int32_t Width, Height;
+    Bytes Data;
+    Bytes Samples;  // top row first
+  } cases[] = {
+      {"RLE8", 8, 4, 3,
+       {1, 1, /* right 2, up 1 */ 0, 2, 2, 1, 1, 2, /* end of line */ 0, 0, /* as they are */ 0, 3, 3, 4, 5, 0,
+        /* past the edge */ 2, 6, /* end */ 0, 1},
+       {3, 4, 5, 6, 0, 0, 0, 2, 1, 0, 0, 0}},
+      {"RLE4", 4, 7, 1, {4, 0x12, 0, 3, 0x34, 0x50, 0, 1}, {1, 2, 1, 2, 3, 4, 5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Bytes file = BmpOfKind(c.Bits, c.Bits == 8 ? 1 : 2, 40, {}, c.Data);
+    PutDword(file, 18, uint32_t(c.Width));
+    PutDword(file, 22, uint32_t(c.Height));
+    std::string error;
+    EXPECT_EQ(rv::DecodeImage(file, error).Samples, c.Samples) << error;
+  }
+}
+
 // The last entry needs only its three colour bytes: a file that ends
 // before its reserved byte still has that colour. (The pixel data starts
 // at the palette, so the row is the first entry's blue byte, 80h: index 1.)
