@@ -73,12 +73,6 @@ void ForEachBankPiece(PixelAddress start, uint32_t bytes, bool load, bool store,
   }
 }
 
-// Whether the held view is of the whole selected bank and still valid.
-bool HeldBankBytesStand() {
-  return bankView.Generation == platform::RealViewGeneration() && bankView.Bytes != nullptr &&
-         bankView.At.Segment == Screen.DrawSegment && bankView.At.Offset == 0;
-}
-
 // A fresh view of the whole selected bank, held for the runs after it; the
 // screen's without a call.
 uint8_t* TakeBankView() {
@@ -91,9 +85,6 @@ uint8_t* TakeBankView() {
   bankView = {platform::RealViewGeneration(), bank, BankBytes, bytes};
   return bytes;
 }
-
-// The held view of the selected bank while it stands, else a fresh one.
-uint8_t* SelectedBankBytes() { return HeldBankBytesStand() ? bankView.Bytes : TakeBankView(); }
 
 // A fill value that does not repeat its pixel (a pixel format that does
 // not match the mode): the block rule inside one bank, where the run also
@@ -358,7 +349,7 @@ void UnmapEmsFrame() {
 
 }  // namespace
 
-void SelectBank(uint16_t bank) {
+void SelectOtherBank(uint16_t bank) {
   if (Screen.DrawSegment == ScreenSegment) {
     SetVesaBank(bank);
   } else {
@@ -426,7 +417,9 @@ uint8_t* TargetBytes(uint16_t offset, uint32_t length) {
 uint8_t* MoveCursorBySelecting(BankCursor& cursor, const PixelAddress& at) {
   SelectBank(at.Bank);
   if (!TargetBankHasMemory(at.Bank)) return nullptr;
-  uint8_t* bank = SelectedBankBytes();
+  // MoveCursor found no held view that stands, and a selection that made a
+  // request leaves none: the view is taken afresh.
+  uint8_t* bank = TakeBankView();
   if (bank == nullptr) return nullptr;
   cursor = {at.Bank, bank};
   return bank + at.Offset;
