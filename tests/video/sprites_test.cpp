@@ -91,6 +91,8 @@ TEST_F(SpriteTest, ClippedCaptures) {
   const std::vector<CaptureCase> cases = {
       {"left edge", -2, 0, 1, 0, 8, {3, 0}, {kept, kept, {0, 0}, {1, 0}}},
       {"above and left", -5, -5, -1, -1, 29, {}, {}},
+      {"wholly above", 0, -3, 1, -1, 10, {}, {}},
+      {"wholly left", -3, 0, -1, 1, 10, {}, {}},
       {"top edge", 0, -1, 1, 0, 8, {1, 1}, {kept, kept, {0, 0}, {1, 0}}},
       {"right edge", int16_t(W - 1), 0, int16_t(W), 0, 6, {1, 0}, {{W - 1, 0}, kept}},
       {"bottom edge", 3, int16_t(H - 1), 3, int16_t(H), 6, {0, 1}, {{3, H - 1}, kept}},
