@@ -145,6 +145,21 @@ TEST_F(SpriteTest, ClippedPuts) {
   }
 }
 
+// Above page 1 lies page 0, whose last line a put over page 1's top edge
+// would reach if rows above the drawing area were not left out.
+TEST_F(SpriteTest, PutsAboveADrawPageLeavePagesAboveAlone) {
+  Enter(Mode640x480x8);
+  const auto sprite = Sprite(4, 2, {1, 2, 3, 4, 5, 6, 7, 8});
+  SetDrawPage(1);
+  const auto page0 = Snapshot();
+  PutSprite(5, -1, sprite);
+  PutSprite(20, -2, sprite);
+  EXPECT_EQ(Snapshot(), page0);
+  const size_t page1 = size_t{Screen.BytesPerLine} * Screen.Height;
+  EXPECT_EQ(machine::VideoMemory()[page1 + At(5, 0)], 5) << "the sprite's second row on the page's first line";
+  EXPECT_EQ(machine::VideoMemory()[page1 + At(20, 0)], 0);
+}
+
 // 640 bytes per line: line 102 holds the end of bank 0 at x = 255.
 TEST_F(SpriteTest, PutAcrossTheBankBoundary) {
   Enter(Mode640x480x8);
