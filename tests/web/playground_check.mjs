@@ -3,8 +3,9 @@
 // GFXSH is the native gfxsh: what a script draws on the page must equal,
 // byte for byte, what it draws headless. Then a script with a misspelt
 // procedure shows the error with its line, runs on, and the page still
-// takes lines; the mouse over the picture is the script's mouse; and Run
-// starts the script afresh, also while the last run is still waiting.
+// takes lines; the mouse over the picture is the script's mouse and a key
+// typed on it the script's key; and Run starts the script afresh, also
+// while the last run is still waiting.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -124,15 +125,35 @@ async function checkErrorLeavesPageUsable(page) {
   await expectOutput(page, 'x -> 200', 'the mouse over the picture');
 }
 
+// A key typed on the picture is the script's key: a reader's message waits
+// for one, and only the key ends the run (the page has no time limit).
+async function checkKeyReachesProgram(page) {
+  await runScript(page, 'SetMode320x200 8\nLoadBmp "no such picture.bmp" 0 0\nPutPixel 1 1 15\n');
+  const ended = '<stdin>:2: the program ended here with status 1; no line after this one ran';
+  await page.waitForTimeout(500);
+  if ((await page.innerText('#output')).includes(ended)) fail('the reader should wait for a key before it ends');
+  await page.click('#screen');
+  await page.keyboard.press('a');
+  await expectOutput(page, ended, 'a key typed on the picture', 'error');
+}
+
+// The drawing prints nothing of its own: a line about a script line is
+// the last run's.
+async function expectFreshOutput(page, what) {
+  const shown = await page.innerText('#output');
+  if (shown.includes('<stdin>:')) fail(`${what} should start with a fresh output, not ${JSON.stringify(shown)}`);
+}
+
 // Run again: once the last run is idle, and while it still waits.
 async function checkRunAgain(page, png) {
   await runScript(page, drawing);
   await expectShot(page, png, 'Run again');
-  if ((await page.innerText('#output')).includes('PutPixle')) fail('Run again should start with a fresh output');
+  await expectFreshOutput(page, 'Run again');
   await runScript(page, 'SetMode320x200 8\nClearScreen 4\nwait 7000\n');
   await page.waitForTimeout(300);
   await runScript(page, drawing);
   await expectShot(page, png, 'Run while the last run still waits');
+  await expectFreshOutput(page, 'Run while the last run still waits');
 }
 
 const browser = await launch();
@@ -143,6 +164,7 @@ try {
   const png = headlessShot(drawing);
   await checkLinkDrawsAsHeadless(page, png);
   await checkErrorLeavesPageUsable(page);
+  await checkKeyReachesProgram(page);
   await checkRunAgain(page, png);
   if (errors.length) fail(`the page threw: ${errors.join('; ')}`);
   console.log('the playground in the browser: ok');
