@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What the window costs: the game waiting for the player (no input) under a
-# virtual X server, as the share of one core its process used over a number
-# of seconds (user and system time from /proc), and spindemo's frames
-# presented per second, which must not fall for it. A measurement, not a
+# virtual X server, on its board and at its "Play again ???" prompt, as the
+# share of one core its process used over a number of seconds (user and
+# system time from /proc), and spindemo's frames presented per second, which
+# must not fall for it. A measurement, not a
 # test: it passes nothing and fails nothing.
 #
 #   window_idle.sh BIN_DIR [SECONDS]    (scripts/bench --window-idle [SECONDS])
@@ -39,13 +40,20 @@ start_in_window() {
   sleep 2  # past the first frames and the window's first resize
 }
 
-# Share of a core used by process $1 over $seconds seconds, in percent.
+# Times its threads went to sleep (voluntary context switches), all added.
+sleeps() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n }'; }
+
+# Share of a core used by process $1 over $seconds seconds, in percent, and
+# how often a second its threads woke.
 core_share() {
-  local before after
+  local before after woke
   before=$(cpu_ticks "$1")
+  woke=$(sleeps "$1")
   sleep "$seconds"
   after=$(cpu_ticks "$1")
-  awk -v t=$((after - before)) -v hz="$ticks_per_second" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * t / hz / s }'
+  woke=$(($(sleeps "$1") - woke))
+  awk -v t=$((after - before)) -v hz="$ticks_per_second" -v s="$seconds" -v w="$woke" \
+    'BEGIN { printf "%.2f%% of a core, %.0f wake-ups a second,", 100 * t / hz / s, w / s }'
 }
 
 echo "load: $(uptime | sed 's/.*load average: //')"
@@ -53,8 +61,24 @@ start_in_window "$bin/mines"
 server_before=$(cpu_ticks "$server")
 share=$(core_share "$app")
 server_after=$(cpu_ticks "$server")
-echo "mines waiting: $share% of a core over $seconds s (Xvfb: $(awk -v t=$((server_after - server_before)) \
+echo "mines waiting: $share over $seconds s (Xvfb: $(awk -v t=$((server_after - server_before)) \
   -v hz="$ticks_per_second" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * t / hz / s }')%)"
+kill -TERM "$app"
+wait "$app" || true
+
+# The prompt: the button held over every square opens one a frame until a
+# mine goes off, then a key ends the game.
+start_in_window "$bin/mines" --scale 2 --shots "$work"
+window=$(xdotool search --onlyvisible --pid "$app" | head -n1)
+# --scale 2 with the 4:3 correction: 2 window pixels a column, 2.4 a row.
+xdotool mousemove --window "$window" 32 37 mousedown 1
+for c in $(seq 10); do
+  for r in $(seq 10); do xdotool mousemove --window "$window" $(((c * 13 + 6) * 2)) $(((r * 13 + 6) * 24 / 10)); sleep 0.03; done
+done
+xdotool mouseup 1 key x
+sleep 2
+share=$(core_share "$app")
+echo "mines at the prompt: $share over $seconds s"
 kill -TERM "$app"
 wait "$app" || true
 

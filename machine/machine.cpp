@@ -31,6 +31,7 @@ struct Core {
   uint64_t PulseEnd = 0;    // real time: the retrace bit shows until then
   Waiting LastWaiting = Waiting::Nothing;  // what the last poll waited for
   uint64_t LastPollEnd = 0;
+  bool RetraceAwaited = false;  // port 3DAh polled since the last retrace was delivered
 };
 
 Core core;
@@ -56,6 +57,7 @@ void DeliverDueEvents() {
     if (retraceDue && (!tickDue || core.NextRetrace <= core.NextTick)) {
       core.NextRetrace += core.Period;
       ++core.Frames;
+      core.RetraceAwaited = false;
       if (core.AttachedFrontend) core.AttachedFrontend->OnRetrace();
       // A poll that slept past the start, or a front end that took its time
       // presenting, would otherwise hide the whole pulse from the program.
@@ -67,23 +69,9 @@ void DeliverDueEvents() {
   }
 }
 
-// A look at the keys sleeps no longer than this: a program that looks twice
-// a frame and then waits for the retrace must meet the retrace, where the
-// window's input comes in, in that wait and not in a look at the keys
-// (a key would go to the wrong reader).
-constexpr uint64_t KeyPollSleepLimit = 1'000'000;
-
-// In real time, the earliest moment at which a poll could see something new.
-// Input comes in at retraces alone, so a program waiting for the retrace
-// or a key sleeps once a retrace, and once more until the pulse ends if it
-// waits for that.
-uint64_t NextChange(Waiting waiting) {
-  const uint64_t now = Now();
-  uint64_t next = core.NextRetrace;
-  if (waiting == Waiting::KeyPoll || waiting == Waiting::ScanCodePoll) next = std::min(next, now + KeyPollSleepLimit);
-  if (core.TickEnabled && core.TickHandler) next = std::min(next, core.NextTick);
-  if (now < core.PulseEnd) next = std::min(next, core.PulseEnd);
-  return next;
+Upcoming UpcomingNow() {
+  const bool ticking = core.TickEnabled && core.TickHandler;
+  return {Now(), core.NextRetrace, ticking ? core.NextTick : UINT64_MAX, core.PulseEnd, core.RetraceAwaited};
 }
 
 }  // namespace
@@ -140,6 +128,14 @@ bool InRetrace() {
 }
 uint64_t FrameNumber() { return core.Frames; }
 
+uint64_t WakeTime(Waiting waiting, const Upcoming& upcoming) {
+  uint64_t next = std::min(upcoming.NextRetrace, upcoming.NextTick);
+  const bool keyLook = waiting == Waiting::KeyPoll || waiting == Waiting::ScanCodePoll;
+  if (keyLook && upcoming.RetraceAwaited) next = std::min(next, upcoming.Now + KeyPollSleepLimit);
+  if (upcoming.Now < upcoming.PulseEnd) next = std::min(next, upcoming.PulseEnd);
+  return next;
+}
+
 bool PollSleeps(Waiting last, Waiting now, uint64_t sinceLastPoll) {
   return now != Waiting::Nothing && now == last && sinceLastPoll < BusyLoopGap;
 }
@@ -148,10 +144,11 @@ void Poll(uint64_t cost, Waiting waiting) {
   if (core.Time == TimeMode::Virtual) {
     core.VirtualNow += cost;
   } else if (const uint64_t now = Now(); PollSleeps(core.LastWaiting, waiting, now - core.LastPollEnd)) {
-    const uint64_t next = NextChange(waiting);
+    const uint64_t next = WakeTime(waiting, UpcomingNow());
     if (next > now) std::this_thread::sleep_for(std::chrono::nanoseconds(next - now));
   }
   core.LastWaiting = waiting;
+  if (waiting == Waiting::Retrace) core.RetraceAwaited = true;
   DeliverDueEvents();
   // The clock goes on in real time only; reading it here costs virtual time nothing.
   core.LastPollEnd = Now();

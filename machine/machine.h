@@ -122,8 +122,7 @@ uint64_t FrameNumber();         // refresh periods begun since boot
 enum class Waiting : uint8_t { Nothing, KeyPoll, ScanCodePoll, KeyWait, Retrace };
 
 // One poll of the program: time passes by `cost` (virtual), or is read
-// (real, sleeping when PollSleeps until the next retrace, tick or end of the
-// retrace pulse, a look at the keys at most 1 ms); then due retraces and
+// (real, sleeping when PollSleeps until WakeTime); then due retraces and
 // ticks are delivered in time order.
 void Poll(uint64_t cost, Waiting waiting);
 inline constexpr uint64_t PollCost = 10'000;  // 10 microseconds per poll
@@ -136,6 +135,27 @@ inline constexpr uint64_t PollCost = 10'000;  // 10 microseconds per poll
 // frame it is drawing.
 inline constexpr uint64_t BusyLoopGap = 50'000;  // nanoseconds
 bool PollSleeps(Waiting last, Waiting now, uint64_t sinceLastPoll);
+
+// What a sleeping poll can wake for, in real time (nanoseconds since boot).
+struct Upcoming {
+  uint64_t Now;
+  uint64_t NextRetrace;
+  uint64_t NextTick;     // UINT64_MAX: no tick armed
+  uint64_t PulseEnd;     // the retrace bit shows until then
+  bool RetraceAwaited;   // port 3DAh polled since the last retrace was delivered
+};
+// A look at the keys sleeps no longer than this while the program also
+// waits for the retrace between its looks: a game that looks twice a frame
+// and then waits must meet the retrace, where the window's input comes in,
+// in that wait and not in a look that drops the key it reads.
+inline constexpr uint64_t KeyPollSleepLimit = 1'000'000;
+// The earliest moment at which a poll for `waiting` could see something
+// new: input comes in at retraces alone, so the next retrace or tick, or
+// the end of the retrace pulse; a look at the keys of a program that waits
+// for the retrace too, KeyPollSleepLimit at most. A program that looks at
+// nothing but the keys (a prompt waiting for an answer) sleeps to the next
+// retrace as a wait for one does: no key can come sooner.
+uint64_t WakeTime(Waiting waiting, const Upcoming& upcoming);
 
 // Tick delivery (used by the timer service).
 void ArmTick(uint64_t periodNs, void (*handler)());

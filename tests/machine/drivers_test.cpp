@@ -188,6 +188,38 @@ TEST(PollSleeps, OnlyARepeatedWaitCloseAfterTheLastPoll) {
         << int(c.last) << " then " << int(c.now) << " after " << c.since << " ns";
 }
 
+// A sleeping poll wakes at the first thing that can change; a look at the
+// keys stays short only while the program waits for the retrace between
+// its looks (the game's frame), not at a prompt that looks at nothing else.
+TEST(WakeTime, NextRetraceTickOrPulseEndAndTheKeyLookLimit) {
+  using machine::Waiting;
+  constexpr uint64_t now = 100'000'000;
+  constexpr uint64_t retrace = now + 14'000'000;
+  constexpr uint64_t none = UINT64_MAX;
+  constexpr uint64_t shortLook = now + machine::KeyPollSleepLimit;
+  struct Case {
+    Waiting waiting;
+    uint64_t tick, pulseEnd;
+    bool retraceAwaited;
+    uint64_t wakes;
+  };
+  const Case cases[] = {
+      {Waiting::Retrace, none, 0, true, retrace},
+      {Waiting::Retrace, now + 5, 0, true, now + 5},              // the tick comes first
+      {Waiting::Retrace, none, now + 60'000, true, now + 60'000},  // the pulse ends first
+      {Waiting::KeyPoll, none, 0, true, shortLook},                // the game's frame
+      {Waiting::ScanCodePoll, none, 0, true, shortLook},
+      {Waiting::KeyPoll, none, 0, false, retrace},                 // the prompt
+      {Waiting::ScanCodePoll, now + 7, 0, false, now + 7},
+      {Waiting::KeyWait, none, 0, true, retrace},
+  };
+  for (const Case& c : cases) {
+    const machine::Upcoming upcoming{now, retrace, c.tick, c.pulseEnd, c.retraceAwaited};
+    EXPECT_EQ(machine::WakeTime(c.waiting, upcoming), c.wakes)
+        << int(c.waiting) << " tick " << c.tick << " pulse end " << c.pulseEnd << " awaited " << c.retraceAwaited;
+  }
+}
+
 TEST_F(DriverTick, ArmedTickComesEveryPeriodOnceSwitchedOn) {
   platform::TickSet(0.5, CountTick);
   RunFor(1.2);
