@@ -90,15 +90,6 @@ uint8_t* TakeBankView() {
   return bytes;
 }
 
-// The held view of the selected bank while it stands, else a fresh one.
-uint8_t* SelectedBankBytes() { return HeldBankBytesStand() ? bankView.Bytes : TakeBankView(); }
-
-// Whether selecting `bank` would make no request: the window or the EMS
-// pages show it already.
-bool BankSelected(uint16_t bank) {
-  if (Screen.DrawSegment == ScreenSegment) return static_cast<uint16_t>(bank << Screen.BankShift) == Screen.CurrentWindow;
-  return bank == Screen.EmsCachedBank;
-}
 
 // A fill value that does not repeat its pixel (a pixel format that does
 // not match the mode): the block rule inside one bank, where the run also
@@ -363,7 +354,7 @@ void UnmapEmsFrame() {
 
 }  // namespace
 
-void SelectBank(uint16_t bank) {
+void SelectOtherBank(uint16_t bank) {
   if (Screen.DrawSegment == ScreenSegment) {
     SetVesaBank(bank);
   } else {
@@ -434,7 +425,9 @@ namespace {
 [[gnu::noinline]] uint8_t* MoveCursorBySelecting(BankCursor& cursor, const PixelAddress& at) {
   SelectBank(at.Bank);
   if (!TargetBankHasMemory(at.Bank)) return nullptr;
-  uint8_t* bank = SelectedBankBytes();
+  // MoveCursor found no held view that stands, and a selection that made a
+  // request leaves none: the view is taken afresh.
+  uint8_t* bank = TakeBankView();
   if (bank == nullptr) return nullptr;
   cursor = {at.Bank, bank};
   return bank + at.Offset;

@@ -57,9 +57,20 @@ inline void AdvanceAddress(PixelAddress& address, uint32_t bytes) {
 
 // ---- Banks -------------------------------------------------------------------
 
+// Whether selecting `bank` would make no request: the window or the EMS
+// pages show it already.
+inline bool BankSelected(uint16_t bank) {
+  if (Screen.DrawSegment == ScreenSegment) return static_cast<uint16_t>(bank << Screen.BankShift) == Screen.CurrentWindow;
+  return bank == Screen.EmsCachedBank;
+}
+
 // Makes `bank` of the current target reachable: the screen's VESA window
-// (SetVesaBank) or the EMS surface's four pages (MapEmsBank).
-void SelectBank(uint16_t bank);
+// (SetVesaBank) or the EMS surface's four pages (MapEmsBank). Inline up to
+// the test that most selections end at, the bank being shown already.
+void SelectOtherBank(uint16_t bank);
+inline void SelectBank(uint16_t bank) {
+  if (!BankSelected(bank)) SelectOtherBank(bank);
+}
 void SetVesaBank(uint16_t bank);
 void MapEmsBank(uint16_t bank);
 

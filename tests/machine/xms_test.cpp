@@ -181,4 +181,63 @@ TEST_F(DriverXms, MovesAreCheckedAgainstEachLimit) {
   for (uint8_t byte : canary.Bytes()) ASSERT_EQ(byte, 0xC3);
 }
 
+// The driver reuses what it resolved for one move in the next between the
+// same ends: each refusal must still come after a move that was accepted.
+TEST_F(DriverXms, MovesRefusedRightAfterAnAcceptedOneBetweenTheSameEnds) {
+  const uint16_t source = Allocate(1);  // 1024 bytes
+  const uint16_t dest = Allocate(1);
+  platform::ConventionalBuffer fill(1024), canary(1024);
+  std::fill(fill.Bytes().begin(), fill.Bytes().end(), uint8_t{0x5A});
+  fill.Bytes()[0] = 0xC3;  // what the accepted moves copy: the canary's value
+  Move(1024, 0, fill.Address().Packed(), source, 0);
+  std::fill(fill.Bytes().begin(), fill.Bytes().end(), uint8_t{0xC3});
+  Move(1024, 0, fill.Address().Packed(), dest, 0);
+  std::fill(canary.Bytes().begin(), canary.Bytes().end(), uint8_t{0xC3});
+  const uint32_t real = canary.Address().Packed();
+
+  struct Case {
+    const char* what;
+    uint32_t length;
+    uint16_t from;
+    uint32_t fromOffset;
+    uint16_t to;
+    uint32_t toOffset;
+    XmsError error;
+  };
+  const Case cases[] = {
+      {"source offset past the block", 4, source, 1025, dest, 0, XmsError::InvalidSourceOffset},
+      {"destination offset past the block", 4, source, 0, dest, 2000, XmsError::InvalidDestOffset},
+      {"source run past the end", 2, source, 1023, dest, 0, XmsError::InvalidLength},
+      {"destination run past the end", 5, source, 0, dest, 1020, XmsError::InvalidLength},
+      {"into real memory, source too short", 1025, source, 0, 0, real, XmsError::InvalidLength},
+      {"from real memory, destination too short", 1025, 0, real, dest, 0, XmsError::InvalidLength},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Move(1, c.from, c.from ? 0 : real, c.to, c.to ? 0 : real).Ax, 1);
+    const platform::XmsResult result = Move(c.length, c.from, c.fromOffset, c.to, c.toOffset);
+    EXPECT_EQ(result.Ax, 0);
+    EXPECT_EQ(result.Error, c.error);
+  }
+  platform::ConventionalBuffer check(1024);
+  Move(1024, dest, 0, 0, check.Address().Packed());
+  for (uint8_t byte : check.Bytes()) ASSERT_EQ(byte, 0xC3);
+  for (uint8_t byte : canary.Bytes()) ASSERT_EQ(byte, 0xC3);
+}
+
+TEST_F(DriverXms, AHandleFreedAndAllocatedAgainNamesItsNewBlock) {
+  const uint16_t block = Allocate(2);
+  platform::ConventionalBuffer buffer(4);
+  ASSERT_EQ(Move(4, 0, buffer.Address().Packed(), block, 1500).Ax, 1);
+  ASSERT_EQ(platform::XmsFreeBlock(entry, block).Ax, 1);
+  ASSERT_EQ(Allocate(1), block);
+  EXPECT_EQ(Move(4, 0, buffer.Address().Packed(), block, 1500).Error, XmsError::InvalidDestOffset);
+  // And the new block takes what fits it.
+  std::fill(buffer.Bytes().begin(), buffer.Bytes().end(), uint8_t{9});
+  ASSERT_EQ(Move(4, 0, buffer.Address().Packed(), block, 1020).Ax, 1);
+  platform::ConventionalBuffer back(4);
+  ASSERT_EQ(Move(4, block, 1020, 0, back.Address().Packed()).Ax, 1);
+  for (uint8_t byte : back.Bytes()) EXPECT_EQ(byte, 9);
+}
+
 }  // namespace
