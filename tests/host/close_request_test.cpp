@@ -24,14 +24,14 @@ void RunRetraces(int count) {
 class CloseRequestTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    rvtest::BootFresh("default", &frontend);
+    rvtest::BootFresh("default", &frontend_);
     ASSERT_EQ(machine::RefreshPeriod(), 1'000'000'000u / 70) << "two seconds are 140 retraces";
   }
-  ClosingFrontend frontend;
+  ClosingFrontend frontend_;
 };
 
 TEST_F(CloseRequestTest, AProgramThatNeverLookedEndsAtOnce) {
-  EXPECT_EQ(rvtest::RunToEnd([&] { frontend.Close.Ask(); }), 0);
+  EXPECT_EQ(rvtest::RunToEnd([&] { frontend_.Close.Ask(); }), 0);
   EXPECT_TRUE(machine::CloseWasRequested());
 }
 
@@ -40,10 +40,10 @@ TEST_F(CloseRequestTest, AProgramThatNeverLookedEndsAtOnce) {
 TEST_F(CloseRequestTest, AWatchingProgramEndsOnTheHundredAndFortiethRetrace) {
   platform::CloseRequested();
   const uint64_t asked = machine::FrameNumber();
-  frontend.Close.Ask();
-  EXPECT_TRUE(frontend.Close.Asked());
+  frontend_.Close.Ask();
+  EXPECT_TRUE(frontend_.Close.Asked());
   RunRetraces(100);
-  frontend.Close.Ask();
+  frontend_.Close.Ask();
   EXPECT_EQ(rvtest::RunToEnd([] { RunRetraces(1000); }), 0);
   EXPECT_EQ(machine::FrameNumber() - asked, 140u);
 }
