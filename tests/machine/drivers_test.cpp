@@ -403,12 +403,30 @@ TEST_F(DriverFiles, AReplacementTakesItsNameOnlyWhenCommitted) {
   EXPECT_EQ(names(), before);
   EXPECT_FALSE(platform::FileCommit(kept)) << "closed by its commit";
 
-  // A device is written in place, as FileOpen does.
-  const platform::FileHandle device = platform::FileOpenReplacement("/dev/null");
-  ASSERT_NE(device, platform::NoFile);
-  EXPECT_TRUE(write(device, "x"));
-  EXPECT_TRUE(platform::FileCommit(device));
+  // What is no plain file is opened in place, as FileOpen does, never
+  // renamed over: a FIFO, made here so that a fault cannot replace a device
+  // the machine shares.
+  ASSERT_EQ(::mkfifo(PathOf("fifo").c_str(), 0600), 0);
+  const platform::FileHandle fifo = platform::FileOpenReplacement(PathOf("fifo"));
+  ASSERT_NE(fifo, platform::NoFile);
+  EXPECT_TRUE(platform::FileCommit(fifo));
+  EXPECT_TRUE(fs::is_fifo(PathOf("fifo")));
+  EXPECT_EQ(names(), (std::vector<std::string>{"fifo", "link", "picture"}));
   EXPECT_EQ(platform::FileOpenReplacement(PathOf("missing/dir/file")), platform::NoFile);
+}
+
+// A commit whose rename fails (the target became a folder meanwhile) says
+// so, and leaves no staged file behind.
+TEST_F(DriverFiles, AFailedCommitLeavesNoStagedFile) {
+  const std::string target = directory_.Write("picture", "old");
+  const platform::FileHandle file = platform::FileOpenReplacement(target);
+  ASSERT_NE(file, platform::NoFile);
+  std::filesystem::remove(target);
+  std::filesystem::create_directories(directory_.Path() / "picture" / "inside");
+  EXPECT_FALSE(platform::FileCommit(file));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory_.Path())) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"picture"});
 }
 
 // The umask takes group and other write from a created file; a replacement
