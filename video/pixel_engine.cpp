@@ -27,13 +27,15 @@
 #include "platform/video_bios.h"
 #include "video/internal/pixel_loops.h"
 
+// The whole 64 KB at DrawSegment:0 as the selected bank shows it.
+HeldView engine_seam::bankView;
+
 namespace {
+
+using engine_seam::bankView;
 
 // Bounce buffer size for targets that are not one run of host memory.
 constexpr uint32_t BounceBytes = 1024;
-
-// The whole 64 KB at DrawSegment:0 as the selected bank shows it.
-HeldView bankView;
 
 // Calls work(bytes, runPosition, length) on host bytes standing for the
 // target bytes [offset, offset + length) of the selected bank; runPosition
@@ -71,12 +73,6 @@ void ForEachBankPiece(PixelAddress start, uint32_t bytes, bool load, bool store,
   }
 }
 
-// Whether the held view is of the whole selected bank and still valid.
-bool HeldBankBytesStand() {
-  return bankView.Generation == platform::RealViewGeneration() && bankView.Bytes != nullptr &&
-         bankView.At.Segment == Screen.DrawSegment && bankView.At.Offset == 0;
-}
-
 // A fresh view of the whole selected bank, held for the runs after it; the
 // screen's without a call.
 uint8_t* TakeBankView() {
@@ -89,7 +85,6 @@ uint8_t* TakeBankView() {
   bankView = {platform::RealViewGeneration(), bank, BankBytes, bytes};
   return bytes;
 }
-
 
 // A fill value that does not repeat its pixel (a pixel format that does
 // not match the mode): the block rule inside one bank, where the run also
@@ -419,10 +414,7 @@ uint8_t* TargetBytes(uint16_t offset, uint32_t length) {
   return view.empty() ? nullptr : view.data();
 }
 
-namespace {
-
-// MoveCursor's way when the bank must be selected or its view taken again.
-[[gnu::noinline]] uint8_t* MoveCursorBySelecting(BankCursor& cursor, const PixelAddress& at) {
+uint8_t* MoveCursorBySelecting(BankCursor& cursor, const PixelAddress& at) {
   SelectBank(at.Bank);
   if (!TargetBankHasMemory(at.Bank)) return nullptr;
   // MoveCursor found no held view that stands, and a selection that made a
@@ -432,21 +424,6 @@ namespace {
   cursor = {at.Bank, bank};
   return bank + at.Offset;
 }
-
-}  // namespace
-
-uint8_t* MoveCursor(BankCursor& cursor, const PixelAddress& at, uint32_t bytes) {
-  cursor.Bytes = nullptr;
-  if (bytes == 0 || uint32_t{at.Offset} + bytes > BankBytes) return nullptr;
-  // Most first runs of a call land in the bank the last call left selected,
-  // with its view still held: that case makes no call at all.
-  if (BankSelected(at.Bank) && TargetBankHasMemory(at.Bank) && HeldBankBytesStand()) {
-    cursor = {at.Bank, bankView.Bytes};
-    return bankView.Bytes + at.Offset;
-  }
-  return MoveCursorBySelecting(cursor, at);
-}
-
 
 // ---- Run operations --------------------------------------------------------------------
 
@@ -475,6 +452,35 @@ void StoreSpan(BankCursor& cursor, const PixelAddress& at, uint32_t count, uint3
   }
   // Crossing a bank, or a fill value that does not repeat its pixel.
   FillRun(cursor, at, count, fill);
+}
+
+namespace {
+
+// Out of line, so that a span in the selected bank sets up no frame.
+[[gnu::noinline]] void StoreSpanAlone(PixelAddress at, uint32_t count, uint32_t fill) {
+  BankCursor cursor;
+  StoreSpan(cursor, at, count, fill);
+}
+
+}  // namespace
+
+void FillSpan(int16_t y, int16_t xa, int16_t xb, uint32_t fill) {
+  const ClippedSpan span = ClipRow(y, xa < xb ? xa : xb, xa < xb ? xb : xa);
+  if (span.Count == 0) return;
+  const PixelAddress at = AddressOf(span.Left, y);
+  const uint32_t bytes = span.Count << Screen.PixelShift;
+  uint8_t* bank = SelectedBankView(at.Bank);
+  if (bank != nullptr && InOneBank(at, bytes)) {
+    if (IsBytePattern(fill)) {
+      std::memset(bank + at.Offset, static_cast<int>(fill & 0xFF), bytes);
+      return;
+    }
+    if (FillRepeatsPixel(fill)) {
+      FillPatternBytes(bank + at.Offset, bytes, fill);
+      return;
+    }
+  }
+  StoreSpanAlone(at, span.Count, fill);
 }
 
 void CopyRun(BankCursor& cursor, PixelAddress start, const uint8_t* source, uint32_t count) {

@@ -6,6 +6,7 @@
 // and make the same window moves in the same order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -130,6 +131,39 @@ TEST(PixelEngine, FillRunMatchesPixelByPixel) {
       }
     }
   });
+}
+
+// A call's only span (DrawHLine) from whatever bank the last call left
+// selected, its held view standing or not, under a clip or not: the same
+// bytes and window moves as the clipped columns stored pixel by pixel.
+TEST(PixelEngine, SpanOfItsOwnMatchesPixelByPixelFromAnySelectedBank) {
+  for (const Format f : Matching) {
+    SetUpMode(f.Depth, f.PixelFormat);
+    Random random;
+    // Rows whose pixels all lie in the compared banks.
+    const int32_t lastRow = int32_t(ComparedBytes / Screen.BytesPerLine) - 1;
+    for (int i = 0; i < 300; ++i) {
+      SelectBank(uint16_t(random(0, 4)));
+      // A pixel read takes the bank's view again; a fresh selection leaves it to the span.
+      if (random(0, 1)) GetPixel(0, int16_t(random(0, lastRow)));
+      const bool clipped = random(0, 1) == 1;
+      if (clipped) SetClipRectangle(random(0, 300), 0, random(300, 639), random(0, lastRow));
+      const TargetArea area = DrawingArea();
+      const auto y = int16_t(random(-2, lastRow));
+      const auto xa = int16_t(random(-20, 660));
+      const auto xb = int16_t(random(-20, 660));
+      const uint32_t fill = FillValue(random(0, 0x7FFFFFFF));
+      ASSERT_TRUE(SameAsModel([&] { FillSpan(y, xa, xb, fill); },
+                              [&](Model& m) {
+                                const ClippedSpan span = ClipRowTo(area, y, std::min(xa, xb), std::max(xa, xb));
+                                const uint32_t start = Linear(AddressOf(span.Left, y));
+                                for (uint32_t b = 0; b < span.Count * Screen.BytesPerPixel; ++b)
+                                  m.Byte(start + b) = uint8_t(fill >> (8 * (b % Screen.BytesPerPixel)));
+                              }))
+          << f.Depth << "-bit span " << i << " row " << y << " columns " << xa << ".." << xb;
+      if (clipped) SetClipRectangle(0, 0, Screen.Width - 1, Screen.Height - 1);
+    }
+  }
 }
 
 // Runs that end exactly at a bank's last byte and one pixel short of it,
