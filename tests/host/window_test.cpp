@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/layout.h"
 #include "tests/host/xvfb.h"
@@ -158,6 +159,31 @@ class RealWindow : public testing::Test {
   void TearDown() override {
     if (app_ > 0) rvtest::WaitForExit(app_, 0);
   }
+  // Starts mines at --scale 2 with its shots in the folder, and `more`
+  // options; the id of its window once shown, empty (a failure added) if
+  // none appeared.
+  std::string OpenMines(const std::vector<std::string>& more = {}) {
+    std::vector<std::string> command{std::string(RV_BIN_DIR) + "/mines", "--scale", "2", "--shots",
+                                     dir_.Path().string()};
+    command.insert(command.end(), more.begin(), more.end());
+    app_ = rvtest::Spawn(command, {"DISPLAY=" + server_.Display()});
+    if (app_ <= 0) {
+      ADD_FAILURE() << "mines did not start";
+      return {};
+    }
+    const auto found = server_.Xdotool("search --sync --onlyvisible --name '^mines$'");
+    if (!found) {
+      ADD_FAILURE() << "no mines window appeared";
+      return {};
+    }
+    return found->substr(0, found->find('\n'));
+  }
+  // Ends mines as a signal does, which reaches SDL as its quit event.
+  void CloseMines() {
+    kill(app_, SIGTERM);
+    EXPECT_EQ(rvtest::WaitForExit(app_, 5), 0);
+    app_ = -1;
+  }
 
   rvtest::TempDir dir_{"rv_window"};
   rvtest::XvfbServer server_;
@@ -181,6 +207,14 @@ bool SquareHasFlag(const machine::Picture& picture, int c, int r) {
   return false;
 }
 
+// The xdotool words that move the pointer over square (c, r) of `window` at
+// --scale 2 with the 4:3 correction: a window pixel is half a column and
+// 1/2.4 of a row.
+std::string PointAtSquare(const std::string& window, int c, int r) {
+  return "mousemove --window " + window + " " + std::to_string((SquarePitch * c + 6) * 2) + " " +
+         std::to_string(static_cast<int>((SquarePitch * r + 6) * 2.4)) + " sleep 0.2 ";
+}
+
 // The app writes the file while the test polls: a half-written one does
 // not read yet and is tried again.
 std::optional<machine::Picture> AwaitShot(const fs::path& path) {
@@ -193,30 +227,21 @@ std::optional<machine::Picture> AwaitShot(const fs::path& path) {
 }
 
 TEST_F(RealWindow, MinesIsTypedAtAndClickedAndShotWithF12ThenClosed) {
-  app_ = rvtest::Spawn({std::string(RV_BIN_DIR) + "/mines", "--scale", "2", "--shots", dir_.Path().string()},
-                       {"DISPLAY=" + server_.Display()});
-  ASSERT_GT(app_, 0);
-  const auto found = server_.Xdotool("search --sync --onlyvisible --name '^mines$'");
-  ASSERT_TRUE(found) << "no mines window appeared";
-  const std::string window = found->substr(0, found->find('\n'));
+  const std::string window = OpenMines();
+  ASSERT_FALSE(window.empty());
 
   // --scale 2 with the 4:3 correction of 320x200.
   const auto geometry = server_.Xdotool("getwindowgeometry " + window);
   ASSERT_TRUE(geometry);
   EXPECT_NE(geometry->find("Geometry: 640x480"), std::string::npos) << *geometry;
 
-  // A window pixel is half a column and 1/2.4 of a row.
-  auto pointAt = [&window](int c, int r) {
-    return "mousemove --window " + window + " " + std::to_string((SquarePitch * c + 6) * 2) + " " +
-           std::to_string(static_cast<int>((SquarePitch * r + 6) * 2.4)) + " sleep 0.2 ";
-  };
   ASSERT_TRUE(server_.Xdotool("windowfocus --sync " + window));
   // "f" over square (7, 2) first, so that the click cannot end the game
   // before it; F12 is the host's and never reaches the game.
-  ASSERT_TRUE(server_.Xdotool(pointAt(7, 2) + "key f sleep 0.2 key F12"));
+  ASSERT_TRUE(server_.Xdotool(PointAtSquare(window, 7, 2) + "key f sleep 0.2 key F12"));
   const auto before = AwaitShot(dir_.Path() / "screenshot-0001.png");
   ASSERT_TRUE(before) << "no first screenshot";
-  ASSERT_TRUE(server_.Xdotool(pointAt(3, 4) + "mousedown 1 sleep 0.1 mouseup 1 sleep 0.2 key F12"));
+  ASSERT_TRUE(server_.Xdotool(PointAtSquare(window, 3, 4) + "mousedown 1 sleep 0.1 mouseup 1 sleep 0.2 key F12"));
   const auto after = AwaitShot(dir_.Path() / "screenshot-0002.png");
   ASSERT_TRUE(after) << "no second screenshot";
 
@@ -227,32 +252,21 @@ TEST_F(RealWindow, MinesIsTypedAtAndClickedAndShotWithF12ThenClosed) {
 
   // Closing the window, Ctrl+C and SIGTERM all reach SDL as its quit event;
   // a signal is what a test can send without a window manager.
-  kill(app_, SIGTERM);
-  EXPECT_EQ(rvtest::WaitForExit(app_, 5), 0);
-  app_ = -1;
+  CloseMines();
 }
 
 // --movie films the window session on the real clock: the movie ends as
 // the session did, and an F12 shot shows one of its frames.
 TEST_F(RealWindow, MovieFilmsTheWindowSession) {
   const std::string movie = dir_.In("session.gif");
-  app_ = rvtest::Spawn(
-      {std::string(RV_BIN_DIR) + "/mines", "--scale", "2", "--shots", dir_.Path().string(), "--movie", movie},
-                       {"DISPLAY=" + server_.Display()});
-  ASSERT_GT(app_, 0);
-  const auto found = server_.Xdotool("search --sync --onlyvisible --name '^mines$'");
-  ASSERT_TRUE(found) << "no mines window appeared";
-  const std::string window = found->substr(0, found->find('\n'));
+  const std::string window = OpenMines({"--movie", movie});
+  ASSERT_FALSE(window.empty());
   ASSERT_TRUE(server_.Xdotool("windowfocus --sync " + window));
-  // Square (3, 4) at --scale 2 with the 4:3 correction.
-  const std::string point = "mousemove --window " + window + " " + std::to_string((SquarePitch * 3 + 6) * 2) + " " +
-                            std::to_string(static_cast<int>((SquarePitch * 4 + 6) * 2.4)) + " sleep 0.2 ";
-  ASSERT_TRUE(server_.Xdotool(point + "mousedown 1 sleep 0.1 mouseup 1 sleep 0.3 key F12 sleep 0.2"));
+  ASSERT_TRUE(
+      server_.Xdotool(PointAtSquare(window, 3, 4) + "mousedown 1 sleep 0.1 mouseup 1 sleep 0.3 key F12 sleep 0.2"));
   const auto shot = AwaitShot(dir_.Path() / "screenshot-0001.png");
   ASSERT_TRUE(shot) << "no screenshot";
-  kill(app_, SIGTERM);
-  EXPECT_EQ(rvtest::WaitForExit(app_, 5), 0);
-  app_ = -1;
+  CloseMines();
 
   rvtest::MovieFile read;
   std::string error;
@@ -271,12 +285,8 @@ TEST_F(RealWindow, MovieFilmsTheWindowSession) {
 // draw (a software renderer crashed at 32767 squared); the window goes
 // back to what the screen (1280x1024 here) can show and keeps working.
 TEST_F(RealWindow, AResizePastTheScreensIsUndoneAndTheGameGoesOn) {
-  app_ = rvtest::Spawn({std::string(RV_BIN_DIR) + "/mines", "--scale", "2", "--shots", dir_.Path().string()},
-                       {"DISPLAY=" + server_.Display()});
-  ASSERT_GT(app_, 0);
-  const auto found = server_.Xdotool("search --sync --onlyvisible --name '^mines$'");
-  ASSERT_TRUE(found) << "no mines window appeared";
-  const std::string window = found->substr(0, found->find('\n'));
+  const std::string window = OpenMines();
+  ASSERT_FALSE(window.empty());
   ASSERT_TRUE(server_.Xdotool("windowsize " + window + " 32767 32767"));
   std::optional<std::string> geometry;
   for (int tries = 0; tries < 100; ++tries) {
@@ -288,9 +298,7 @@ TEST_F(RealWindow, AResizePastTheScreensIsUndoneAndTheGameGoesOn) {
   EXPECT_NE(geometry->find("Geometry: 1280x1024"), std::string::npos) << *geometry;
   ASSERT_TRUE(server_.Xdotool("windowfocus --sync " + window + " key F12"));
   EXPECT_TRUE(AwaitShot(dir_.Path() / "screenshot-0001.png")) << "no screenshot after the resize";
-  kill(app_, SIGTERM);
-  EXPECT_EQ(rvtest::WaitForExit(app_, 5), 0);
-  app_ = -1;
+  CloseMines();
 }
 
 // SDL's own choice would fall back to its invisible offscreen driver and

@@ -113,6 +113,8 @@ TEST(AdapterLayoutInfo, ModeInfoSaysWhatTheCardHas) {
       {"default", 0x101, 0x001B, 0x07, 0x07, 0xA000, 640, 1, 8, 4, 26, 16},
       {"split", 0x101, 0x001B, 0x03, 0x05, 0xA000, 640, 1, 8, 4, 26, 16},
       {"default", 0x155, 0x001B, 0x07, 0x07, 0xA000, 320, 1, 8, 4, 64, 16},
+      // The cell by the mode's height: 14 lines from 350 lines, 16 from 400.
+      {"default", 0x165, 0x001B, 0x07, 0x07, 0xA000, 640, 1, 8, 4, 36, 14},
       // 2 MB: 0x200000 / 307200 = 6 pages of 640x480x8.
       {"card2mb", 0x101, 0x009B, 0x07, 0x00, 0x0000, 640, 1, 8, 4, 5, 16},
       {"card2mb", 0x10F, 0x009B, 0x07, 0x00, 0x0000, 1280, 1, 32, 6, 7, 8},

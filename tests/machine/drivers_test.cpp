@@ -1,6 +1,8 @@
 // The smaller services: mouse driver, keyboard buffer, tick and time, the
 // random source, files, and the console.
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -113,6 +115,7 @@ TEST_F(DriverKeyboard, BufferHoldsFifteenKeysAndDropsTheRest) {
 TEST_F(DriverKeyboard, ScanCodesSkipNonMakeCodesAndKeepTheLast64) {
   machine::KeyTransition(0, true);
   machine::KeyTransition(0x9E, true);
+  machine::KeyTransition(0x80, true);
   machine::KeyTransition(0x1E, true);
   EXPECT_EQ(platform::ReadScanCode(), 0x1E);
   EXPECT_EQ(platform::ReadScanCode(), 0);
@@ -267,6 +270,12 @@ TEST_F(DriverTick, TimeOfDayRunsFromTheBootValueAndWrapsAtMidnight) {
   machine::Boot(*profile, options);
   RunFor(1.0);
   EXPECT_NEAR(platform::TimeOfDay(), 0.5, 1e-9);
+
+  // Midnight itself is the day's second 0, not its second 86400.
+  options.TimeOfDaySeconds = 86399.0;
+  machine::Boot(*profile, options);
+  RunFor(1.0);
+  EXPECT_EQ(platform::TimeOfDay(), 0.0);
 }
 
 TEST_F(DriverTick, RandomFractionsRepeatPerSeedAndSpreadOverTheUnitInterval) {
@@ -402,22 +411,74 @@ TEST_F(DriverFiles, AReplacementTakesItsNameOnlyWhenCommitted) {
   EXPECT_EQ(platform::FileOpenReplacement(PathOf("missing/dir/file")), platform::NoFile);
 }
 
-TEST_F(DriverFiles, AFileThatCannotBeWrittenOpensReadOnly) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes any file";
-  const std::string path = PathOf("locked");
-  const platform::FileHandle writer = platform::FileOpen(path);
-  const uint8_t data[] = {'o', 'k'};
-  ASSERT_TRUE(platform::FileWrite(writer, 0, data));
-  platform::FileClose(writer);
-  ::chmod(path.c_str(), 0444);
+// The umask takes group and other write from a created file; a replacement
+// keeps the bits the file had all the same.
+TEST_F(DriverFiles, AReplacementKeepsModeBitsTheUmaskWouldDrop) {
+  const std::string target = directory_.Write("shared", "old");
+  ::chmod(target.c_str(), 0666);
+  const mode_t umask = ::umask(022);
+  const platform::FileHandle file = platform::FileOpenReplacement(target);
+  const uint8_t data[] = {'n', 'e', 'w'};
+  EXPECT_TRUE(platform::FileWrite(file, 0, data));
+  EXPECT_TRUE(platform::FileCommit(file));
+  ::umask(umask);
+  EXPECT_EQ(rvtest::ReadText(target), "new");
+  EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms(0666));
+}
 
-  const platform::FileHandle reader = platform::FileOpen(path);
-  ASSERT_NE(reader, platform::NoFile);
-  uint8_t back[2] = {};
-  EXPECT_EQ(platform::FileRead(reader, 0, back), 2u);
-  EXPECT_EQ(back[0], 'o');
-  EXPECT_FALSE(platform::FileWrite(reader, 0, data));
-  EXPECT_FALSE(platform::FileTruncate(reader, 0));
+// A file without write permission, opened by a user who may not write it
+// (nobody, when the tests run as root, who may write any file): it is read,
+// its writes are refused, and it is never replaced, though its folder would
+// let it be.
+class DriverFilesUnprivileged : public DriverFiles {
+ protected:
+  void SetUp() override {
+    DriverFiles::SetUp();
+    path_ = directory_.Write("locked", "ok");
+    ::chmod(path_.c_str(), 0444);
+    ::chmod(directory_.Path().c_str(), 0777);
+  }
+  // Runs `check` in a child process as that user; false when it fails.
+  template <typename Check>
+  bool PassesUnprivileged(Check check) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      constexpr uid_t Nobody = 65534;
+      if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
+        ::_exit(CannotDropRoot);
+      ::_exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == CannotDropRoot) ADD_FAILURE() << "cannot run as nobody";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  static constexpr int CannotDropRoot = 2;
+  std::string path_;
+};
+
+TEST_F(DriverFilesUnprivileged, AFileThatCannotBeWrittenOpensReadOnly) {
+  EXPECT_TRUE(PassesUnprivileged([&] {
+    const platform::FileHandle reader = platform::FileOpen(path_);
+    uint8_t back[2] = {};
+    const uint8_t data[] = {'n', 'o'};
+    return reader != platform::NoFile && platform::FileRead(reader, 0, back) == 2 && back[0] == 'o' &&
+           !platform::FileWrite(reader, 0, data) && !platform::FileTruncate(reader, 0);
+  }));
+  EXPECT_EQ(rvtest::ReadText(path_), "ok");
+}
+
+TEST_F(DriverFilesUnprivileged, AFileThatCannotBeWrittenIsNotReplaced) {
+  EXPECT_TRUE(PassesUnprivileged([&] {
+    const platform::FileHandle file = platform::FileOpenReplacement(path_);
+    const uint8_t data[] = {'n', 'o'};
+    const bool refused = file != platform::NoFile && !platform::FileWrite(file, 0, data);
+    platform::FileCommit(file);
+    return refused;
+  }));
+  EXPECT_EQ(rvtest::ReadText(path_), "ok");
+  EXPECT_EQ(std::filesystem::status(path_).permissions() & std::filesystem::perms::all, std::filesystem::perms(0444));
 }
 
 // ---- console ---------------------------------------------------------------

@@ -132,30 +132,10 @@ TEST_F(DriverXms, OverlappingMovesActLikeMemmove) {
   EXPECT_TRUE(std::equal(expectedBuffer.begin(), expectedBuffer.end(), buffer.Bytes().begin()));
 }
 
-TEST_F(DriverXms, MovesThatEndExactlyAtALimitAreAccepted) {
-  const uint16_t block = Allocate(1);  // 1024 bytes
-  struct Case {
-    const char* What;
-    uint32_t Length;
-    uint16_t From;
-    uint32_t FromOffset;
-    uint16_t To;
-    uint32_t ToOffset;
-  };
-  const Case cases[] = {
-      {"empty run at the block's end", 0, block, 1024, block, 1024},
-      {"run to the block's last byte", 4, block, 1020, block, 0},
-      {"run to the top of real memory", 32, 0, FarAddress{0xFFFF, 0xFFE0}.Packed(), block, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.What);
-    const platform::XmsResult result = Move(c.Length, c.From, c.FromOffset, c.To, c.ToOffset);
-    EXPECT_EQ(result.Ax, 1);
-    EXPECT_EQ(result.Error, XmsError::None);
-  }
-}
-
-TEST_F(DriverXms, RefusedMovesWriteNothing) {
+// Each limit of a move, met exactly (accepted) and passed (refused with its
+// error). The accepted moves stay inside the source block, and no refused
+// one writes anything.
+TEST_F(DriverXms, MovesAreCheckedAgainstEachLimit) {
   const uint16_t source = Allocate(1);  // 1024 bytes
   const uint16_t dest = Allocate(1);
   platform::ConventionalBuffer fill(1024), canary(1024);
@@ -165,6 +145,7 @@ TEST_F(DriverXms, RefusedMovesWriteNothing) {
   Move(1024, 0, fill.Address().Packed(), dest, 0);
   std::fill(canary.Bytes().begin(), canary.Bytes().end(), uint8_t{0xC3});
   const uint32_t real = canary.Address().Packed();
+  const uint32_t realTop = FarAddress{0xFFFF, 0xFFE0}.Packed();
 
   struct Case {
     const char* What;
@@ -173,9 +154,12 @@ TEST_F(DriverXms, RefusedMovesWriteNothing) {
     uint32_t FromOffset;
     uint16_t To;
     uint32_t ToOffset;
-    XmsError Error;
+    XmsError Error;  // None: accepted
   };
   const Case cases[] = {
+      {"empty run at the block's end", 0, source, 1024, source, 1024, XmsError::None},
+      {"run to the block's last byte", 4, source, 1020, source, 0, XmsError::None},
+      {"run to the top of real memory", 32, 0, realTop, source, 0, XmsError::None},
       {"unknown source", 4, 0x0A15, 0, dest, 0, XmsError::InvalidSourceHandle},
       {"source offset past the block", 4, source, 1025, dest, 0, XmsError::InvalidSourceOffset},
       {"unknown destination", 4, source, 0, 0x0C10, 0, XmsError::InvalidDestHandle},
@@ -188,7 +172,7 @@ TEST_F(DriverXms, RefusedMovesWriteNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
     const platform::XmsResult result = Move(c.Length, c.From, c.FromOffset, c.To, c.ToOffset);
-    EXPECT_EQ(result.Ax, 0);
+    EXPECT_EQ(result.Ax, c.Error == XmsError::None ? 1 : 0);
     EXPECT_EQ(result.Error, c.Error);
   }
   platform::ConventionalBuffer check(1024);

@@ -71,6 +71,30 @@ TEST_F(Pixels, OutsideTheTargetNothingIsWrittenAndReadsGiveMinusOne) {
   EXPECT_EQ(VideoByte(Linear(639, 4)), 0);
 }
 
+// The clip and the screen are inclusive at every edge: a point on the last
+// column or row is drawn, one just past it is not.
+TEST_F(Pixels, PointsOnTheEdgesOfTheClipAndTheScreenAreDrawn) {
+  struct Case {
+    ClipRectangle Clip;
+    int16_t X, Y;
+    bool Drawn;
+  };
+  const ClipRectangle box{10, 20, 30, 40}, onePixel{3, 2, 3, 2}, whole{};
+  const Case cases[] = {
+      {box, 10, 20, true},  {box, 30, 40, true},   {box, 30, 20, true},    {box, 10, 40, true},
+      {box, 9, 30, false},  {box, 31, 30, false},  {box, 20, 19, false},   {box, 20, 41, false},
+      {onePixel, 3, 2, true}, {onePixel, 4, 2, false}, {onePixel, 3, 3, false},
+      {whole, 639, 479, true}, {whole, 639, 0, true}, {whole, 0, 479, true},
+  };
+  for (const Case& c : cases) {
+    SetClipRectangle(c.Clip.Left, c.Clip.Top, c.Clip.Right, c.Clip.Bottom);
+    PutPixel(c.X, c.Y, 9);
+    EXPECT_EQ(VideoByte(Linear(c.X, c.Y)), c.Drawn ? 9 : 0) << c.X << "," << c.Y << " in clip right " << c.Clip.Right;
+    PutPixel(c.X, c.Y, 0);
+    ClearClipRectangle();
+  }
+}
+
 TEST_F(Pixels, WindowMovesOnlyWhenTheBankChanges) {
   PutPixel(0, 0, 1);
   rvtest::StartRequestLog();

@@ -91,6 +91,8 @@ TEST_F(SpriteTest, ClippedCaptures) {
   const std::vector<CaptureCase> cases = {
       {"left edge", -2, 0, 1, 0, 8, {3, 0}, {kept, kept, {0, 0}, {1, 0}}},
       {"above and left", -5, -5, -1, -1, 29, {}, {}},
+      {"wholly above", 0, -3, 1, -1, 10, {}, {}},
+      {"wholly left", -3, 0, -1, 1, 10, {}, {}},
       {"top edge", 0, -1, 1, 0, 8, {1, 1}, {kept, kept, {0, 0}, {1, 0}}},
       {"right edge", int16_t(w - 1), 0, int16_t(w), 0, 6, {1, 0}, {{w - 1, 0}, kept}},
       {"bottom edge", 3, int16_t(h - 1), 3, int16_t(h), 6, {0, 1}, {{3, h - 1}, kept}},
@@ -141,6 +143,21 @@ TEST_F(SpriteTest, ClippedPuts) {
     PutSprite(c.X, c.Y, sprite);
     EXPECT_EQ(Snapshot(), want);
   }
+}
+
+// Above page 1 lies page 0, whose last line a put over page 1's top edge
+// would reach if rows above the drawing area were not left out.
+TEST_F(SpriteTest, PutsAboveADrawPageLeavePagesAboveAlone) {
+  Enter(Mode640x480x8);
+  const auto sprite = Sprite(4, 2, {1, 2, 3, 4, 5, 6, 7, 8});
+  SetDrawPage(1);
+  const auto page0 = Snapshot();
+  PutSprite(5, -1, sprite);
+  PutSprite(20, -2, sprite);
+  EXPECT_EQ(Snapshot(), page0);
+  const size_t page1 = size_t{Screen.BytesPerLine} * Screen.Height;
+  EXPECT_EQ(machine::VideoMemory()[page1 + At(5, 0)], 5) << "the sprite's second row on the page's first line";
+  EXPECT_EQ(machine::VideoMemory()[page1 + At(20, 0)], 0);
 }
 
 // 640 bytes per line: line 102 holds the end of bank 0 at x = 255.

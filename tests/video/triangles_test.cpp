@@ -88,6 +88,9 @@ TEST_F(TrianglesTest, FlatTrianglesFollowTheScanConversion) {
          for (int y = 0; y <= 15; ++y) rows.push_back({y, 0, 15 - y});
          return Rows(rows);
        }()},
+      // Edge values round toward minus infinity: the right edge is at -0.5
+      // on line 7, which stays off the screen, and reaches column 0 on line 8.
+      {{-4, 0, 1, 10, -20, 10}, Rows({{8, 0, 0}, {9, 0, 0}, {10, 0, 1}})},
       // All corners on one line: one span, from corner 2 to corner 1.
       {{3, 5, 9, 5, 30, 5}, Rows({{5, 3, 9}})},
   };
