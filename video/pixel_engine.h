@@ -468,6 +468,23 @@ void StoreGlyphRow(BankCursor& cursor, const GlyphRow& row, uint32_t begin, uint
 void StoreGlyphRows(BankCursor& cursor, GlyphRow row, const uint8_t* glyphRows, uint32_t count, uint32_t begin,
                     uint32_t end);
 
+// Cells of eight columns side by side on one line, every column of each
+// landing on the target: cell i has its left edge at Left + 8 i (16-bit
+// wrap-around) and its glyph row bytes at Glyphs + i x GlyphStride. The
+// same pixels and selections as StoreGlyphRows of each cell's columns 0 to
+// 8, left to right.
+struct GlyphCells {
+  int16_t Left;
+  int16_t Y;
+  const uint8_t* Glyphs;
+  size_t GlyphStride;
+  uint32_t Rows;
+  uint32_t Cells;
+  GlyphColour Foreground;
+  GlyphColour Background;
+};
+void StoreGlyphCells(BankCursor& cursor, const GlyphCells& cells);
+
 // One stored pixel (BytesPerPixel bytes) at `at`, as a one-pixel run
 // stores it; StorePixelAt's way outside the cursor's bank.
 void StorePixelMovingCursor(BankCursor& cursor, const PixelAddress& at, uint32_t stored);
