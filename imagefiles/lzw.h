@@ -58,13 +58,18 @@ void AddTableEntry(LzwDecoder& decoder);
 // runs on through stale entries).
 std::span<const uint16_t> StringOf(LzwDecoder& decoder, uint16_t code);
 
+// A clear code right after a clear code: LoadGif draws it as a pixel, as
+// every first code after a clear; everyday encoders mean a second reset.
+enum class RepeatedClear { Pixel, Reset };
+
 // Decodes from the file's running position until the end code, a bad code,
 // the end of the data or the sink's Done(). The sink takes
 // `void Put(std::span<const uint16_t>)` and answers `bool Done()`. The
 // first code after a clear code is handed over as it is, without a range
 // test: a sink that must not see codes above the table's roots tests them.
 template <typename Sink>
-LzwEnd DecodeLzw(LzwDecoder& decoder, ByteReader& file, uint8_t rootSize, Sink& sink) {
+LzwEnd DecodeLzw(LzwDecoder& decoder, ByteReader& file, uint8_t rootSize, Sink& sink,
+                 RepeatedClear repeated = RepeatedClear::Pixel) {
   constexpr uint8_t MaxRootSize = 11;
   if (rootSize > MaxRootSize) return LzwEnd::RootTooLarge;
   decoder.ClearCode = static_cast<uint16_t>(1u << rootSize);
@@ -78,6 +83,8 @@ LzwEnd DecodeLzw(LzwDecoder& decoder, ByteReader& file, uint8_t rootSize, Sink& 
     if (code == decoder.ClearCode) {
       ResetCodeWidth(decoder, rootSize);
       code = NextCode(decoder, file);
+      // Ends: once the data has ended, codes read as 0, never a clear code.
+      while (repeated == RepeatedClear::Reset && code == decoder.ClearCode) code = NextCode(decoder, file);
       if (decoder.DataEnded) return LzwEnd::DataEnded;
       decoder.OldCode = code;
       decoder.FirstChar = code;

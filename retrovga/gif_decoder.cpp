@@ -107,7 +107,7 @@ DecodedImage DecodeGif(std::span<const uint8_t> bytes, std::string& error) {
   // The indices first: only what the data really holds is allocated.
   IndexSink sink{size_t(width) * size_t(height), static_cast<uint16_t>(1u << rootSize), {}, false};
   const auto decoder = std::make_unique<LzwDecoder>();
-  const LzwEnd end = DecodeLzw(*decoder, file, rootSize, sink);
+  const LzwEnd end = DecodeLzw(*decoder, file, rootSize, sink, RepeatedClear::Reset);
   if (sink.Damaged || end == LzwEnd::BadCode) return Failure(error, "GIF data is damaged");
   if (sink.Indices.size() < sink.Wanted && file.Truncated) return Failure(error, "GIF file is truncated");
 

@@ -3,84 +3,15 @@
 #include "imagefiles/file_names.h"
 #include "imagefiles/gif_reader.h"
 #include "imagefiles/lzw.h"
+#include "tests/imagefiles/gif_fixture.h"
 #include "tests/imagefiles/image_files_support.h"
 #include "video/shapes.h"
 
 namespace rvtest {
 namespace {
 
-struct Code {
-  uint16_t Value;
-  uint8_t Bits;
-};
-
-// Codes packed least significant bit first into sub-blocks of up to 255.
-Bytes PackCodes(const std::vector<Code>& codes, bool terminate = true) {
-  Bytes data;
-  uint32_t pending = 0;
-  int bits = 0;
-  for (const Code& code : codes) {
-    pending |= uint32_t{code.Value} << bits;
-    for (bits += code.Bits; bits >= 8; bits -= 8, pending >>= 8) data.push_back(uint8_t(pending));
-  }
-  if (bits > 0) data.push_back(uint8_t(pending));
-  Bytes blocks;
-  for (size_t at = 0; at < data.size(); at += 255) {
-    const size_t n = std::min<size_t>(255, data.size() - at);
-    blocks.push_back(uint8_t(n));
-    blocks.insert(blocks.end(), data.begin() + long(at), data.begin() + long(at + n));
-  }
-  if (terminate) blocks.push_back(0);
-  return blocks;
-}
-
-struct GifFixture {
-  std::string Signature = "GIF87a";
-  uint8_t ScreenFlags = 0x80;  // a global table of 2 entries
-  uint8_t Background = 2;
-  uint8_t AfterBackground = 0;
-  Bytes GlobalTable = {0, 0, 0, 255, 255, 255};
-  Bytes BeforeImage;  // extensions, or a refused block
-  uint16_t Left = 0, Top = 0, Width = 4, Height = 1;
-  uint8_t ImageFlags = 0;
-  uint8_t RootSize = 2;
-  Bytes Data;  // sub-blocks
-
-  rvtest::Bytes File() const {
-    rvtest::Bytes file(Signature.begin(), Signature.end());
-    const auto word = [&](uint16_t v) { file.insert(file.end(), {uint8_t(v & 0xFF), uint8_t(v >> 8)}); };
-    word(Width);
-    word(Height);
-    file.insert(file.end(), {ScreenFlags, Background, AfterBackground});
-    file.insert(file.end(), GlobalTable.begin(), GlobalTable.end());
-    file.insert(file.end(), BeforeImage.begin(), BeforeImage.end());
-    file.push_back(0x2C);
-    word(Left);
-    word(Top);
-    word(Width);
-    word(Height);
-    file.insert(file.end(), {ImageFlags, RootSize});
-    file.insert(file.end(), Data.begin(), Data.end());
-    file.push_back(0x3B);
-    return file;
-  }
-};
-
 // Root size 2: clear 4, end 5, first free 6, codes of 3 bits to begin with.
 constexpr uint16_t Clear = 4, End = 5;
-
-// One literal code per pixel at root size 2 (the table grows but is never used).
-std::vector<Code> Literals(const std::vector<uint16_t>& pixels) {
-  std::vector<Code> codes = {{Clear, 3}};
-  uint16_t next = 6;
-  uint8_t bits = 3;
-  for (size_t i = 0; i < pixels.size(); ++i) {
-    codes.push_back({pixels[i], bits});
-    if (i > 0 && ++next > (1u << bits) - 1 && bits < 12) ++bits;  // the first after a clear adds nothing
-  }
-  codes.push_back({End, bits});
-  return codes;
-}
 
 class GifReaderTest : public ImageFileTest {
  protected:
@@ -197,7 +128,7 @@ TEST_F(GifReaderTest, InterlacedRowsComeInTheFourPasses) {
     fixture.RootSize = 4;  // room for pixels 0..15
     // Rows in the order of the data: 0, 4, 2, 6, 1, 3, 5, 7.
     const uint16_t order[] = {0, 4, 2, 6, 1, 3, 5, 7};
-    std::vector<Code> codes = {{16, 5}};
+    std::vector<GifCode> codes = {{16, 5}};
     uint16_t next = 18;
     uint8_t bits = 5;
     for (size_t i = 0; i < 8; ++i) {
@@ -251,6 +182,16 @@ TEST(LzwTest, AFullTableKeepsCodesOf12BitsAndCountsNoFurther) {
   EXPECT_EQ(decoder->CodeSize, 12);
 }
 
+// The first code after a clear code is drawn as it is, a second clear
+// code too (the pictures take that as a second reset).
+TEST_F(GifReaderTest, AClearCodeRightAfterAClearCodeIsDrawnAsAPixel) {
+  GifFixture fixture;
+  fixture.Top = 1;
+  fixture.Data = PackCodes({{Clear, 3}, {Clear, 3}, {1, 3}, {2, 3}, {End, 4}});
+  Load(Fixture(fixture));
+  EXPECT_EQ(ScreenRow(1, 5), (Bytes{4, 1, 2, 2, 2}));
+}
+
 TEST_F(GifReaderTest, GlobalTableGoesToTheDacInFileOrder) {
   GifFixture fixture;
   fixture.GlobalTable = {255, 3, 128, 4, 8, 252};
@@ -265,7 +206,7 @@ TEST_F(GifReaderTest, GlobalTableGoesToTheDacInFileOrder) {
 TEST_F(GifReaderTest, HostileStreamsEndTheImage) {
   struct Case {
     const char* What;
-    std::vector<Code> Codes;
+    std::vector<GifCode> Codes;
     bool Terminated;
     uint8_t RootSize;
     Bytes Drawn;  // row 0 from x = 0, then the background

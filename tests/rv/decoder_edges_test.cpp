@@ -9,6 +9,7 @@
 
 #include "retrovga/retrovga.h"
 #include "tests/imagefiles/bmp_fixture.h"
+#include "tests/imagefiles/gif_fixture.h"
 #include "tests/imagefiles/image_files_support.h"
 
 namespace {
@@ -235,6 +236,7 @@ TEST_F(DecoderEdgeTest, RunLengthDataPlacesEachPixel) {
         /* past the edge */ 2, 6, /* end */ 0, 1},
        {3, 4, 5, 6, 0, 0, 0, 2, 1, 0, 0, 0}},
       {"RLE4", 4, 7, 1, {4, 0x12, 0, 3, 0x34, 0x50, 0, 1}, {1, 2, 1, 2, 3, 4, 5}},
+      {"two bytes a row, the least there can be", 8, 2, 3, {0, 0, 0, 0, 0, 1}, {0, 0, 0, 0, 0, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
@@ -322,6 +324,67 @@ TEST_F(DecoderEdgeTest, PcxHeadersAndPalettesAreReadOrRefused) {
     const rv::DecodedImage image = rv::DecodeImage(file, error);
     EXPECT_EQ(image.Samples, (Bytes{5})) << int{encoding} << ": " << error;
     EXPECT_EQ(Bytes(image.Palette.end() - 3, image.Palette.end()), Bytes(LastPcxEntry.begin(), LastPcxEntry.end()));
+  }
+}
+
+// A GIF87a image on a 4-entry global table, `pixels` coded as literals.
+rvtest::GifFixture GifOfPixels(const std::vector<uint16_t>& pixels, uint16_t width, uint8_t rootSize = 2) {
+  rvtest::GifFixture fixture;
+  fixture.ScreenFlags = 0x81;
+  fixture.GlobalTable.assign(12, 0);
+  fixture.Background = 7;
+  fixture.Width = width;
+  fixture.Height = static_cast<uint16_t>(pixels.size() / width);
+  fixture.RootSize = rootSize;
+  fixture.Data = rvtest::PackCodes(rvtest::Literals(pixels, rootSize));
+  return fixture;
+}
+
+// The picture is the logical screen as far as the image reaches, filled
+// with the background: an image at left 1 of a wider screen makes three
+// columns; one running past the screen's right edge loses the column past
+// it, which does not wrap onto the next row.
+TEST_F(DecoderEdgeTest, AGifImageSitsOnItsLogicalScreen) {
+  const struct {
+    const char* What;
+    uint16_t ScreenWidth;
+    std::vector<uint16_t> Pixels;
+    uint16_t Width;
+    Bytes Samples;
+  } cases[] = {
+      {"inside a wider screen", 5, {1, 2}, 2, {7, 1, 2}},
+      {"past the screen's right edge", 3, {1, 2, 3, 1, 2, 3}, 3, {7, 1, 2, 7, 1, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    rvtest::GifFixture fixture = GifOfPixels(c.Pixels, c.Width);
+    fixture.ScreenWidth = c.ScreenWidth;
+    fixture.Left = 1;
+    std::string error;
+    const rv::DecodedImage image = rv::DecodeImage(fixture.File(), error);
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(image.Width, 3);
+    EXPECT_EQ(image.Samples, c.Samples);
+  }
+}
+
+// Streams everyday encoders write: a clear code followed by another (a
+// second reset, as other decoders read it), and two colours coded from a
+// root size of 1.
+TEST_F(DecoderEdgeTest, GifStreamsOfEverydayEncodersAreRead) {
+  rvtest::GifFixture twoClears = GifOfPixels({1, 2, 3, 1}, 4);
+  twoClears.Data = rvtest::PackCodes({{4, 3}, {4, 3}, {1, 3}, {2, 3}, {3, 3}, {1, 4}, {5, 4}});
+  const struct {
+    const char* What;
+    rvtest::GifFixture Fixture;
+    Bytes Samples;
+  } cases[] = {
+      {"two clear codes", twoClears, {1, 2, 3, 1}},
+      {"root size 1", GifOfPixels({1, 0, 1, 1, 0}, 5, 1), {1, 0, 1, 1, 0}},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_EQ(rv::DecodeImage(c.Fixture.File(), error).Samples, c.Samples) << c.What << ": " << error;
   }
 }
 
