@@ -63,11 +63,13 @@ TEST_F(HostApps, GfxshNumberFormatsResultsAndInOutArguments) {
                                       "PutPixel 3 0 1Fh\n"
                                       "PutPixel 4 0 -1\n"
                                       "PutPixel 5 0 &HFFFF\n"
+                                      "PutPixel 6 0 1FH\n"
                                       "a = GetPixel 1 0\n"
                                       "GetPixel 0x2 0\n"
                                       "GetPixel 3 $a\n"
                                       "GetPixel 4 0\n"
                                       "GetPixel 5 0\n"
+                                      "GetPixel 6 0\n"
                                       "VesaModeName 1\n");
   const Outcome run = RunApp("gfxsh", "--headless " + file);
   EXPECT_EQ(run.Errors, "");
@@ -80,6 +82,7 @@ TEST_F(HostApps, GfxshNumberFormatsResultsAndInOutArguments) {
             "GetPixel -> 0\n"
             "GetPixel -> 255\n"
             "GetPixel -> 255\n"
+            "GetPixel -> 31\n"
             "VesaModeName -> \"640x480 8 Bits (101h)\"\n");
 }
 

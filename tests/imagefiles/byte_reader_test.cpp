@@ -119,6 +119,8 @@ const std::vector<Step> Scripts[] = {
     {{Op::Skip, FileLength - 3}, {Op::Word}, {Op::Byte}, {Op::Byte}, {Op::Skip, -2}, {Op::Byte}},
     // A word half past the end, a block cut by the end, reads beyond it.
     {{Op::Skip, FileLength - 1}, {Op::Word}, {Op::Skip, -100}, {Op::Next, 255}, {Op::Next, 10}, {Op::Byte}},
+    // A skip to exactly the end is not past it; one byte more is.
+    {{Op::Skip, FileLength}, {Op::Skip, 1}},
     // Before the start.
     {{Op::Skip, -3}, {Op::Word}, {Op::Byte}, {Op::Byte}, {Op::Next, 5}},
 };

@@ -1,4 +1,6 @@
 // imgview run as a user runs it, under the headless host.
+#include <set>
+
 #include "retrovga/decoders.h"
 #include "tests/imagefiles/image_files_support.h"
 #include "tests/imagefiles/bmp_fixture.h"
@@ -101,7 +103,8 @@ TEST_F(ImgviewTest, TrueColourIsShownInADirectColourMode) {
 }
 
 // Around a palette picture the screen takes the entry nearest black of the
-// picture's own palette, which here holds no black.
+// picture's own palette, which here holds no black; of two equally near,
+// the lower index (the saved screen keeps the indices).
 TEST_F(ImgviewTest, ThePaletteEntryNearestBlackSurroundsThePicture) {
   BmpFixture fixture;
   fixture.Width = 10;
@@ -109,10 +112,16 @@ TEST_F(ImgviewTest, ThePaletteEntryNearestBlackSurroundsThePicture) {
   fixture.Palette.assign(256, {200, 200, 200, 0});
   fixture.Palette[7] = {8, 8, 16, 0};   // DAC (4, 2, 2)
   fixture.Palette[9] = {8, 8, 8, 0};    // DAC (2, 2, 2): the nearest
+  fixture.Palette[12] = {8, 8, 8, 0};   // as near
   fixture.Pixels.assign(10 * 12, 3);
   WriteFile(Path("grey.bmp"), fixture.Bytes());
   WriteFile(Path("keys.txt"), Text("shot screen\nkey q\n"));
-  ASSERT_EQ(Run("--script " + Path("keys.txt") + " --shots " + dir_.Path().string() + " " + Path("grey.bmp")), 0);
+  ASSERT_EQ(Run("--script " + Path("keys.txt") + " --shots " + dir_.Path().string() + " " + Path("grey.bmp") +
+                " --save " + Path("grey-screen.bmp")),
+            0);
+  const Bytes saved = ReadFile(Path("grey-screen.bmp"));
+  ASSERT_GT(saved.size(), 1078u);
+  EXPECT_EQ(saved[saved[10] | saved[11] << 8], 9);  // the bottom left pixel
   machine::Picture png;
   ASSERT_TRUE(ReadsPng(Path("screen.png"), png));
   ASSERT_EQ(png.Width, 320);
@@ -224,6 +233,19 @@ TEST_F(ImgviewTest, APictureLargerThanEveryModeIsScaledDownAndSaysSo) {
   ASSERT_EQ(run.Status, 0) << run.Errors;
   EXPECT_NE(run.Output.find("shown scaled down to 1600x94"), std::string::npos) << run.Output;
   EXPECT_EQ(SavedSize(Path("out.bmp")), (std::pair<int32_t, int32_t>{1600, 1200}));
+  // Each shown pixel is the rounded mean of those it stands for: red 1 and
+  // 2 side by side, two rows of them, show as 2.
+  Bytes pairs;
+  for (int k = 0; k < 3200 * 2; ++k) pairs.insert(pairs.end(), {uint8_t(1 + k % 2), 0, 0});
+  const std::string pairsFile = Make(3200, 2, pairs, "", "PNG24:pairs.png");
+  ASSERT_EQ(Run(pairsFile + " --save " + Path("pairs.bmp")), 0);
+  const Bytes saved = ReadFile(Path("pairs.bmp"));
+  ASSERT_GT(saved.size(), 54u);
+  ASSERT_EQ(saved[28], 24);
+  std::set<int> reds;
+  for (size_t at = 54; at + 2 < saved.size(); at += 3)
+    if (saved[at + 2] != 0) reds.insert(saved[at + 2]);
+  EXPECT_EQ(reds, std::set<int>{2});
 }
 
 // A folder to save into and a mode the adapter lacks end like every other

@@ -64,7 +64,7 @@ TEST_F(PreparedSpriteTest, DrawsAsPutSpriteOrDrawPictureWithItsKey) {
   };
   // Inside; across the first bank boundary at every depth; off the bottom
   // right and the top left; cut by a layer clip, and wholly inside one.
-  const Place places[] = {{10, 10, {}}, {600, 20, {}}, {200, 95, {}}, {620, 470, {}}, {-7, -3, {}},
+  const Place places[] = {{10, 10, {}}, {600, 20, {}}, {200, 95, {}}, {620, 470, {}}, {-7, -3, {}}, {10, -3, {}},
                           {10, 10, {12, 14, 20, 9}}, {10, 10, {10, 10, 37, 30}}};
   std::mt19937 random(20261229);
   for (const int16_t depth : {8, 16, 32}) {
