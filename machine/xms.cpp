@@ -46,15 +46,22 @@ struct Block {
   PageAlignedBytes Bytes;
 };
 
-// The host view of the 64 KB of real-mode memory around a move's real-mode
-// end, kept from one move to the next. Only a request can change what the
-// real-mode addresses show, and a move changes nothing of it, so the view is
-// still the one a lookup would give while the machine has had no request
-// since the last move but this one.
-struct HeldSegment {
-  uint64_t Generation = UINT64_MAX;  // after the move that took it; never real
-  uint32_t Base = 0;
-  uint8_t* Bytes = nullptr;  // nullptr: no single view of those 64 KB
+// One end of a move resolved to host bytes: offsets (block offsets, or for
+// handle 0 linear addresses) from Start to Start + Size are Bytes onwards.
+struct ResolvedEnd {
+  uint8_t* Bytes = nullptr;
+  uint32_t Start = 0;
+  uint64_t Size = 0;
+};
+
+// The ends of the last move, reused by the next one when it names the same
+// handles and no other request came between: only a request can free a
+// block or change what real-mode addresses show, and a move does neither.
+struct LastMove {
+  uint64_t Generation = UINT64_MAX;  // after the move that resolved them; never real
+  uint32_t Handles = 0;              // source handle high, destination low
+  ResolvedEnd Source;
+  ResolvedEnd Dest;
 };
 
 constexpr uint32_t SegmentBytes = 0x10000;
@@ -63,8 +70,7 @@ struct Xms {
   bool Present = false;
   uint32_t FreeKB = 0;
   std::array<Block, HandleSlots> Blocks{};
-  HeldSegment HeldSource;
-  HeldSegment HeldTarget;
+  LastMove Last;
 };
 
 Xms xms;
@@ -137,32 +143,44 @@ uint8_t* RealBytes(uint32_t linear, uint32_t length, bool target) {
   return view.data();
 }
 
-// RealBytes through the held view of the end's 64 KB, taken again when a
-// request other than the current move came between or the end moved on.
-uint8_t* HeldRealBytes(HeldSegment& held, uint32_t linear, uint32_t length, bool target) {
-  const uint32_t base = linear & ~(SegmentBytes - 1);
-  // Unsigned: a move past the held 64 KB cannot wrap into them.
-  if (uint64_t{linear - base} + length > SegmentBytes) return RealBytes(linear, length, target);
-  const uint64_t generation = MapGeneration();
-  if (held.Generation + 1 != generation || held.Base != base) {
-    held.Base = base;
-    held.Bytes = RealBytes(base, SegmentBytes, target);
+// The host bytes of a move's end, and in `reusable` what a next move with
+// the same handles may take them from: the whole block, or the 64 KB of
+// real-mode memory around the address when they are one view that takes
+// this move (else it is left empty). nullptr: the end has no single view.
+uint8_t* EndBytes(const MoveEnd& end, uint32_t length, bool target, ResolvedEnd& reusable) {
+  reusable = {};
+  if (end.ExtendedBlock) {
+    reusable = {end.ExtendedBlock->Bytes.data(), 0, end.ExtendedBlock->Bytes.size()};
+    return reusable.Bytes + end.Offset;
   }
-  held.Generation = generation;
-  return held.Bytes ? held.Bytes + (linear - base) : RealBytes(linear, length, target);
+  const uint32_t base = end.Offset & ~(SegmentBytes - 1);
+  // Unsigned: a move past these 64 KB cannot wrap into them.
+  if (uint64_t{end.Offset - base} + length <= SegmentBytes) {
+    if (uint8_t* segment = RealBytes(base, SegmentBytes, target)) {
+      reusable = {segment, base, SegmentBytes};
+      return segment + (end.Offset - base);
+    }
+  }
+  return RealBytes(end.Offset, length, target);
 }
 
-uint8_t* HostBytes(const MoveEnd& end, uint32_t length, bool target) {
-  if (end.ExtendedBlock) return end.ExtendedBlock->Bytes.data() + end.Offset;
-  return HeldRealBytes(target ? xms.HeldTarget : xms.HeldSource, end.Offset, length, target);
+uint32_t HandlePair(const platform::XmsMoveRecord& record) {
+  return uint32_t{record.SourceHandle} << 16 | record.DestHandle;
 }
 
 // Overlapping ranges move as if through a buffer, whichever ends they are.
-// Nearly every move has host bytes at both ends: one memmove, whatever they are.
-void MoveBytes(const MoveEnd& from, const MoveEnd& to, uint32_t length) {
+// Nearly every move has host bytes at both ends: one memmove, whatever they
+// are. The ends are kept for the next move when both are host bytes.
+void MoveBytes(const MoveEnd& from, const MoveEnd& to, const platform::XmsMoveRecord& record) {
+  const uint32_t length = record.Length;
   if (length == 0) return;
-  const uint8_t* source = HostBytes(from, length, false);
-  uint8_t* target = HostBytes(to, length, true);
+  LastMove& last = xms.Last;
+  const uint8_t* source = EndBytes(from, length, false, last.Source);
+  uint8_t* target = EndBytes(to, length, true, last.Dest);
+  if (last.Source.Bytes && last.Dest.Bytes) {
+    last.Generation = MapGeneration();
+    last.Handles = HandlePair(record);
+  }
   if (source && target) {
     std::memmove(target, source, length);
   } else if (from.ExtendedBlock) {
@@ -183,8 +201,38 @@ XmsError Move(const platform::XmsMoveRecord& record) {
   if (error == XmsError::None)
     error = ResolveEnd(record.DestHandle, record.DestOffset, record.Length, XmsError::InvalidDestHandle,
                        XmsError::InvalidDestOffset, to);
-  if (error == XmsError::None) MoveBytes(from, to, record.Length);
+  if (error == XmsError::None) MoveBytes(from, to, record);
   return error;
+}
+
+// The host bytes of [address, address + length) in a kept end, or nullptr.
+uint8_t* KeptBytes(const ResolvedEnd& end, uint32_t address, uint32_t length) {
+  // Unsigned: an address below Start wraps far past Size.
+  const uint32_t position = address - end.Start;
+  return uint64_t{position} + length <= end.Size ? end.Bytes + position : nullptr;
+}
+
+uint32_t EndAddress(uint16_t handle, uint32_t offset) {
+  return handle == 0 ? FarAddress::FromPacked(offset).Linear() : offset;
+}
+
+// The move through the last move's ends, checked as Move checks it; false
+// when they do not take it, and it must be resolved afresh. Image rows come
+// as hundreds of moves between the same two ends.
+bool MoveThroughLast(const platform::XmsMoveRecord& record) {
+  LastMove& last = xms.Last;
+  if (last.Generation + 1 != MapGeneration() || last.Handles != HandlePair(record)) return false;
+  const uint8_t* source = KeptBytes(last.Source, EndAddress(record.SourceHandle, record.SourceOffset), record.Length);
+  uint8_t* target = KeptBytes(last.Dest, EndAddress(record.DestHandle, record.DestOffset), record.Length);
+  if (!source || !target) return false;
+  std::memmove(target, source, record.Length);
+  last.Generation = MapGeneration();
+  return true;
+}
+
+// Out of line, so that the move through the kept ends saves no registers.
+[[gnu::noinline]] XmsResult MoveAfresh(FarAddress entry, const platform::XmsMoveRecord& record) {
+  return Outcome(ReachesDriver(entry) ? Move(record) : XmsError::NotImplemented);
 }
 
 XmsResult Allocate(uint32_t kilobytes) {
@@ -254,8 +302,11 @@ XmsResult XmsFreeBlock(FarAddress entry, uint16_t handle) {
 }
 
 XmsResult XmsMove(FarAddress entry, const XmsMoveRecord& record) {
-  machine::LogRequest(Request::XmsMove, record.Length, uint32_t{record.SourceHandle} << 16 | record.DestHandle);
-  return machine::Outcome(machine::ReachesDriver(entry) ? machine::Move(record) : XmsError::NotImplemented);
+  machine::LogRequest(Request::XmsMove, record.Length, machine::HandlePair(record));
+  // Kept ends exist only after a move that reached the driver.
+  if (entry.Packed() == machine::EntryPoint.Packed() && machine::MoveThroughLast(record))
+    return machine::Outcome(XmsError::None);
+  return machine::MoveAfresh(entry, record);
 }
 
 XmsResult XmsAllocateAny(FarAddress entry, uint32_t kilobytes) {

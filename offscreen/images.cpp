@@ -276,11 +276,21 @@ std::optional<EmsRectangle> PlanEmsTransfer(const TargetArea& area, int16_t x, i
 
 // The image at (x, y) clipped to an area of the target.
 struct XmsRows {
-  int16_t Left, Top, Bottom;  // target
+  int16_t Left, Top;          // target
+  int32_t Rows;               // from Top, those whose moves fit 32-bit block offsets
   int32_t Columns;
-  uint64_t FirstOffset;       // of the first moved byte in the block
+  uint32_t FirstOffset;       // of the first moved byte in the block
   uint32_t ImageRowBytes;
 };
+
+// How many of `rows` rows, `rowBytes` apart from `first`, can be moved
+// with 32-bit block offsets: the offsets grow, so those that can are the
+// first ones.
+int32_t RowsWithinBlockOffsets(uint64_t first, uint32_t rowBytes, uint32_t bytes, int32_t rows) {
+  if (first + bytes > UINT32_MAX) return 0;
+  const uint64_t moreRows = (UINT32_MAX - bytes - first) / rowBytes;
+  return static_cast<int32_t>(std::min<uint64_t>(static_cast<uint64_t>(rows), moreRows + 1));
+}
 
 std::optional<XmsRows> ClipXmsRows(const TargetArea& area, int16_t x, int16_t y, int16_t maxX, int16_t maxY) {
   if (maxX < 0 || maxY < 0) return std::nullopt;
@@ -299,10 +309,10 @@ std::optional<XmsRows> ClipXmsRows(const TargetArea& area, int16_t x, int16_t y,
     top = area.Top;
   }
   if (left > right || top > bottom) return std::nullopt;
-  return XmsRows{Wrap16(left), Wrap16(top), Wrap16(bottom), right - left + 1, first, imageRowBytes};
+  const int32_t rows = RowsWithinBlockOffsets(first, imageRowBytes, PixelBytes(right - left + 1), bottom - top + 1);
+  if (rows == 0) return std::nullopt;
+  return XmsRows{Wrap16(left), Wrap16(top), rows, right - left + 1, static_cast<uint32_t>(first), imageRowBytes};
 }
-
-bool FitsBlockOffsets(uint64_t offset, uint32_t bytes) { return offset + bytes <= UINT32_MAX; }
 
 void SetMove(uint32_t length, uint16_t sourceHandle, uint32_t sourceOffset, uint16_t destHandle, uint32_t destOffset) {
   Offscreen.MoveRecord = {length, sourceHandle, sourceOffset, destHandle, destOffset};
@@ -320,10 +330,9 @@ void ForEachXmsRow(const TargetArea& area, const ScratchBuffer& scratch, uint16_
   // The visible part of a row is staged at the start of the buffer.
   if (bytes > scratch.Bytes.size()) return;
   PixelAddress at = AddressOf(rows->Left, rows->Top);
-  uint64_t offset = rows->FirstOffset;
-  for (int32_t line = rows->Top; line <= rows->Bottom; ++line) {
-    if (!FitsBlockOffsets(offset, bytes)) return;
-    row(at, static_cast<uint32_t>(offset), bytes, rows->Columns);
+  uint32_t offset = rows->FirstOffset;
+  for (int32_t line = 0; line < rows->Rows; ++line) {
+    row(at, offset, bytes, rows->Columns);
     AdvanceAddress(at, Screen.BytesPerLine);
     offset += rows->ImageRowBytes;
   }
