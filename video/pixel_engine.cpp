@@ -27,13 +27,15 @@
 #include "platform/video_bios.h"
 #include "video/internal/pixel_loops.h"
 
+// The whole 64 KB at DrawSegment:0 as the selected bank shows it.
+HeldView engine_seam::bankView;
+
 namespace {
+
+using engine_seam::bankView;
 
 // Bounce buffer size for targets that are not one run of host memory.
 constexpr uint32_t BounceBytes = 1024;
-
-// The whole 64 KB at DrawSegment:0 as the selected bank shows it.
-HeldView bankView;
 
 // Calls work(bytes, runPosition, length) on host bytes standing for the
 // target bytes [offset, offset + length) of the selected bank; runPosition
@@ -71,12 +73,6 @@ void ForEachBankPiece(PixelAddress start, uint32_t bytes, bool load, bool store,
   }
 }
 
-// Whether the held view is of the whole selected bank and still valid.
-bool HeldBankBytesStand() {
-  return bankView.Generation == platform::RealViewGeneration() && bankView.Bytes != nullptr &&
-         bankView.At.Segment == Screen.DrawSegment && bankView.At.Offset == 0;
-}
-
 // A fresh view of the whole selected bank, held for the runs after it; the
 // screen's without a call.
 uint8_t* TakeBankView() {
@@ -89,7 +85,6 @@ uint8_t* TakeBankView() {
   bankView = {platform::RealViewGeneration(), bank, BankBytes, bytes};
   return bytes;
 }
-
 
 // A fill value that does not repeat its pixel (a pixel format that does
 // not match the mode): the block rule inside one bank, where the run also
@@ -245,20 +240,38 @@ void StoreGlyphColumnsFrom(BankCursor& cursor, const GlyphRow& row, uint32_t fir
   }
 }
 
+// The rows of a cell that lies in one bank, one pitch apart from `top`:
+// the only bank selected, when any row draws, is that bank, before the
+// first row that draws. False, with nothing stored, when the cell crosses
+// a bank or its bank has no single view.
+template <typename Pixel, bool Opaque>
+bool StoreEightColumnRowsInBank(BankCursor& cursor, const PixelAddress& top, const uint8_t* glyphRows, uint32_t count,
+                                int blank, const EightColumnColours& colours) {
+  constexpr uint32_t RowBytes = 8 * sizeof(Pixel);
+  const uint32_t pitch = Screen.BytesPerLine;
+  // Counted wide: many rows of a long pitch pass 32 bits.
+  if (count == 0 || top.Offset + uint64_t{count - 1} * pitch + RowBytes > BankBytes) return false;
+  uint32_t first = 0;
+  while (first < count && glyphRows[first] == blank) ++first;
+  if (first == count) return true;
+  const PixelAddress at{top.Bank, static_cast<uint16_t>(top.Offset + first * pitch)};
+  uint8_t* to = CursorBytes(cursor, at, (count - 1 - first) * pitch + RowBytes);
+  if (to == nullptr) return false;
+  for (uint32_t i = first; i < count; ++i, to += pitch) {
+    if (glyphRows[i] != blank) StoreEightColumns<Pixel, Opaque>(to, glyphRows[i], colours);
+  }
+  return true;
+}
+
 // The usual cell of eight columns landing whole, row after row: a row
 // inside one bank is stored as words after selecting that bank, the bank of
-// its first drawn pixel; the colours are made words once. At least one
-// colour is drawn.
+// its first drawn pixel. At least one colour is drawn. `blank` is the row
+// byte of a row that draws nothing (-1 when both colours are drawn).
 template <typename Pixel, bool Opaque>
-void StoreEightColumnRows(BankCursor& cursor, GlyphRow row, const uint8_t* glyphRows, uint32_t count) {
-  const EightColumnColours colours = WordColours<Pixel>(row.Foreground, row.Background);
-  // The row byte of a row that draws nothing: with one colour transparent,
-  // all of its bits in the other colour.
-  const int blank = Opaque ? -1 : row.Foreground.Drawn ? 0x00 : 0xFF;
+[[gnu::noinline]] void StoreEightColumnRowsOneByOne(BankCursor& cursor, GlyphRow row, const uint8_t* glyphRows,
+                                                    uint32_t count, int blank, const EightColumnColours& colours,
+                                                    bool stepped) {
   constexpr uint32_t RowBytes = 8 * sizeof(Pixel);
-  // One address, then a pitch from row to row, while the rows' 16-bit
-  // numbers do not wrap inside the cell.
-  const bool stepped = uint32_t{static_cast<uint16_t>(row.Y + Screen.PageOffsetY)} + count <= 0x10000u;
   const PixelAddress top = AddressOf(row.Left, row.Y);
   uint32_t linear = uint32_t{top.Bank} << 16 | top.Offset;
   for (uint32_t i = 0; i < count; ++i, row.Y = static_cast<int16_t>(row.Y + 1), linear += Screen.BytesPerLine) {
@@ -282,12 +295,46 @@ void StoreEightColumnRows(BankCursor& cursor, GlyphRow row, const uint8_t* glyph
   }
 }
 
+// Cells of eight columns side by side, each landing whole: the colours are
+// made words once for the line, and a cell inside one bank goes as a block.
+template <typename Pixel, bool Opaque>
+void StoreEightColumnCells(BankCursor& cursor, const GlyphCells& cells) {
+  const EightColumnColours colours = WordColours<Pixel>(cells.Foreground, cells.Background);
+  // With one colour transparent, a row of all its bits draws nothing.
+  const int blank = Opaque ? -1 : cells.Foreground.Drawn ? 0x00 : 0xFF;
+  // One address, then a pitch from row to row, while the rows' 16-bit
+  // numbers do not wrap inside the cell.
+  const bool stepped = uint32_t{static_cast<uint16_t>(cells.Y + Screen.PageOffsetY)} + cells.Rows <= 0x10000u;
+  GlyphRow row{cells.Left, cells.Y, 0, cells.Foreground, cells.Background};
+  const uint8_t* glyph = cells.Glyphs;
+  for (uint32_t i = 0; i < cells.Cells; ++i, glyph += cells.GlyphStride, row.Left = static_cast<int16_t>(row.Left + 8)) {
+    const PixelAddress top = AddressOf(row.Left, row.Y);
+    if (stepped && StoreEightColumnRowsInBank<Pixel, Opaque>(cursor, top, glyph, cells.Rows, blank, colours)) continue;
+    StoreEightColumnRowsOneByOne<Pixel, Opaque>(cursor, row, glyph, cells.Rows, blank, colours, stepped);
+  }
+}
+
 template <typename Pixel>
-void StoreEightColumnRowsOfSize(BankCursor& cursor, const GlyphRow& row, const uint8_t* glyphRows, uint32_t count) {
-  if (row.Foreground.Drawn && row.Background.Drawn) {
-    StoreEightColumnRows<Pixel, true>(cursor, row, glyphRows, count);
+void StoreEightColumnCellsOfSize(BankCursor& cursor, const GlyphCells& cells) {
+  if (cells.Foreground.Drawn && cells.Background.Drawn) {
+    StoreEightColumnCells<Pixel, true>(cursor, cells);
   } else {
-    StoreEightColumnRows<Pixel, false>(cursor, row, glyphRows, count);
+    StoreEightColumnCells<Pixel, false>(cursor, cells);
+  }
+}
+
+// Whether StoreEightColumnCells stores them: pixels of a size with a word
+// loop, whose byte columns follow each other along the whole line.
+bool EightColumnCellsFit(int16_t left, uint32_t cells) {
+  const uint32_t size = Screen.BytesPerPixel;
+  return (size == 1 || size == 2 || size == 4) && PixelsSideBySide(left, 8 * cells);
+}
+
+void StoreEightColumnCellsOfPixel(BankCursor& cursor, const GlyphCells& cells) {
+  switch (Screen.BytesPerPixel) {
+    case 1: StoreEightColumnCellsOfSize<uint8_t>(cursor, cells); return;
+    case 2: StoreEightColumnCellsOfSize<uint16_t>(cursor, cells); return;
+    default: StoreEightColumnCellsOfSize<uint32_t>(cursor, cells); return;
   }
 }
 
@@ -297,6 +344,8 @@ uint32_t RowsInBank(const PixelAddress& at, uint32_t rowBytes, uint32_t rows) {
   if (!InOneBank(at, rowBytes)) return 0;
   // No pitch (never set for a target): rows are taken one at a time.
   if (Screen.BytesPerLine == 0) return 1;
+  // Most blocks (a sprite, a tile) lie in one bank whole: no division then.
+  if (at.Offset + uint64_t{rows - 1} * Screen.BytesPerLine + rowBytes <= BankBytes) return rows;
   const uint32_t more = (BytesLeftInBank(at) - rowBytes) / Screen.BytesPerLine;
   return std::min(rows, more + 1);
 }
@@ -419,10 +468,7 @@ uint8_t* TargetBytes(uint16_t offset, uint32_t length) {
   return view.empty() ? nullptr : view.data();
 }
 
-namespace {
-
-// MoveCursor's way when the bank must be selected or its view taken again.
-[[gnu::noinline]] uint8_t* MoveCursorBySelecting(BankCursor& cursor, const PixelAddress& at) {
+uint8_t* MoveCursorBySelecting(BankCursor& cursor, const PixelAddress& at) {
   SelectBank(at.Bank);
   if (!TargetBankHasMemory(at.Bank)) return nullptr;
   // MoveCursor found no held view that stands, and a selection that made a
@@ -432,21 +478,6 @@ namespace {
   cursor = {at.Bank, bank};
   return bank + at.Offset;
 }
-
-}  // namespace
-
-uint8_t* MoveCursor(BankCursor& cursor, const PixelAddress& at, uint32_t bytes) {
-  cursor.Bytes = nullptr;
-  if (bytes == 0 || uint32_t{at.Offset} + bytes > BankBytes) return nullptr;
-  // Most first runs of a call land in the bank the last call left selected,
-  // with its view still held: that case makes no call at all.
-  if (BankSelected(at.Bank) && TargetBankHasMemory(at.Bank) && HeldBankBytesStand()) {
-    cursor = {at.Bank, bankView.Bytes};
-    return bankView.Bytes + at.Offset;
-  }
-  return MoveCursorBySelecting(cursor, at);
-}
-
 
 // ---- Run operations --------------------------------------------------------------------
 
@@ -475,6 +506,35 @@ void StoreSpan(BankCursor& cursor, const PixelAddress& at, uint32_t count, uint3
   }
   // Crossing a bank, or a fill value that does not repeat its pixel.
   FillRun(cursor, at, count, fill);
+}
+
+namespace {
+
+// Out of line, so that a span in the selected bank sets up no frame.
+[[gnu::noinline]] void StoreSpanAlone(PixelAddress at, uint32_t count, uint32_t fill) {
+  BankCursor cursor;
+  StoreSpan(cursor, at, count, fill);
+}
+
+}  // namespace
+
+void FillSpan(int16_t y, int16_t xa, int16_t xb, uint32_t fill) {
+  const ClippedSpan span = ClipRow(y, xa < xb ? xa : xb, xa < xb ? xb : xa);
+  if (span.Count == 0) return;
+  const PixelAddress at = AddressOf(span.Left, y);
+  const uint32_t bytes = span.Count << Screen.PixelShift;
+  uint8_t* bank = SelectedBankView(at.Bank);
+  if (bank != nullptr && InOneBank(at, bytes)) {
+    if (IsBytePattern(fill)) {
+      std::memset(bank + at.Offset, static_cast<int>(fill & 0xFF), bytes);
+      return;
+    }
+    if (FillRepeatsPixel(fill)) {
+      FillPatternBytes(bank + at.Offset, bytes, fill);
+      return;
+    }
+  }
+  StoreSpanAlone(at, span.Count, fill);
 }
 
 void CopyRun(BankCursor& cursor, PixelAddress start, const uint8_t* source, uint32_t count) {
@@ -659,17 +719,26 @@ void StoreGlyphRows(BankCursor& cursor, GlyphRow row, const uint8_t* glyphRows, 
                     uint32_t end) {
   // Both colours transparent: nothing is stored or selected.
   if (!row.Foreground.Drawn && !row.Background.Drawn) return;
-  if (begin == 0 && end == 8 && PixelsSideBySide(row.Left, 8)) {
-    switch (Screen.BytesPerPixel) {
-      case 1: StoreEightColumnRowsOfSize<uint8_t>(cursor, row, glyphRows, count); return;
-      case 2: StoreEightColumnRowsOfSize<uint16_t>(cursor, row, glyphRows, count); return;
-      case 4: StoreEightColumnRowsOfSize<uint32_t>(cursor, row, glyphRows, count); return;
-    }
+  if (begin == 0 && end == 8 && EightColumnCellsFit(row.Left, 1)) {
+    StoreEightColumnCellsOfPixel(cursor, {row.Left, row.Y, glyphRows, 0, count, 1, row.Foreground, row.Background});
+    return;
   }
   for (uint32_t i = 0; i < count; ++i, row.Y = static_cast<int16_t>(row.Y + 1)) {
     row.Period = static_cast<uint16_t>(glyphRows[i] << 8);
     StoreGlyphRow(cursor, row, begin, end);
   }
+}
+
+void StoreGlyphCells(BankCursor& cursor, const GlyphCells& cells) {
+  // Both colours transparent: nothing is stored or selected.
+  if (!cells.Foreground.Drawn && !cells.Background.Drawn) return;
+  if (EightColumnCellsFit(cells.Left, cells.Cells)) {
+    StoreEightColumnCellsOfPixel(cursor, cells);
+    return;
+  }
+  GlyphRow row{cells.Left, cells.Y, 0, cells.Foreground, cells.Background};
+  for (uint32_t i = 0; i < cells.Cells; ++i, row.Left = static_cast<int16_t>(row.Left + 8))
+    StoreGlyphRows(cursor, row, cells.Glyphs + i * cells.GlyphStride, cells.Rows, 0, 8);
 }
 
 void CopyKeyedRows(BankCursor& cursor, PixelAddress start, const uint8_t* source, size_t stride, uint32_t count,

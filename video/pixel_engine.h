@@ -149,6 +149,23 @@ struct HeldView {
 };
 uint8_t* HoldRealView(HeldView& held, platform::FarAddress at, uint32_t length);
 
+// The view of the whole bank at DrawSegment:0, held from call to call (its
+// At is always that address, its Length a bank): a call's first run in the
+// bank the last call left selected needs no call to reach it.
+namespace engine_seam {
+extern HeldView bankView;
+}
+
+// Whether `bank` of the target is selected now (the window or the EMS
+// pages show it, and it has memory), with the held view of it still valid.
+inline uint8_t* SelectedBankView(uint16_t bank) {
+  const HeldView& held = engine_seam::bankView;
+  if (held.Generation != platform::RealViewGeneration() || held.At.Segment != Screen.DrawSegment) return nullptr;
+  if (Screen.DrawSegment == ScreenSegment)
+    return static_cast<uint16_t>(bank << Screen.BankShift) == Screen.CurrentWindow ? held.Bytes : nullptr;
+  return bank == Screen.EmsCachedBank && EmsBankHasMemory(bank) ? held.Bytes : nullptr;
+}
+
 // The bank a drawing call reached last, with the host view of the whole
 // bank. Held for one call only: between two runs of a call the only
 // requests made of the machine are the engine's own bank selections, and a
@@ -168,11 +185,23 @@ inline bool CursorHolds(const BankCursor& cursor, const PixelAddress& at, uint32
   return cursor.Bytes != nullptr && at.Bank == cursor.Bank && uint32_t{at.Offset} + bytes <= BankBytes;
 }
 
+// MoveCursor's way when the bank must be selected or its view taken again.
+uint8_t* MoveCursorBySelecting(BankCursor& cursor, const PixelAddress& at);
+
 // Selects the bank of [at, at + bytes) and returns the host bytes of that
 // run; nullptr when the run is empty or crosses a bank boundary (nothing is
 // selected then) or the bank has no single host view. On nullptr the cursor
-// holds nothing.
-uint8_t* MoveCursor(BankCursor& cursor, const PixelAddress& at, uint32_t bytes);
+// holds nothing. Inline up to the selection: most first runs of a call land
+// in the bank the last call left selected.
+inline uint8_t* MoveCursor(BankCursor& cursor, const PixelAddress& at, uint32_t bytes) {
+  cursor.Bytes = nullptr;
+  if (bytes == 0 || uint32_t{at.Offset} + bytes > BankBytes) return nullptr;
+  if (uint8_t* bank = SelectedBankView(at.Bank)) {
+    cursor = {at.Bank, bank};
+    return bank + at.Offset;
+  }
+  return MoveCursorBySelecting(cursor, at);
+}
 
 // MoveCursor, without any call while the run is in the bank already held.
 inline uint8_t* CursorBytes(BankCursor& cursor, const PixelAddress& at, uint32_t bytes) {
@@ -262,9 +291,9 @@ void FillRun(BankCursor& cursor, PixelAddress start, uint32_t count, uint32_t fi
 // `coveredByNext` (the caller's next span stores over every pixel of this
 // one) the span is left out when storing it would select no bank: nothing
 // but time changes.
-// Inline up to the held bank's memset of a one-byte pattern (every 8-bit
-// span of a shape after its first): a call per span cost more than its
-// stores.
+// Inline up to the selected bank's memset of a one-byte pattern (every
+// 8-bit span, the first of a call too when it lands in the bank the last
+// call left selected): a call per span cost more than its stores.
 void StoreSpan(BankCursor& cursor, const PixelAddress& at, uint32_t count, uint32_t fill);
 inline void FillSpan(BankCursor& cursor, const TargetArea& area, int16_t y, int16_t xa, int16_t xb, uint32_t fill,
                      bool coveredByNext = false) {
@@ -272,15 +301,19 @@ inline void FillSpan(BankCursor& cursor, const TargetArea& area, int16_t y, int1
   if (span.Count == 0) return;
   const PixelAddress at = AddressOf(span.Left, y);
   const uint32_t bytes = span.Count << Screen.PixelShift;
-  if (CursorHolds(cursor, at, bytes)) {
-    if (coveredByNext) return;
-    if ((fill & 0xFF) * 0x01010101u == fill) {
-      std::memset(cursor.Bytes + at.Offset, static_cast<int>(fill & 0xFF), bytes);
+  if (coveredByNext && CursorHolds(cursor, at, bytes)) return;
+  if ((fill & 0xFF) * 0x01010101u == fill) {
+    if (uint8_t* to = CursorBytes(cursor, at, bytes)) {
+      std::memset(to, static_cast<int>(fill & 0xFF), bytes);
       return;
     }
   }
   StoreSpan(cursor, at, span.Count, fill);
 }
+// FillSpan for a call's only span (DrawHLine), clipped to the drawing
+// area: no cursor to hold, and a span inside the selected bank goes
+// straight to its store.
+void FillSpan(int16_t y, int16_t xa, int16_t xb, uint32_t fill);
 // The first BytesPerPixel bytes of a fill value, repeated to 32 bits.
 inline uint32_t PixelPattern(uint32_t fill) {
   switch (Screen.BytesPerPixel) {
@@ -416,6 +449,23 @@ void StoreGlyphRow(BankCursor& cursor, const GlyphRow& row, uint32_t begin, uint
 // glyphRows[i] (row.Period is not read).
 void StoreGlyphRows(BankCursor& cursor, GlyphRow row, const uint8_t* glyphRows, uint32_t count, uint32_t begin,
                     uint32_t end);
+
+// Cells of eight columns side by side on one line, every column of each
+// landing on the target: cell i has its left edge at Left + 8 i (16-bit
+// wrap-around) and its glyph row bytes at Glyphs + i x GlyphStride. The
+// same pixels and selections as StoreGlyphRows of each cell's columns 0 to
+// 8, left to right.
+struct GlyphCells {
+  int16_t Left;
+  int16_t Y;
+  const uint8_t* Glyphs;
+  size_t GlyphStride;
+  uint32_t Rows;
+  uint32_t Cells;
+  GlyphColour Foreground;
+  GlyphColour Background;
+};
+void StoreGlyphCells(BankCursor& cursor, const GlyphCells& cells);
 
 // One stored pixel (BytesPerPixel bytes) at `at`, as a one-pixel run
 // stores it.

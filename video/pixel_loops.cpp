@@ -330,15 +330,18 @@ void FillBlockBytes(uint8_t* bytes, uint32_t length, uint32_t fill) {
 }
 
 // Rows copied with one fixed-size pair of copies each.
+// The block by value: a copy of its own, which the stores through byte
+// pointers cannot alias, so its fields stay in registers.
 template <size_t Size>
-void CopyOverlappingRows(const RowBlock& block) {
+void CopyOverlappingRows(const RowBlock block) {
   uint8_t* to = block.To;
   const uint8_t* from = block.From;
   for (uint32_t row = 0; row < block.Rows; ++row, to += block.Pitch, from += block.Stride)
     CopyOverlapping<Size>(to, from, block.Bytes);
 }
 
-void CopyRowBlock(const RowBlock& block) {
+void CopyRowBlock(const RowBlock& shared) {
+  const RowBlock block = shared;
   if (block.Bytes > 64) {
     uint8_t* to = block.To;
     const uint8_t* from = block.From;

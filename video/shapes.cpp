@@ -79,8 +79,7 @@ void PlotPoint(int16_t x, int16_t y, uint32_t packed) {
 }
 
 void DrawHLine(int16_t y, int16_t xa, int16_t xb, int32_t colour) {
-  BankCursor cursor;
-  FillSpan(cursor, DrawingArea(), y, xa, xb, FillValue(colour));
+  FillSpan(y, xa, xb, FillValue(colour));
 }
 
 void ClearScreen(int32_t colour) {

@@ -19,31 +19,36 @@ namespace {
 // by one as before.
 HeldView fontView;
 
-// The table from its first byte to the end of its segment, at most the 256
-// glyphs: offsets inside it never wrap.
-uint8_t* FontTableBytes(uint32_t& length) {
+// The glyph table as one view: from its first byte to the end of its
+// segment, at most the 256 glyphs, so offsets inside it never wrap.
+// Bytes is nullptr when the table has no single view.
+struct GlyphTable {
+  const uint8_t* Bytes = nullptr;
+  uint32_t Length = 0;
+};
+
+// Taken again after anything that may have made a request of the machine.
+GlyphTable CurrentGlyphTable() {
   const CurrentFont& font = Screen.CurrentFont;
-  length = std::min<uint32_t>(256u * font.FontHeight, 0x10000u - font.Table.Offset);
-  if (length == 0) return nullptr;
-  return HoldRealView(fontView, font.Table, length);
+  const uint32_t length = std::min<uint32_t>(256u * font.FontHeight, 0x10000u - font.Table.Offset);
+  if (length == 0) return {};
+  return {HoldRealView(fontView, font.Table, length), length};
 }
 
 // Rows [first, first + count) of glyph `code`; the table offset wraps
 // inside its segment. Read before the rows are drawn, as drawing may move
 // the window and so end the table's view.
-void ReadGlyphRows(uint8_t code, uint32_t first, uint32_t count, uint8_t* rows) {
+void ReadGlyphRows(const GlyphTable& table, uint8_t code, uint32_t first, uint32_t count, uint8_t* rows) {
   const CurrentFont& font = Screen.CurrentFont;
-  uint32_t length = 0;
-  const uint8_t* table = FontTableBytes(length);
   const uint32_t start = uint32_t{code} * font.FontHeight + first;
-  if (table != nullptr && start + count <= length) {
-    std::memcpy(rows, table + start, count);
+  if (table.Bytes != nullptr && start + count <= table.Length) {
+    std::memcpy(rows, table.Bytes + start, count);
     return;
   }
   for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t at = uint32_t{code} * font.FontHeight + first + i;
-    if (table != nullptr && at < length) {
-      rows[i] = table[at];
+    const uint32_t at = start + i;
+    if (table.Bytes != nullptr && at < table.Length) {
+      rows[i] = table.Bytes[at];
     } else {
       const auto offset = static_cast<uint16_t>(font.Table.Offset + at);
       platform::ReadReal({font.Table.Segment, offset}, std::span<uint8_t>(&rows[i], 1));
@@ -91,17 +96,22 @@ struct Landing {
 
 Landing LandingOf(int16_t start, uint16_t count, int32_t low, int32_t end) {
   Landing landing;
+  // Inside [low, end) from a start at or past low (never negative), so no
+  // coordinate wraps: all of it lands, the usual cell.
+  if (start >= low && start + int32_t{count} <= end) {
+    landing.Ranges[landing.Count++] = {0, count};
+    return landing;
+  }
   ForEachLanding(start, count, low, end,
-                 [&](uint32_t begin, uint32_t end) { landing.Ranges[landing.Count++] = {begin, end}; });
+                 [&](uint32_t from, uint32_t to) { landing.Ranges[landing.Count++] = {from, to}; });
   return landing;
 }
 
 // Rows [first, first + count) of a cell, glyph rows `glyph`, on the
 // columns that land: the glyph row's bits pick the colour of each pixel.
-void StoreCellRows(BankCursor& cursor, int16_t left, int16_t top, uint32_t first, const uint8_t* glyph,
-                   uint32_t count, GlyphColour foreground, GlyphColour background) {
+void StoreCellRows(BankCursor& cursor, const TargetArea& area, int16_t left, int16_t top, uint32_t first,
+                   const uint8_t* glyph, uint32_t count, GlyphColour foreground, GlyphColour background) {
   // The columns that land are the same on every row of the cell.
-  const TargetArea area = DrawingArea();
   const Landing columns = LandingOf(left, Screen.CurrentFont.FontWidth, area.Left, area.Right + 1);
   if (columns.Count == 1) {
     const GlyphRow row{left, static_cast<int16_t>(top + first), 0, foreground, background};
@@ -119,15 +129,15 @@ void StoreCellRows(BankCursor& cursor, int16_t left, int16_t top, uint32_t first
 
 // The rows of the cell that land on the target, read just before they are
 // drawn.
-void DrawCell(BankCursor& cursor, int16_t left, int16_t top, const Landing& rows, uint8_t code,
-              GlyphColour foreground, GlyphColour background) {
+void DrawCell(BankCursor& cursor, const TargetArea& area, int16_t left, int16_t top, const Landing& rows,
+              uint8_t code, GlyphColour foreground, GlyphColour background) {
   for (int rowRange = 0; rowRange < rows.Count; ++rowRange) {
     const uint32_t endRow = rows.Ranges[rowRange].End;
     for (uint32_t chunk = rows.Ranges[rowRange].Begin; chunk < endRow; chunk += GlyphRowChunk) {
       uint8_t glyph[GlyphRowChunk];
       const uint32_t count = std::min(GlyphRowChunk, endRow - chunk);
-      ReadGlyphRows(code, chunk, count, glyph);
-      StoreCellRows(cursor, left, top, chunk, glyph, count, foreground, background);
+      ReadGlyphRows(CurrentGlyphTable(), code, chunk, count, glyph);
+      StoreCellRows(cursor, area, left, top, chunk, glyph, count, foreground, background);
     }
   }
 }
@@ -146,6 +156,17 @@ bool FontMovesWithBanks() {
 
 // Cells whose glyph rows are read together, before any of them is drawn.
 constexpr size_t CellsReadAhead = 16;
+
+// The width of the usual cell, which the engine stores a line at a time.
+constexpr int32_t EightColumns = 8;
+
+// Whether `cells` cells of the current font from column `left` are all
+// eight-column cells landing whole inside the area's columns.
+bool LandsWhole(int16_t left, size_t cells, const TargetArea& area) {
+  if (Screen.CurrentFont.FontWidth != EightColumns) return false;
+  const Landing columns = LandingOf(left, static_cast<uint16_t>(EightColumns * cells), area.Left, area.Right + 1);
+  return columns.Count == 1 && columns.Ranges[0].Begin == 0 && columns.Ranges[0].End == EightColumns * cells;
+}
 
 }  // namespace
 
@@ -169,16 +190,23 @@ void DrawText(int16_t x, int16_t y, std::string_view text, int32_t foreground, i
     for (size_t cell = 0; cell < text.size(); cell += CellsReadAhead) {
       const size_t cells = std::min(CellsReadAhead, text.size() - cell);
       uint8_t glyphs[CellsReadAhead][GlyphRowChunk];
-      for (size_t i = 0; i < cells; ++i) ReadGlyphRows(static_cast<uint8_t>(text[cell + i]), first, count, glyphs[i]);
+      const GlyphTable table = CurrentGlyphTable();
+      for (size_t i = 0; i < cells; ++i) ReadGlyphRows(table, static_cast<uint8_t>(text[cell + i]), first, count, glyphs[i]);
+      if (LandsWhole(left, cells, area)) {
+        const auto y0 = static_cast<int16_t>(y + first);
+        StoreGlyphCells(cursor, {left, y0, glyphs[0], GlyphRowChunk, count, static_cast<uint32_t>(cells), fg, bg});
+        left = static_cast<int16_t>(left + EightColumns * cells);
+        continue;
+      }
       for (size_t i = 0; i < cells; ++i) {
-        StoreCellRows(cursor, left, y, first, glyphs[i], count, fg, bg);
+        StoreCellRows(cursor, area, left, y, first, glyphs[i], count, fg, bg);
         left = static_cast<int16_t>(left + Screen.CurrentFont.FontWidth);
       }
     }
     return;
   }
   for (const char c : text) {
-    DrawCell(cursor, left, y, rows, static_cast<uint8_t>(c), fg, bg);
+    DrawCell(cursor, area, left, y, rows, static_cast<uint8_t>(c), fg, bg);
     left = static_cast<int16_t>(left + Screen.CurrentFont.FontWidth);
   }
 }

@@ -76,7 +76,7 @@ void Circles() {
   RestoreTextMode();
 }
 
-const host::AppHelp kHelp{
+const host::AppHelp Help{
     .Name = "circles",
     .Summary = "Rings, a target of discs and rising bubbles; any key ends it.",
     .Examples = {"circles --headless --script circles.script --shots out"},
@@ -84,4 +84,4 @@ const host::AppHelp kHelp{
 
 }  // namespace
 
-int main(int argc, char** argv) { return host::RunProgram(argc, argv, kHelp, Circles); }
+int main(int argc, char** argv) { return host::RunProgram(argc, argv, Help, Circles); }

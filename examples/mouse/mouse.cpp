@@ -82,7 +82,7 @@ void PaintProgram() {
   RestoreTextMode();
 }
 
-const host::AppHelp kHelp{
+const host::AppHelp Help{
     .Name = "mouse",
     .Summary = "Paint with the mouse under a cursor of its own; any key ends it.",
     .Examples = {"mouse --headless --script mouse.script --shots out"},
@@ -90,4 +90,4 @@ const host::AppHelp kHelp{
 
 }  // namespace
 
-int main(int argc, char** argv) { return host::RunProgram(argc, argv, kHelp, PaintProgram); }
+int main(int argc, char** argv) { return host::RunProgram(argc, argv, Help, PaintProgram); }

@@ -90,7 +90,7 @@ void Offscreen() {
   RestoreTextMode();
 }
 
-const host::AppHelp kHelp{
+const host::AppHelp Help{
     .Name = "offscreen",
     .Summary = "A tile kept in XMS and a strip of frames drawn into EMS; any key ends it.",
     .Examples = {"offscreen --headless --script offscreen.script --shots out"},
@@ -98,4 +98,4 @@ const host::AppHelp kHelp{
 
 }  // namespace
 
-int main(int argc, char** argv) { return host::RunProgram(argc, argv, kHelp, Offscreen); }
+int main(int argc, char** argv) { return host::RunProgram(argc, argv, Help, Offscreen); }

@@ -84,7 +84,7 @@ void Pages() {
   RestoreTextMode();
 }
 
-const host::AppHelp kHelp{
+const host::AppHelp Help{
     .Name = "pages",
     .Summary = "A title on one page, a world drawn on another and scrolled over; any key ends it.",
     .Examples = {"pages --headless --script pages.script --shots out"},
@@ -92,4 +92,4 @@ const host::AppHelp kHelp{
 
 }  // namespace
 
-int main(int argc, char** argv) { return host::RunProgram(argc, argv, kHelp, Pages); }
+int main(int argc, char** argv) { return host::RunProgram(argc, argv, Help, Pages); }

@@ -89,7 +89,7 @@ void Palette() {
   RestoreTextMode();
 }
 
-const host::AppHelp kHelp{
+const host::AppHelp Help{
     .Name = "palette",
     .Summary = "A 640 x 480 mode, the modes listed, and a palette that turns; any key ends it.",
     .Examples = {"palette --headless --script palette.script --shots out"},
@@ -97,4 +97,4 @@ const host::AppHelp kHelp{
 
 }  // namespace
 
-int main(int argc, char** argv) { return host::RunProgram(argc, argv, kHelp, Palette); }
+int main(int argc, char** argv) { return host::RunProgram(argc, argv, Help, Palette); }

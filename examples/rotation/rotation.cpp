@@ -85,7 +85,7 @@ void Rotation() {
   RestoreTextMode();
 }
 
-const host::AppHelp kHelp{
+const host::AppHelp Help{
     .Name = "rotation",
     .Summary = "A sprite turned and scaled, fixed and spinning; any key ends it.",
     .Examples = {"rotation --headless --script rotation.script --shots out"},
@@ -93,4 +93,4 @@ const host::AppHelp kHelp{
 
 }  // namespace
 
-int main(int argc, char** argv) { return host::RunProgram(argc, argv, kHelp, Rotation); }
+int main(int argc, char** argv) { return host::RunProgram(argc, argv, Help, Rotation); }

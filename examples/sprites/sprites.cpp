@@ -78,7 +78,7 @@ void Sprites() {
   RestoreTextMode();
 }
 
-const host::AppHelp kHelp{
+const host::AppHelp Help{
     .Name = "sprites",
     .Summary = "A sprite with and without its colour key, and one flying over the scene; any key ends it.",
     .Examples = {"sprites --headless --script sprites.script --shots out"},
@@ -86,4 +86,4 @@ const host::AppHelp kHelp{
 
 }  // namespace
 
-int main(int argc, char** argv) { return host::RunProgram(argc, argv, kHelp, Sprites); }
+int main(int argc, char** argv) { return host::RunProgram(argc, argv, Help, Sprites); }

@@ -94,7 +94,7 @@ void Text() {
   RestoreTextMode();
 }
 
-const host::AppHelp kHelp{
+const host::AppHelp Help{
     .Name = "text",
     .Summary = "The ROM fonts, colours, every code, and a font written and loaded; any key ends it.",
     .Examples = {"text --headless --script text.script --shots out"},
@@ -102,4 +102,4 @@ const host::AppHelp kHelp{
 
 }  // namespace
 
-int main(int argc, char** argv) { return host::RunProgram(argc, argv, kHelp, Text); }
+int main(int argc, char** argv) { return host::RunProgram(argc, argv, Help, Text); }

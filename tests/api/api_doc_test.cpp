@@ -18,9 +18,9 @@ namespace fs = std::filesystem;
 
 using NamesByHeader = std::map<std::string, std::set<std::string>>;
 
-const char* const kPublicFolders[] = {"video", "gfx", "offscreen", "imagefiles", "retrovga"};
+const char* const PublicFolders[] = {"video", "gfx", "offscreen", "imagefiles", "retrovga"};
 // The platform services retrovga/retrovga.h gives a program.
-const char* const kPlatformHeaders[] = {"platform/console.h", "platform/files.h", "platform/keyboard.h",
+const char* const PlatformHeaders[] = {"platform/console.h", "platform/files.h", "platform/keyboard.h",
                                         "platform/ports.h", "platform/timer.h"};
 
 std::string ReadFile(const fs::path& path) {
@@ -73,8 +73,8 @@ std::vector<Statement> TopLevelStatements(const std::string& text) {
 std::string DeclaredProcedure(std::string statement) {
   statement = std::regex_replace(statement, std::regex(R"(\s+)"), " ");
   statement = std::regex_replace(statement, std::regex(R"(^ ?template ?<[^{;]*?> (?=[\w\[]))"), "");
-  static const std::regex kNotProcedure(R"(^ ?(using|struct|enum|class|concept|typedef)\b)");
-  if (std::regex_search(statement, kNotProcedure)) return "";
+  static const std::regex notProcedure(R"(^ ?(using|struct|enum|class|concept|typedef)\b)");
+  if (std::regex_search(statement, notProcedure)) return "";
   const size_t paren = statement.find('(');
   if (paren == std::string::npos || statement.substr(0, paren).find('=') != std::string::npos) return "";
   std::smatch name;
@@ -85,11 +85,11 @@ std::string DeclaredProcedure(std::string statement) {
 // Every public header: "folder/name.h" and its path.
 std::vector<std::pair<std::string, fs::path>> PublicHeaders() {
   std::vector<std::pair<std::string, fs::path>> headers;
-  for (const char* folder : kPublicFolders)
+  for (const char* folder : PublicFolders)
     for (const auto& entry : fs::directory_iterator(fs::path(RV_SOURCE_DIR) / folder))
       if (entry.path().extension() == ".h")
         headers.emplace_back(std::string(folder) + "/" + entry.path().filename().string(), entry.path());
-  for (const char* header : kPlatformHeaders) headers.emplace_back(header, fs::path(RV_SOURCE_DIR) / header);
+  for (const char* header : PlatformHeaders) headers.emplace_back(header, fs::path(RV_SOURCE_DIR) / header);
   return headers;
 }
 
@@ -171,12 +171,12 @@ void PublicMembers(const std::string& type, const std::string& body, bool visibl
 // DeclaredInHeaders').
 std::set<std::string> PublicNames(const std::string& text) {
   std::set<std::string> names;
-  static const std::regex kRecord(R"(^ ?(?:template ?<.*> )?(struct|class|enum(?: class)?) (\w+))");
-  static const std::regex kNamed(R"(^ ?(?:using (\w+) ?=|(?:inline )?(?:constexpr|extern) [^(=]*?(\w+) ?(?:=|$)))");
+  static const std::regex recordHead(R"(^ ?(?:template ?<.*> )?(struct|class|enum(?: class)?) (\w+))");
+  static const std::regex namedHead(R"(^ ?(?:using (\w+) ?=|(?:inline )?(?:constexpr|extern) [^(=]*?(\w+) ?(?:=|$)))");
   for (const Statement& statement : TopLevelStatements(StripNoise(text))) {
     const std::string head = std::regex_replace(statement.Head, std::regex(R"(\s+)"), " ");
     std::smatch match;
-    if (std::regex_search(head, match, kRecord)) {
+    if (std::regex_search(head, match, recordHead)) {
       names.insert(match[2]);
       if (match[1].str().starts_with("enum")) {
         for (const std::string& item : SplitTopLevel(statement.Body))
@@ -185,7 +185,7 @@ std::set<std::string> PublicNames(const std::string& text) {
       } else {
         PublicMembers(match[2], statement.Body, match[1] == "struct", names);
       }
-    } else if (std::regex_search(head, match, kNamed)) {
+    } else if (std::regex_search(head, match, namedHead)) {
       names.insert(match[1].matched ? match[1] : match[2]);
     }
   }
@@ -199,11 +199,11 @@ std::set<std::string> WordsInSection(const std::string& doc, const std::string& 
   const size_t end = std::min(doc.find("\n### ", start + 1), doc.find("\n## ", start + 1));
   const std::string section = doc.substr(start, end - start);
   std::set<std::string> words;
-  static const std::regex kCode("`([^`]+)`");
-  static const std::regex kWord(R"(\w+)");
-  for (auto code = std::sregex_iterator(section.begin(), section.end(), kCode); code != std::sregex_iterator(); ++code) {
+  static const std::regex codeSpan("`([^`]+)`");
+  static const std::regex wordChars(R"(\w+)");
+  for (auto code = std::sregex_iterator(section.begin(), section.end(), codeSpan); code != std::sregex_iterator(); ++code) {
     const std::string span = (*code)[1];
-    for (auto word = std::sregex_iterator(span.begin(), span.end(), kWord); word != std::sregex_iterator(); ++word)
+    for (auto word = std::sregex_iterator(span.begin(), span.end(), wordChars); word != std::sregex_iterator(); ++word)
       words.insert(word->str());
   }
   return words;
@@ -214,13 +214,13 @@ std::set<std::string> WordsInSection(const std::string& doc, const std::string& 
 NamesByHeader ListedInReference() {
   NamesByHeader listed;
   std::istringstream doc(ReadFile(fs::path(RV_SOURCE_DIR) / "docs/api.md"));
-  static const std::regex kSection(R"(^### `([\w/]+\.h)`)");
-  static const std::regex kEntry(R"(^- `[^`(]*?(\w+)\()");
+  static const std::regex sectionHead(R"(^### `([\w/]+\.h)`)");
+  static const std::regex procedureEntry(R"(^- `[^`(]*?(\w+)\()");
   std::string header;
   std::smatch match;
   for (std::string line; std::getline(doc, line);) {
-    if (std::regex_search(line, match, kSection)) header = match[1];
-    else if (std::regex_search(line, match, kEntry)) listed[header].insert(match[1]);
+    if (std::regex_search(line, match, sectionHead)) header = match[1];
+    else if (std::regex_search(line, match, procedureEntry)) listed[header].insert(match[1]);
   }
   return listed;
 }

@@ -19,7 +19,7 @@ class MineFieldTest : public rvtest::MachineTest {
 };
 
 // Mines in a corner, around an inner square, and along the right edge.
-constexpr rvtest::FieldPicture kCounts{
+constexpr rvtest::FieldPicture Counts{
     ".*........",
     "**........",
     "..........",
@@ -33,7 +33,7 @@ constexpr rvtest::FieldPicture kCounts{
 };
 
 TEST_F(MineFieldTest, CountsOnlyNeighboursInsideTheField) {
-  rvtest::LayField(kCounts);
+  rvtest::LayField(Counts);
   struct Case {
     int16_t C, R, Expected;
     const char* What;
@@ -54,7 +54,7 @@ TEST_F(MineFieldTest, CountsOnlyNeighboursInsideTheField) {
 }
 
 TEST_F(MineFieldTest, MineSquareKeepsZeroCount) {
-  rvtest::LayField(kCounts);
+  rvtest::LayField(Counts);
   ASSERT_EQ(CountAdjacentMines(2, 1), 2);
   EXPECT_EQ(CellAt(2, 1).AdjacentMines, 0);
 }

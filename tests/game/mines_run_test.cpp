@@ -19,8 +19,8 @@
 namespace {
 
 // The scripts aim at the field of this start time.
-constexpr double kScriptTimeOfDay = 43200;
-constexpr const char* kScriptField =
+constexpr double ScriptTimeOfDay = 43200;
+constexpr const char* ScriptField =
     "0000000000\n"
     "0000000000\n"
     "1100011111\n"
@@ -40,11 +40,11 @@ Rgb Shown(uint8_t r6, uint8_t g6, uint8_t b6) {
   auto widen = [](uint8_t c) { return static_cast<uint8_t>((c << 2) | (c >> 4)); };
   return {widen(r6), widen(g6), widen(b6)};
 }
-const Rgb kBlack = Shown(0, 0, 0);
-const Rgb kBlue = Shown(0, 0, 42);   // colour 1
-const Rgb kRed = Shown(42, 0, 0);    // colour 4
-const Rgb kPressedEdge = Shown(17, 17, 17);
-const Rgb kRaisedEdge = Shown(28, 28, 28);
+const Rgb Black = Shown(0, 0, 0);
+const Rgb Blue = Shown(0, 0, 42);   // colour 1
+const Rgb Red = Shown(42, 0, 0);    // colour 4
+const Rgb PressedEdge = Shown(17, 17, 17);
+const Rgb RaisedEdge = Shown(28, 28, 28);
 
 int SquareCentre(int index) { return SquarePitch * index + 5; }
 
@@ -83,7 +83,7 @@ class MinesRun : public testing::Test {
     host::Script().Reset(std::move(lines), dir_.Path().string());
 
     machine::BootOptions options;
-    options.TimeOfDaySeconds = kScriptTimeOfDay;
+    options.TimeOfDaySeconds = ScriptTimeOfDay;
     options.Display = &frontend_;
     rvtest::BootForGame(options, adapter);
     if (HasFatalFailure()) return -1;
@@ -103,8 +103,8 @@ class MinesRun : public testing::Test {
 };
 
 TEST(MinesScriptField, IsTheFieldTheScriptsAimAt) {
-  rvtest::SetUpGameAt(kScriptTimeOfDay);
-  EXPECT_EQ(rvtest::MinesPicture(), kScriptField)
+  rvtest::SetUpGameAt(ScriptTimeOfDay);
+  EXPECT_EQ(rvtest::MinesPicture(), ScriptField)
       << "the random source changed: re-aim tests/game/scripts with GameLayout.DISABLED_Print";
 }
 
@@ -128,7 +128,7 @@ TEST_F(MinesRun, WonGameShowsTheSecondsItTook) {
     for (int x = 0; x < 320; ++x) {
       const bool expected = GetPixel(Coord(x), Coord(y)) == 1;
       textPixels += expected;
-      ASSERT_EQ(PixelAt(won, x, y) == kBlue, expected) << x << "," << y;
+      ASSERT_EQ(PixelAt(won, x, y) == Blue, expected) << x << "," << y;
     }
   }
   EXPECT_GT(textPixels, 50);
@@ -146,14 +146,14 @@ TEST_F(MinesRun, LostGameShowsEveryMineAndNoEndsOnTheTextScreen) {
   ASSERT_EQ(lost.Width, 320);
   for (int c = 1; c <= 10; ++c) {
     for (int r = 1; r <= 10; ++r) {
-      if (kScriptField[(r - 1) * 11 + (c - 1)] != '*') continue;
+      if (ScriptField[(r - 1) * 11 + (c - 1)] != '*') continue;
       const Rgb disc = PixelAt(lost, SquareCentre(c), SquareCentre(r));
-      EXPECT_EQ(disc, c == 7 && r == 4 ? kBlack : kRed) << c << "," << r;
+      EXPECT_EQ(disc, c == 7 && r == 4 ? Black : Red) << c << "," << r;
     }
   }
   // Around the opened mine the safe squares have opened: pressed tiles.
-  EXPECT_EQ(PixelAt(lost, 13 * 6, 13 * 3), kPressedEdge);
-  EXPECT_EQ(PixelAt(lost, 13 * 8 - 1, 13 * 6 - 1), kRaisedEdge) << "(8, 6) is not next to (7, 4)";
+  EXPECT_EQ(PixelAt(lost, 13 * 6, 13 * 3), PressedEdge);
+  EXPECT_EQ(PixelAt(lost, 13 * 8 - 1, 13 * 6 - 1), RaisedEdge) << "(8, 6) is not next to (7, 4)";
 }
 
 // Split windows and a card without window B change nothing the player sees.
@@ -210,7 +210,7 @@ TEST_F(MinesRun, TheProgramEndsWithStatusZero) {
       rvtest::RunApp("mines", "--headless --time-of-day 43200 --script " + script + " --shots " + dir_.Path().string());
   ASSERT_NE(run.Status, -1) << "mines did not exit";
   EXPECT_EQ(run.Status, 0);
-  EXPECT_EQ(PixelAt(Shot("lost"), SquareCentre(7), SquareCentre(4)), kBlack);
+  EXPECT_EQ(PixelAt(Shot("lost"), SquareCentre(7), SquareCentre(4)), Black);
 }
 
 }  // namespace

@@ -13,19 +13,19 @@ using rvtest::Lines;
 using rvtest::MouseOverSquare;
 using rvtest::SquaresPicture;
 
-constexpr FieldPicture kAllMines{
+constexpr FieldPicture AllMines{
     "**********", "**********", "**********", "**********", "**********",
     "**********", "**********", "**********", "**********", "**********",
 };
 
 // One mine in the far corner: every other square is safe and (2, 2) has no
 // neighbouring mine.
-constexpr FieldPicture kOneMine{
+constexpr FieldPicture OneMine{
     "..........", "..........", "..........", "..........", "..........",
     "..........", "..........", "..........", "..........", ".........*",
 };
 
-constexpr FieldPicture kCovered{
+constexpr FieldPicture Covered{
     "..........", "..........", "..........", "..........", "..........",
     "..........", "..........", "..........", "..........", "..........",
 };
@@ -50,7 +50,7 @@ TEST_F(GameTest, PointerZonesTouchWithoutOverlapping) {
       {11, 57, 0, 0},  {142, 57, 0, 0}, {44, 11, 0, 0}, {44, 142, 0, 0},
   };
   for (const Case& c : cases) {
-    rvtest::LayField(kAllMines);
+    rvtest::LayField(AllMines);
     Game.InputFrozen = 0;
     Game.Exploded = 0;
     Mouse.MouseX = c.X;
@@ -83,7 +83,7 @@ TEST_F(GameTest, FlagKeyTogglesTheCoveredPointedSquare) {
       {{"f"}, 1, 0, 0},  // an open square takes no flag
   };
   for (const Case& c : cases) {
-    rvtest::LayField(kOneMine);
+    rvtest::LayField(OneMine);
     CellAt(2, 2).Opened = c.Opened;
     CellAt(2, 2).Flagged = c.Flagged;
     MouseOverSquare(2, 2);
@@ -98,7 +98,7 @@ TEST_F(GameTest, FlagKeyTogglesTheCoveredPointedSquare) {
 
 // The frame's last read drops the key after the pointed square's turn.
 TEST_F(GameTest, KeyIsReadByThePointedSquareOnly) {
-  rvtest::LayField(kOneMine);
+  rvtest::LayField(OneMine);
   MouseOverSquare(2, 2);
   machine::PushKey("g");
   machine::PushKey("f");
@@ -109,7 +109,7 @@ TEST_F(GameTest, KeyIsReadByThePointedSquareOnly) {
   Mouse.MouseX = 5;  // off the field
   machine::PushKey("f");
   RunFrame();
-  EXPECT_EQ(SquaresPicture(), Lines(kCovered));
+  EXPECT_EQ(SquaresPicture(), Lines(Covered));
   EXPECT_EQ(platform::ReadKey(), "");
 }
 
@@ -120,7 +120,7 @@ TEST_F(GameTest, OnlyTheLeftButtonAloneOpensAnUnflaggedSquare) {
     int16_t OpenedAfter;
   } const cases[] = {{1, 0, 1}, {2, 0, 0}, {3, 0, 0}, {0, 0, 0}, {1, 1, 0}};
   for (const Case& c : cases) {
-    rvtest::LayField(kAllMines);
+    rvtest::LayField(AllMines);
     Game.InputFrozen = 0;
     Game.Exploded = 0;
     CellAt(4, 6).Flagged = c.Flagged;
@@ -133,7 +133,7 @@ TEST_F(GameTest, OnlyTheLeftButtonAloneOpensAnUnflaggedSquare) {
 }
 
 TEST_F(GameTest, HeldButtonOpensATrail) {
-  rvtest::LayField(kAllMines);
+  rvtest::LayField(AllMines);
   MouseOverSquare(3, 3, 1);
   CellAt(3, 3).HasMine = 0;  // a safe square first, so the game goes on
   CellAt(3, 3).AdjacentMines = 8;
@@ -168,7 +168,7 @@ TEST_F(GameTest, OpeningSpreadsForwardInAFrameAndBackOneStepPerFrame) {
 
 // The square opened by a neighbour is tested after it was drawn.
 TEST_F(GameTest, SquareOpenedByANeighbourIsDrawnOpenFromTheNextFrame) {
-  rvtest::LayField(kOneMine);
+  rvtest::LayField(OneMine);
   MouseOverSquare(5, 5, 1);
   RunFrame();
   ASSERT_EQ(CellAt(5, 6).Opened, 1);

@@ -26,7 +26,8 @@ uint32_t TexelValue(int16_t maxX, int s, int t) {
 }
 
 std::vector<uint8_t> PatternSprite(int16_t maxX, int16_t maxY) {
-  std::vector<uint8_t> sprite = {static_cast<uint8_t>(maxX), 0, static_cast<uint8_t>(maxY), 0};
+  std::vector<uint8_t> sprite = {static_cast<uint8_t>(maxX), static_cast<uint8_t>(maxX >> 8),
+                                 static_cast<uint8_t>(maxY), static_cast<uint8_t>(maxY >> 8)};
   for (int t = 0; t <= maxY; ++t)
     for (int s = 0; s <= maxX; ++s) sprite.push_back(static_cast<uint8_t>(TexelValue(maxX, s, t)));
   return sprite;
@@ -96,6 +97,9 @@ TEST_F(RotatedSpritesTest, PutRotatedSpriteMapsTheWholePictureOntoTheTurnedOutli
       {20, 10, 100, 50, 0, -1.0f, {{{110, 55}, {90, 55}, {90, 45}, {110, 45}}}},
       // Pi one unit in the last place higher would put corner 0 on line 47.
       {5, 9, 100, 50, 270, 1.0f, {{{104, 48}, {104, 52}, {96, 52}, {96, 48}}}},
+      // Corners 100000 pixels out saturate at -32768 and 32767, the full
+      // 16-bit range; the picture is what the triangles make of such corners.
+      {3999, 2, -20000, 100, 0, 50.0f, {{{-32768, 50}, {32767, 50}, {32767, 150}, {-32768, 150}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.MaxX + 1 << "x" << c.MaxY + 1 << " at angle " << c.Angle

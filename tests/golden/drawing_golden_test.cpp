@@ -213,40 +213,40 @@ std::string RandomText() {
 }
 
 void Draw(int count) {
-  const int W = Screen.Width, H = Screen.Height;
-  auto X = [&] { return Coord(-40, W + 40); };
-  auto Y = [&] { return Coord(-40, H + 40); };
+  const int screenWidth = Screen.Width, screenHeight = Screen.Height;
+  auto anyX = [&] { return Coord(-40, screenWidth + 40); };
+  auto anyY = [&] { return Coord(-40, screenHeight + 40); };
   for (int i = 0; i < count; ++i) {
     const int32_t key = MaybeKey(3);
     SetTransparentColor(key);
     const int op = Roll(0, 17);
     switch (op) {
       case 0: {
-        const int16_t x = X(), y = Y();
+        const int16_t x = anyX(), y = anyY();
         PutPixel(x, y, Colour());
         break;
       }
       case 1: {
-        const int16_t y = Y(), xa = X(), xb = X();
+        const int16_t y = anyY(), xa = anyX(), xb = anyX();
         DrawHLine(y, xa, xb, Colour());
         break;
       }
       case 2: case 3: {
-        const int16_t x1 = X(), y1 = Y(), x2 = X(), y2 = Y();
+        const int16_t x1 = anyX(), y1 = anyY(), x2 = anyX(), y2 = anyY();
         const int32_t colour = Colour();
         if (op == 2) FillBox(x1, y1, x2, y2, colour);
         else DrawBox(x1, y1, x2, y2, colour);
         break;
       }
       case 4: {
-        const int16_t x1 = X(), y1 = Y(), x2 = X(), y2 = Y();
+        const int16_t x1 = anyX(), y1 = anyY(), x2 = anyX(), y2 = anyY();
         const int32_t colour = Colour();
         const uint16_t style = OneIn(2) ? static_cast<uint16_t>(engine()) : uint16_t{0xFFFF};
         DrawLine(x1, y1, x2, y2, colour, style);
         break;
       }
       case 5: case 6: {
-        const int16_t x = X(), y = Y(), radius = Coord(0, 90);
+        const int16_t x = anyX(), y = anyY(), radius = Coord(0, 90);
         const int32_t colour = Colour();
         if (op == 5) DrawCircle(x, y, radius, colour);
         else FillCircle(x, y, radius, colour);
@@ -256,7 +256,7 @@ void Draw(int count) {
         const std::string text = RandomText();
         const int32_t background = OneIn(2) ? Colour() : -1;
         const bool draw = OneIn(2);
-        const int16_t x = X(), y = Y();
+        const int16_t x = anyX(), y = anyY();
         const int32_t foreground = OneIn(7) ? -1 : Colour();
         if (draw) DrawText(x, y, text, foreground, background);
         else PrintText(x, y, text, foreground, background);
@@ -266,24 +266,24 @@ void Draw(int count) {
         const int w = OneIn(4) ? Roll(1, 140) : Roll(1, 16);
         const int h = Roll(1, OneIn(2) ? 90 : 16);
         const auto sprite = RandomSprite(w, h, key);
-        const int16_t x = X(), y = Y();
+        const int16_t x = anyX(), y = anyY();
         if (OneIn(2)) PutSprite(x, y, sprite);
         else ShowSprite(x, y, sprite);
         break;
       }
       case 10: {
-        const int16_t x1 = X(), y1 = Y(), x2 = Coord(x1 - 20, x1 + 100), y2 = Coord(y1 - 20, y1 + 60);
+        const int16_t x1 = anyX(), y1 = anyY(), x2 = Coord(x1 - 20, x1 + 100), y2 = Coord(y1 - 20, y1 + 60);
         auto buffer = RandomBytes(SpriteBufferBytes(static_cast<uint32_t>(std::abs(x2 - x1) + 1),
                                                     static_cast<uint32_t>(std::abs(y2 - y1) + 1)));
         if (OneIn(2)) GetSprite(x1, y1, x2, y2, buffer);
         else CaptureSprite(x1, y1, x2, y2, buffer);
         run.Add("sprite " + Hex(Fnv(buffer.data(), buffer.size())));
-        const int16_t x = X(), y = Y();
+        const int16_t x = anyX(), y = anyY();
         PutSprite(x, y, buffer);
         break;
       }
       case 11: {
-        const int16_t y = Y(), xa = X(), xb = X();
+        const int16_t y = anyY(), xa = anyX(), xb = anyX();
         auto row = RandomBytes(static_cast<size_t>(std::abs(xb - xa) + 1) * Screen.BytesPerPixel);
         if (OneIn(2)) {
           PutRow(y, xa, xb, row);
@@ -294,13 +294,13 @@ void Draw(int count) {
         break;
       }
       case 12: {
-        const int16_t x1 = X(), y1 = Y(), x2 = X(), y2 = Y(), x3 = X(), y3 = Y();
+        const int16_t x1 = anyX(), y1 = anyY(), x2 = anyX(), y2 = anyY(), x3 = anyX(), y3 = anyY();
         FillTriangle(x1, y1, x2, y2, x3, y3, Colour());
         break;
       }
       case 13: {
         if (Screen.BitsPerPixel != 8) break;
-        const int16_t x1 = X(), y1 = Y(), x2 = X(), y2 = Y(), x3 = X(), y3 = Y();
+        const int16_t x1 = anyX(), y1 = anyY(), x2 = anyX(), y2 = anyY(), x3 = anyX(), y3 = anyY();
         const int16_t c1 = Coord(0, 255), c2 = Coord(0, 255), c3 = Coord(0, 255);
         FillGouraudTriangle(x1, y1, x2, y2, x3, y3, c1, c2, c3);
         break;
@@ -308,7 +308,7 @@ void Draw(int count) {
       case 14: {
         const int tw = Roll(1, 40), th = Roll(1, 40);
         const auto texture = RandomSprite(tw, th, key);
-        const int16_t x1 = X(), y1 = Y(), x2 = X(), y2 = Y(), x3 = X(), y3 = Y();
+        const int16_t x1 = anyX(), y1 = anyY(), x2 = anyX(), y2 = anyY(), x3 = anyX(), y3 = anyY();
         const int16_t s1 = Coord(-5, 45), t1 = Coord(-5, 45), s2 = Coord(-5, 45), t2 = Coord(-5, 45),
                       s3 = Coord(-5, 45), t3 = Coord(-5, 45);
         FillTexturedTriangle(x1, y1, x2, y2, x3, y3, s1, t1, s2, t2, s3, t3, texture);
@@ -317,7 +317,7 @@ void Draw(int count) {
       case 15: {
         const int tw = Roll(1, 64), th = Roll(1, 64);
         const auto sprite = RandomSprite(tw, th, key);
-        const int16_t x = X(), y = Y(), angle = Coord(0, 359);
+        const int16_t x = anyX(), y = anyY(), angle = Coord(0, 359);
         const float scale = static_cast<float>(Roll(1, 30)) / 10.0f;
         PutRotatedSprite(x, y, angle, scale, sprite);
         break;
@@ -326,7 +326,7 @@ void Draw(int count) {
         if (OneIn(21)) ClearScreen(Colour());
         break;
       case 17: {
-        const int16_t x = X(), y = Y();
+        const int16_t x = anyX(), y = anyY();
         GetPixel(x, y);
         break;
       }
@@ -352,9 +352,9 @@ std::vector<uint8_t> Texture(int width, int height, int32_t key, bool mayBeShort
 }
 
 void Triangles(int count) {
-  const int W = Screen.Width, H = Screen.Height;
-  auto X = [&] { return OneIn(10) ? Coord(-3000, 3000) : Coord(-60, W + 60); };
-  auto Y = [&] { return OneIn(10) ? Coord(-3000, 3000) : Coord(-60, H + 60); };
+  const int screenWidth = Screen.Width, screenHeight = Screen.Height;
+  auto anyX = [&] { return OneIn(10) ? Coord(-3000, 3000) : Coord(-60, screenWidth + 60); };
+  auto anyY = [&] { return OneIn(10) ? Coord(-3000, 3000) : Coord(-60, screenHeight + 60); };
   static constexpr float Scales[] = {0.0f, -1.0f, -0.5f, 0.3f, 1.0f, 1.5f, 2.7f, 6.0f};
   for (int i = 0; i < count; ++i) {
     const int32_t key = MaybeKey(2);
@@ -364,20 +364,20 @@ void Triangles(int count) {
     const int op = Roll(0, 9);
     switch (op) {
       case 0: {
-        const int16_t x1 = X(), y1 = Y(), x2 = X(), y2 = Y(), x3 = X(), y3 = Y();
+        const int16_t x1 = anyX(), y1 = anyY(), x2 = anyX(), y2 = anyY(), x3 = anyX(), y3 = anyY();
         FillTriangle(x1, y1, x2, y2, x3, y3, Colour());
         break;
       }
       case 1: {
         if (Screen.BitsPerPixel != 8 && !OneIn(6)) break;
-        const int16_t x1 = X(), y1 = Y(), x2 = X(), y2 = Y(), x3 = X(), y3 = Y();
+        const int16_t x1 = anyX(), y1 = anyY(), x2 = anyX(), y2 = anyY(), x3 = anyX(), y3 = anyY();
         const int16_t c1 = Coord(-300, 600), c2 = Coord(0, 255), c3 = Coord(0, 255);
         FillGouraudTriangle(x1, y1, x2, y2, x3, y3, c1, c2, c3);
         break;
       }
       case 2: case 3: case 4: {
         const auto texture = Texture(tw, th, key, OneIn(13));
-        const int16_t x1 = X(), y1 = Y(), x2 = X(), y2 = Y(), x3 = X(), y3 = Y();
+        const int16_t x1 = anyX(), y1 = anyY(), x2 = anyX(), y2 = anyY(), x3 = anyX(), y3 = anyY();
         const int16_t s1 = TexelCoord(tw), t1 = TexelCoord(th), s2 = TexelCoord(tw), t2 = TexelCoord(th),
                       s3 = TexelCoord(tw), t3 = TexelCoord(th);
         FillTexturedTriangle(x1, y1, x2, y2, x3, y3, s1, t1, s2, t2, s3, t3, texture);
@@ -385,15 +385,15 @@ void Triangles(int count) {
       }
       case 5: {
         const auto texture = Texture(tw, th, key, OneIn(13));
-        const int16_t xa = X();
-        const int16_t xb = OneIn(2) ? X() : Coord(xa - 400, xa + 400);
-        const int16_t y = Y(), sa = TexelCoord(tw), sb = TexelCoord(tw), ta = TexelCoord(th), tb = TexelCoord(th);
+        const int16_t xa = anyX();
+        const int16_t xb = OneIn(2) ? anyX() : Coord(xa - 400, xa + 400);
+        const int16_t y = anyY(), sa = TexelCoord(tw), sb = TexelCoord(tw), ta = TexelCoord(th), tb = TexelCoord(th);
         DrawTexturedHLine(y, xa, xb, sa, sb, ta, tb, texture);
         break;
       }
       case 6: {
         if (Screen.BitsPerPixel != 8 && !OneIn(6)) break;
-        const int16_t xa = X(), xb = Coord(xa - 400, xa + 400), y = Y();
+        const int16_t xa = anyX(), xb = Coord(xa - 400, xa + 400), y = anyY();
         const int16_t ca = Coord(-300, 600), cb = Coord(-300, 600);
         DrawGradientHLine(y, xa, xb, ca, cb);
         break;
@@ -402,7 +402,7 @@ void Triangles(int count) {
         const bool inBox = op == 9;
         const int sw = Roll(1, 80), sh = Roll(1, 80);
         const auto sprite = Texture(sw, sh, key, !inBox && OneIn(21));
-        const int16_t x = X(), y = Y(), angle = Coord(-720, 720);
+        const int16_t x = anyX(), y = anyY(), angle = Coord(-720, 720);
         if (inBox) {
           RotateSpriteInBox(x, y, angle, static_cast<float>(Roll(-5, 40)) / 10.0f, sprite);
         } else {
@@ -418,19 +418,19 @@ void Triangles(int count) {
 // EMS and XMS images between the screen and memory, with the rectangles
 // partly off both.
 void Offscreen(int count) {
-  const int W = Screen.Width, H = Screen.Height;
+  const int screenWidth = Screen.Width, screenHeight = Screen.Height;
   if (run.Ems.empty()) {
     for (int i = 0; i < 2; ++i) run.Ems.push_back({EmsAlloc(20 * 16384 - 1), 20});
-    const uint32_t bytes = static_cast<uint32_t>(W * H) * Screen.BytesPerPixel + 4096;
+    const uint32_t bytes = static_cast<uint32_t>(screenWidth * screenHeight) * Screen.BytesPerPixel + 4096;
     for (int i = 0; i < 2; ++i) run.Xms.push_back({XmsAlloc(static_cast<int32_t>(bytes)), bytes});
   }
   for (int i = 0; i < count; ++i) {
     SetTransparentColor(MaybeKey(2));
     const uint16_t ems = run.Ems[static_cast<size_t>(Roll(0, 1))].Handle;
     const uint16_t xms = run.Xms[static_cast<size_t>(Roll(0, 1))].Handle;
-    const int16_t x1 = Coord(-30, W + 10), y1 = Coord(-30, H + 10);
+    const int16_t x1 = Coord(-30, screenWidth + 10), y1 = Coord(-30, screenHeight + 10);
     const int16_t x2 = Coord(x1 - 30, x1 + 330), y2 = Coord(y1 - 30, y1 + 130);
-    const int16_t x = Coord(-40, W), y = Coord(-40, H);
+    const int16_t x = Coord(-40, screenWidth), y = Coord(-40, screenHeight);
     switch (Roll(0, 5)) {
       case 0: CaptureEmsImage(x1, y1, x2, y2, ems); break;
       case 1: PutEmsImage(x, y, ems); break;

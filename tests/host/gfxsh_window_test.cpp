@@ -20,17 +20,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kModeWidth = 320;
-constexpr int kModeHeight = 200;
+constexpr int ModeWidth = 320;
+constexpr int ModeHeight = 200;
 
 struct Rgb {
   uint8_t R, G, B;
   bool operator==(const Rgb&) const = default;
 };
 // Default palette entries 0, 2 and 4.
-constexpr Rgb kBlack{0, 0, 0};
-constexpr Rgb kGreen{0, 170, 0};
-constexpr Rgb kRed{170, 0, 0};
+constexpr Rgb Black{0, 0, 0};
+constexpr Rgb Green{0, 170, 0};
+constexpr Rgb Red{170, 0, 0};
 
 // A pixel of the 320x200 mode and the colour the window must show there.
 struct Expected {
@@ -109,8 +109,8 @@ class GfxshWindow : public testing::Test {
   // Mode pixels map to the middle of their block of window pixels (the
   // window is a whole multiple of the mode, 4:3 included).
   static Rgb ShownAt(const machine::Picture& window, int x, int y) {
-    const size_t wx = static_cast<size_t>((2 * x + 1) * window.Width / (2 * kModeWidth));
-    const size_t wy = static_cast<size_t>((2 * y + 1) * window.Height / (2 * kModeHeight));
+    const size_t wx = static_cast<size_t>((2 * x + 1) * window.Width / (2 * ModeWidth));
+    const size_t wy = static_cast<size_t>((2 * y + 1) * window.Height / (2 * ModeHeight));
     const uint8_t* p = &window.Rgb[(wy * static_cast<size_t>(window.Width) + wx) * 3];
     return {p[0], p[1], p[2]};
   }
@@ -146,12 +146,12 @@ class GfxshWindow : public testing::Test {
 TEST_F(GfxshWindow, ShowsEachCallWhileWaitingForTheNextLineAndEndsWhenClosed) {
   Send("SetMode320x200 8\nFillBox 100 50 199 119 4\n");
   FindWindow();
-  ASSERT_TRUE(WindowShows({{150, 85, kRed}, {100, 50, kRed}, {20, 20, kBlack}, {40, 170, kBlack}}));
+  ASSERT_TRUE(WindowShows({{150, 85, Red}, {100, 50, Red}, {20, 20, Black}, {40, 170, Black}}));
   // Results are out while gfxsh waits, and a pipe gets no prompt.
   EXPECT_EQ(ReadFile(Output()), "depth -> 8\n");
 
   Send("FillBox 20 150 59 189 2\n");
-  EXPECT_TRUE(WindowShows({{40, 170, kGreen}, {150, 85, kRed}}));
+  EXPECT_TRUE(WindowShows({{40, 170, Green}, {150, 85, Red}}));
 
   // The window's close reaches SDL as its quit event, as SIGTERM does; a
   // signal is what a test can send without a window manager. The pipe is

@@ -26,7 +26,7 @@
 namespace rvtest {
 namespace {
 
-constexpr uint64_t kMs = 1'000'000;
+constexpr uint64_t Ms = 1'000'000;
 
 uint8_t Expand6(uint8_t c) { return static_cast<uint8_t>((c << 2) | (c >> 4)); }
 
@@ -79,13 +79,13 @@ TEST_F(MovieTest, FramesHoldWhatChangedWithTheirDelays) {
   std::string error;
   const std::string path = dir_.In("m.gif");
   ASSERT_TRUE(movie.Open(path, error)) << error;
-  const uint64_t t0 = 5 * kMs;  // the clock need not start at 0
+  const uint64_t t0 = 5 * Ms;  // the clock need not start at 0
   movie.Take(a, dac.data(), t0);
-  movie.Take(b, dac.data(), t0 + 10 * kMs);  // 1 cs after the last frame: too soon
-  movie.Take(b, dac.data(), t0 + 20 * kMs);  // exactly 2 cs after: a frame of its own
-  movie.Take(b, dac.data(), t0 + 50 * kMs);  // unchanged
-  movie.Take(c, dac.data(), t0 + 74 * kMs);  // 7.4 cs from the start: 7
-  ASSERT_TRUE(movie.Close(t0 + 200 * kMs, error)) << error;
+  movie.Take(b, dac.data(), t0 + 10 * Ms);  // 1 cs after the last frame: too soon
+  movie.Take(b, dac.data(), t0 + 20 * Ms);  // exactly 2 cs after: a frame of its own
+  movie.Take(b, dac.data(), t0 + 50 * Ms);  // unchanged
+  movie.Take(c, dac.data(), t0 + 74 * Ms);  // 7.4 cs from the start: 7
+  ASSERT_TRUE(movie.Close(t0 + 200 * Ms, error)) << error;
 
   const MovieFile read = Read(path);
   EXPECT_EQ(read.Width, 8);
@@ -115,7 +115,7 @@ TEST_F(MovieTest, ALongHeldPictureIsSplitOverFramesThatAddUpToItsTime) {
   const machine::Picture a = Indexed(8, 4, indices, dac);
   indices[9] = 200;
   const machine::Picture b = Indexed(8, 4, indices, dac);
-  constexpr uint64_t kSecond = 1000 * kMs;
+  constexpr uint64_t Second = 1000 * Ms;
   struct Case {
     uint64_t HeldCs;
     std::vector<int> Delays;  // of the first picture's frames
@@ -133,8 +133,8 @@ TEST_F(MovieTest, ALongHeldPictureIsSplitOverFramesThatAddUpToItsTime) {
     const std::string path = dir_.In("long.gif");
     ASSERT_TRUE(movie.Open(path, error)) << error;
     movie.Take(a, dac.data(), 0);
-    movie.Take(b, dac.data(), c.HeldCs * 10 * kMs);
-    ASSERT_TRUE(movie.Close(c.HeldCs * 10 * kMs + kSecond, error)) << error;
+    movie.Take(b, dac.data(), c.HeldCs * 10 * Ms);
+    ASSERT_TRUE(movie.Close(c.HeldCs * 10 * Ms + Second, error)) << error;
     const MovieFile read = Read(path);
     ASSERT_EQ(read.Frames.size(), c.Delays.size() + 1);
     for (size_t i = 0; i < c.Delays.size(); ++i) {
@@ -163,9 +163,9 @@ TEST_F(MovieTest, DirectColourAndOtherSizes) {
     std::string error;
     EXPECT_TRUE(movie.Open(dir_.In(name), error)) << error;
     movie.Take(few, nullptr, 0);
-    movie.Take(many, nullptr, 50 * kMs);
-    movie.Take(narrow, nullptr, 100 * kMs);
-    EXPECT_TRUE(movie.Close(150 * kMs, error)) << error;
+    movie.Take(many, nullptr, 50 * Ms);
+    movie.Take(narrow, nullptr, 100 * Ms);
+    EXPECT_TRUE(movie.Close(150 * Ms, error)) << error;
     return ReadText(dir_.In(name));
   };
   const std::string first = write("a.gif");
@@ -198,7 +198,7 @@ TEST_F(MovieTest, AFullDiskLeavesNoCutMovie) {
     std::string error;
     ASSERT_TRUE(movie.Open(path, error)) << error;
     movie.Take(noise, nullptr, 0);
-    EXPECT_FALSE(movie.Close(100 * kMs, error));
+    EXPECT_FALSE(movie.Close(100 * Ms, error));
     EXPECT_EQ(error.rfind("cannot write the movie " + path + ": ", 0), 0u) << error;
     EXPECT_EQ(disk.Names(), older ? std::vector<std::string>{"m.gif"} : std::vector<std::string>{});
     if (older) EXPECT_EQ(ReadText(path), "old");

@@ -44,7 +44,7 @@ struct Step {
   bool Retrace = false;
   InputEvent Event;
 };
-const Step kRetrace{.Retrace = true};
+const Step Retrace{.Retrace = true};
 Step Press(MouseButton button, int x = 5, int y = 7) { return {.Event = InputEvent::ButtonAt(button, true, x, y)}; }
 Step Release(MouseButton button, int x = 5, int y = 7) {
   return {.Event = InputEvent::ButtonAt(button, false, x, y)};
@@ -55,7 +55,7 @@ Step KeyUp(uint8_t code) { return {.Event = InputEvent::Transition(code, false)}
 Step Text(const std::string& text) { return {.Event = InputEvent::KeyText(text)}; }
 Step Move(int x, int y) { return {.Event = InputEvent::MoveTo(x, y)}; }
 Step Of(InputEvent::Kind kind) { return {.Event = InputEvent::Of(kind)}; }
-const Step kFocusLost = Of(InputEvent::Kind::FocusLost);
+const Step FocusLost = Of(InputEvent::Kind::FocusLost);
 
 std::string Play(const std::vector<Step>& steps) {
   Log log;
@@ -72,65 +72,68 @@ std::string Play(const std::vector<Step>& steps) {
 }
 
 struct Case {
-  const char* name;
-  std::vector<Step> steps;
-  const char* reached;
+  const char* Name;
+  std::vector<Step> Steps;
+  const char* Reached;
 };
 
-constexpr uint8_t kA = 0x1E, kShift = 0x2A, kUp = 0x48;
-constexpr auto kLeft = MouseButton::Left, kRight = MouseButton::Right, kMiddle = MouseButton::Middle;
+constexpr uint8_t A = 0x1E, Shift = 0x2A, Up = 0x48;
+constexpr auto Left = MouseButton::Left, Right = MouseButton::Right, Middle = MouseButton::Middle;
 
 TEST(WindowInput, ButtonsAreHeldForAtLeastOneRetrace) {
   const Case cases[] = {
-      {"a press aims the pointer first", {kRetrace, Press(kLeft, 12, 34)}, "| move 12,34 left down"},
+      {"a press aims the pointer first", {Retrace, Press(Left, 12, 34)}, "| move 12,34 left down"},
       {"a tap within one retrace reads as down for that retrace and is released at the next",
-       {kRetrace, Press(kLeft), Release(kLeft), kRetrace, kRetrace, kRetrace},
+       {Retrace, Press(Left), Release(Left), Retrace, Retrace, Retrace},
        "| move 5,7 left down move 5,7 | left up | |"},
       {"a press held over a retrace is released when it is",
-       {kRetrace, Press(kRight), kRetrace, Release(kRight, 8, 9), kRetrace},
+       {Retrace, Press(Right), Retrace, Release(Right, 8, 9), Retrace},
        "| move 5,7 right down | move 8,9 right up |"},
       {"a tap pressed again in the same retrace stays down",
-       {kRetrace, Press(kLeft), Release(kLeft), Press(kLeft), kRetrace, kRetrace},
+       {Retrace, Press(Left), Release(Left), Press(Left), Retrace, Retrace},
        "| move 5,7 left down move 5,7 move 5,7 left down | |"},
       {"taps of two buttons are released together, left first",
-       {kRetrace, Press(kMiddle), Release(kMiddle), Press(kLeft), Release(kLeft), kRetrace},
+       {Retrace, Press(Middle), Release(Middle), Press(Left), Release(Left), Retrace},
        "| move 5,7 middle down move 5,7 move 5,7 left down move 5,7 | left up middle up"},
       {"a tap released in the next retrace is released at once",
-       {kRetrace, Press(kLeft), kRetrace, Release(kLeft), Press(kLeft), Release(kLeft), kRetrace},
+       {Retrace, Press(Left), Retrace, Release(Left), Press(Left), Release(Left), Retrace},
        "| move 5,7 left down | move 5,7 left up move 5,7 left down move 5,7 | left up"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Play(c.steps), c.reached) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(Play(c.Steps), c.Reached) << c.Name;
 }
 
 TEST(WindowInput, KeysSendOneMakeAndOneBreakAndTheirTextOnEveryRepeat) {
   const Case cases[] = {
-      {"a press and release", {kRetrace, KeyDown(kA), Text("a"), KeyUp(kA)}, "| make 1E key a break 1E"},
+      {"a press and release", {Retrace, KeyDown(A), Text("a"), KeyUp(A)}, "| make 1E key a break 1E"},
       {"a repeat sends the text again but no second make",
-       {kRetrace, KeyDown(kUp), Text(std::string("\0H", 2)), KeyRepeat(kUp), Text(std::string("\0H", 2)), kRetrace,
-        KeyRepeat(kUp), KeyUp(kUp)},
+       {Retrace, KeyDown(Up), Text(std::string("\0H", 2)), KeyRepeat(Up), Text(std::string("\0H", 2)), Retrace,
+        KeyRepeat(Up), KeyUp(Up)},
        "| make 48 key NUL+72 key NUL+72 | break 48"},
-      {"a make code past the set's 7 bits is not sent", {kRetrace, KeyDown(0x80), KeyUp(0x80)}, "|"},
-      {"the host's own events are not input", {kRetrace, Of(InputEvent::Kind::Screenshot), Of(InputEvent::Kind::Close)},
+      {"a make code past the set's 7 bits is not sent", {Retrace, KeyDown(0x80), KeyUp(0x80)}, "|"},
+      {"the host's own events are not input", {Retrace, Of(InputEvent::Kind::Screenshot), Of(InputEvent::Kind::Close)},
        "|"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Play(c.steps), c.reached) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(Play(c.Steps), c.Reached) << c.Name;
 }
 
 TEST(WindowInput, FocusLossReleasesEverythingHeldOnce) {
   const Case cases[] = {
       {"held keys and buttons, buttons first",
-       {kRetrace, KeyDown(kShift), KeyDown(kA), Press(kRight), kRetrace, Move(1, 2), kFocusLost, kRetrace},
+       {Retrace, KeyDown(Shift), KeyDown(A), Press(Right), Retrace, Move(1, 2), FocusLost, Retrace},
        "| make 2A make 1E move 5,7 right down | move 1,2 right up break 1E break 2A |"},
       {"a tap is released with the rest, not again at the next retrace",
-       {kRetrace, Press(kLeft), Release(kLeft), kFocusLost, kRetrace, kRetrace},
+       {Retrace, Press(Left), Release(Left), FocusLost, Retrace, Retrace},
        "| move 5,7 left down move 5,7 left up | |"},
+      {"a tap released at the next retrace is not released again by a focus loss",
+       {Retrace, Press(Left), Release(Left), Retrace, FocusLost, Retrace},
+       "| move 5,7 left down move 5,7 | left up |"},
       {"keys released by the player or by a focus loss are not released again",
-       {kRetrace, KeyDown(kA), KeyUp(kA), KeyDown(kUp), kFocusLost, kFocusLost}, "| make 1E break 1E make 48 break 48"},
+       {Retrace, KeyDown(A), KeyUp(A), KeyDown(Up), FocusLost, FocusLost}, "| make 1E break 1E make 48 break 48"},
       {"a release after the focus came back is still sent",
-       {kRetrace, Press(kLeft), kRetrace, kFocusLost, kRetrace, Release(kLeft)},
+       {Retrace, Press(Left), Retrace, FocusLost, Retrace, Release(Left)},
        "| move 5,7 left down | left up | move 5,7 left up"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Play(c.steps), c.reached) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(Play(c.Steps), c.Reached) << c.Name;
 }
 
 }  // namespace

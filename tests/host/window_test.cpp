@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/layout.h"
 #include "tests/host/xvfb.h"
@@ -25,9 +26,9 @@ using host::Placement;
 
 TEST(WindowLayout, ShownShapeIsFourThreeOnlyFor200And400Lines) {
   struct Case {
-    Extent picture;
-    bool keepAspect;
-    Extent shown;
+    Extent Picture;
+    bool KeepAspect;
+    Extent Shown;
   };
   const Case cases[] = {
       {{320, 200}, true, {320, 240}},   {{640, 400}, true, {640, 480}},   {{320, 400}, true, {533, 400}},
@@ -35,16 +36,16 @@ TEST(WindowLayout, ShownShapeIsFourThreeOnlyFor200And400Lines) {
       {{320, 200}, false, {320, 200}},  {{640, 400}, false, {640, 400}},
   };
   for (const Case& c : cases) {
-    const Extent shown = host::ShownExtent(c.picture, c.keepAspect);
-    EXPECT_EQ(shown.Width, c.shown.Width) << c.picture.Width << "x" << c.picture.Height;
-    EXPECT_EQ(shown.Height, c.shown.Height) << c.picture.Width << "x" << c.picture.Height;
+    const Extent shown = host::ShownExtent(c.Picture, c.KeepAspect);
+    EXPECT_EQ(shown.Width, c.Shown.Width) << c.Picture.Width << "x" << c.Picture.Height;
+    EXPECT_EQ(shown.Height, c.Shown.Height) << c.Picture.Width << "x" << c.Picture.Height;
   }
 }
 
 TEST(WindowLayout, FitsWholeMultiplesCentredAndFractionsOnlyWhenTooSmall) {
   struct Case {
-    Extent shown, output;
-    Placement placed;
+    Extent Shown, Output;
+    Placement Placed;
   };
   const Case cases[] = {
       {{320, 240}, {1280, 960}, {0, 0, 1280, 960}},     // exact
@@ -55,11 +56,11 @@ TEST(WindowLayout, FitsWholeMultiplesCentredAndFractionsOnlyWhenTooSmall) {
       {{320, 240}, {0, 0}, {0, 0, 0, 0}},               // minimised
   };
   for (const Case& c : cases) {
-    const Placement p = host::FitInOutput(c.shown, c.output);
-    EXPECT_EQ(p.X, c.placed.X) << c.output.Width << "x" << c.output.Height;
-    EXPECT_EQ(p.Y, c.placed.Y) << c.output.Width << "x" << c.output.Height;
-    EXPECT_EQ(p.Width, c.placed.Width) << c.output.Width << "x" << c.output.Height;
-    EXPECT_EQ(p.Height, c.placed.Height) << c.output.Width << "x" << c.output.Height;
+    const Placement p = host::FitInOutput(c.Shown, c.Output);
+    EXPECT_EQ(p.X, c.Placed.X) << c.Output.Width << "x" << c.Output.Height;
+    EXPECT_EQ(p.Y, c.Placed.Y) << c.Output.Width << "x" << c.Output.Height;
+    EXPECT_EQ(p.Width, c.Placed.Width) << c.Output.Width << "x" << c.Output.Height;
+    EXPECT_EQ(p.Height, c.Placed.Height) << c.Output.Width << "x" << c.Output.Height;
   }
 }
 
@@ -75,8 +76,8 @@ TEST(WindowLayout, PointerMapsThroughTheLetterboxOneToOne) {
   const Extent picture{320, 200};
   const Placement placed{10, 20, 1280, 960};  // 4 output pixels a column, 4.8 a row
   struct Case {
-    double x, y;
-    int modeX, modeY;
+    double X, Y;
+    int ModeX, ModeY;
   };
   const Case cases[] = {
       {10, 20, 0, 0},       {13.9, 24.7, 0, 0},  {14, 24.8, 1, 1},    // first pixel, then the next
@@ -85,9 +86,9 @@ TEST(WindowLayout, PointerMapsThroughTheLetterboxOneToOne) {
   };
   for (const Case& c : cases) {
     int x = 0, y = 0;
-    host::OutputToPicture(c.x, c.y, placed, picture, x, y);
-    EXPECT_EQ(x, c.modeX) << c.x << "," << c.y;
-    EXPECT_EQ(y, c.modeY) << c.x << "," << c.y;
+    host::OutputToPicture(c.X, c.Y, placed, picture, x, y);
+    EXPECT_EQ(x, c.ModeX) << c.X << "," << c.Y;
+    EXPECT_EQ(y, c.ModeY) << c.X << "," << c.Y;
   }
 }
 
@@ -106,8 +107,8 @@ TEST(WindowLayout, PrescaleIsTheSmallestWholeEnlargementCoveringThePlacement) {
 
 TEST(WindowLayout, LargestWindowIsWhatTheRendererDrawsAndTheScreensShow) {
   struct Case {
-    int maxTexture, pixelsPerPoint;
-    Extent screens, largest;
+    int MaxTexture, PixelsPerPoint;
+    Extent Screens, Largest;
   };
   const Case cases[] = {
       {16384, 1, {1920, 1080}, {1920, 1080}},    // the screens are the bound
@@ -118,9 +119,9 @@ TEST(WindowLayout, LargestWindowIsWhatTheRendererDrawsAndTheScreensShow) {
       {16384, 0, {0, 0}, {16384, 16384}},        // ratio unknown
   };
   for (const Case& c : cases) {
-    const Extent largest = host::LargestWindow(c.maxTexture, c.pixelsPerPoint, c.screens);
-    EXPECT_EQ(largest.Width, c.largest.Width) << c.maxTexture << " " << c.pixelsPerPoint << " " << c.screens.Width;
-    EXPECT_EQ(largest.Height, c.largest.Height) << c.maxTexture << " " << c.pixelsPerPoint << " " << c.screens.Width;
+    const Extent largest = host::LargestWindow(c.MaxTexture, c.PixelsPerPoint, c.Screens);
+    EXPECT_EQ(largest.Width, c.Largest.Width) << c.MaxTexture << " " << c.PixelsPerPoint << " " << c.Screens.Width;
+    EXPECT_EQ(largest.Height, c.Largest.Height) << c.MaxTexture << " " << c.PixelsPerPoint << " " << c.Screens.Width;
   }
 }
 
@@ -128,9 +129,9 @@ TEST(WindowLayout, LargestWindowIsWhatTheRendererDrawsAndTheScreensShow) {
 // pass: anything else would show uneven pixels.
 TEST(WindowLayout, NearestAloneOnlyForOneWholeFactorOnBothAxes) {
   struct Case {
-    Extent picture;
-    Placement placed;
-    bool whole;
+    Extent Picture;
+    Placement Placed;
+    bool Whole;
   };
   const Case cases[] = {
       {{640, 480}, {192, 144, 640, 480}, true},  // 1x, centred
@@ -141,7 +142,7 @@ TEST(WindowLayout, NearestAloneOnlyForOneWholeFactorOnBothAxes) {
       {{320, 240}, {0, 0, 0, 0}, false},         // minimised
   };
   for (const Case& c : cases)
-    EXPECT_EQ(host::IsWholeMultiple(c.picture, c.placed), c.whole) << c.placed.Width << "x" << c.placed.Height;
+    EXPECT_EQ(host::IsWholeMultiple(c.Picture, c.Placed), c.Whole) << c.Placed.Width << "x" << c.Placed.Height;
 }
 
 // ---------------------------------------------------------------------------
@@ -158,6 +159,31 @@ class RealWindow : public testing::Test {
   void TearDown() override {
     if (app_ > 0) rvtest::WaitForExit(app_, 0);
   }
+  // Starts mines at --scale 2 with its shots in the folder, and `more`
+  // options; the id of its window once shown, empty (a failure added) if
+  // none appeared.
+  std::string OpenMines(const std::vector<std::string>& more = {}) {
+    std::vector<std::string> command{std::string(RV_BIN_DIR) + "/mines", "--scale", "2", "--shots",
+                                     dir_.Path().string()};
+    command.insert(command.end(), more.begin(), more.end());
+    app_ = rvtest::Spawn(command, {"DISPLAY=" + server_.Display()});
+    if (app_ <= 0) {
+      ADD_FAILURE() << "mines did not start";
+      return {};
+    }
+    const auto found = server_.Xdotool("search --sync --onlyvisible --name '^mines$'");
+    if (!found) {
+      ADD_FAILURE() << "no mines window appeared";
+      return {};
+    }
+    return found->substr(0, found->find('\n'));
+  }
+  // Ends mines as a signal does, which reaches SDL as its quit event.
+  void CloseMines() {
+    kill(app_, SIGTERM);
+    EXPECT_EQ(rvtest::WaitForExit(app_, 5), 0);
+    app_ = -1;
+  }
 
   rvtest::TempDir dir_{"rv_window"};
   rvtest::XvfbServer server_;
@@ -166,19 +192,27 @@ class RealWindow : public testing::Test {
 
 // The pixel (px + 10, py + 10) of square (c, r) is the raised tile's face
 // while covered and the pressed tile's once open; "F" is drawn in blue.
-constexpr int kSquarePitch = 13;
-constexpr uint8_t kCoveredFace = (24 << 2) | (24 >> 4);  // DAC entry 23
-constexpr uint8_t kFlagBlue = (42 << 2) | (42 >> 4);     // DAC entry 1
+constexpr int SquarePitch = 13;
+constexpr uint8_t CoveredFace = (24 << 2) | (24 >> 4);  // DAC entry 23
+constexpr uint8_t FlagBlue = (42 << 2) | (42 >> 4);     // DAC entry 1
 
 bool SquareIsCovered(const machine::Picture& picture, int c, int r) {
-  return rvtest::PixelAt(picture, kSquarePitch * c + 10, kSquarePitch * r + 10)[0] == kCoveredFace;
+  return rvtest::PixelAt(picture, SquarePitch * c + 10, SquarePitch * r + 10)[0] == CoveredFace;
 }
 
 bool SquareHasFlag(const machine::Picture& picture, int c, int r) {
-  for (int y = kSquarePitch * r; y < kSquarePitch * (r + 1); ++y)
-    for (int x = kSquarePitch * c; x < kSquarePitch * (c + 1); ++x)
-      if (rvtest::PixelAt(picture, x, y) == rvtest::PixelRgb{0, 0, kFlagBlue}) return true;
+  for (int y = SquarePitch * r; y < SquarePitch * (r + 1); ++y)
+    for (int x = SquarePitch * c; x < SquarePitch * (c + 1); ++x)
+      if (rvtest::PixelAt(picture, x, y) == rvtest::PixelRgb{0, 0, FlagBlue}) return true;
   return false;
+}
+
+// The xdotool words that move the pointer over square (c, r) of `window` at
+// --scale 2 with the 4:3 correction: a window pixel is half a column and
+// 1/2.4 of a row.
+std::string PointAtSquare(const std::string& window, int c, int r) {
+  return "mousemove --window " + window + " " + std::to_string((SquarePitch * c + 6) * 2) + " " +
+         std::to_string(static_cast<int>((SquarePitch * r + 6) * 2.4)) + " sleep 0.2 ";
 }
 
 // The app writes the file while the test polls: a half-written one does
@@ -193,30 +227,21 @@ std::optional<machine::Picture> AwaitShot(const fs::path& path) {
 }
 
 TEST_F(RealWindow, MinesIsTypedAtAndClickedAndShotWithF12ThenClosed) {
-  app_ = rvtest::Spawn({std::string(RV_BIN_DIR) + "/mines", "--scale", "2", "--shots", dir_.Path().string()},
-                       {"DISPLAY=" + server_.Display()});
-  ASSERT_GT(app_, 0);
-  const auto found = server_.Xdotool("search --sync --onlyvisible --name '^mines$'");
-  ASSERT_TRUE(found) << "no mines window appeared";
-  const std::string window = found->substr(0, found->find('\n'));
+  const std::string window = OpenMines();
+  ASSERT_FALSE(window.empty());
 
   // --scale 2 with the 4:3 correction of 320x200.
   const auto geometry = server_.Xdotool("getwindowgeometry " + window);
   ASSERT_TRUE(geometry);
   EXPECT_NE(geometry->find("Geometry: 640x480"), std::string::npos) << *geometry;
 
-  // A window pixel is half a column and 1/2.4 of a row.
-  auto pointAt = [&window](int c, int r) {
-    return "mousemove --window " + window + " " + std::to_string((kSquarePitch * c + 6) * 2) + " " +
-           std::to_string(static_cast<int>((kSquarePitch * r + 6) * 2.4)) + " sleep 0.2 ";
-  };
   ASSERT_TRUE(server_.Xdotool("windowfocus --sync " + window));
   // "f" over square (7, 2) first, so that the click cannot end the game
   // before it; F12 is the host's and never reaches the game.
-  ASSERT_TRUE(server_.Xdotool(pointAt(7, 2) + "key f sleep 0.2 key F12"));
+  ASSERT_TRUE(server_.Xdotool(PointAtSquare(window, 7, 2) + "key f sleep 0.2 key F12"));
   const auto before = AwaitShot(dir_.Path() / "screenshot-0001.png");
   ASSERT_TRUE(before) << "no first screenshot";
-  ASSERT_TRUE(server_.Xdotool(pointAt(3, 4) + "mousedown 1 sleep 0.1 mouseup 1 sleep 0.2 key F12"));
+  ASSERT_TRUE(server_.Xdotool(PointAtSquare(window, 3, 4) + "mousedown 1 sleep 0.1 mouseup 1 sleep 0.2 key F12"));
   const auto after = AwaitShot(dir_.Path() / "screenshot-0002.png");
   ASSERT_TRUE(after) << "no second screenshot";
 
@@ -227,32 +252,21 @@ TEST_F(RealWindow, MinesIsTypedAtAndClickedAndShotWithF12ThenClosed) {
 
   // Closing the window, Ctrl+C and SIGTERM all reach SDL as its quit event;
   // a signal is what a test can send without a window manager.
-  kill(app_, SIGTERM);
-  EXPECT_EQ(rvtest::WaitForExit(app_, 5), 0);
-  app_ = -1;
+  CloseMines();
 }
 
 // --movie films the window session on the real clock: the movie ends as
 // the session did, and an F12 shot shows one of its frames.
 TEST_F(RealWindow, MovieFilmsTheWindowSession) {
   const std::string movie = dir_.In("session.gif");
-  app_ = rvtest::Spawn(
-      {std::string(RV_BIN_DIR) + "/mines", "--scale", "2", "--shots", dir_.Path().string(), "--movie", movie},
-                       {"DISPLAY=" + server_.Display()});
-  ASSERT_GT(app_, 0);
-  const auto found = server_.Xdotool("search --sync --onlyvisible --name '^mines$'");
-  ASSERT_TRUE(found) << "no mines window appeared";
-  const std::string window = found->substr(0, found->find('\n'));
+  const std::string window = OpenMines({"--movie", movie});
+  ASSERT_FALSE(window.empty());
   ASSERT_TRUE(server_.Xdotool("windowfocus --sync " + window));
-  // Square (3, 4) at --scale 2 with the 4:3 correction.
-  const std::string point = "mousemove --window " + window + " " + std::to_string((kSquarePitch * 3 + 6) * 2) + " " +
-                            std::to_string(static_cast<int>((kSquarePitch * 4 + 6) * 2.4)) + " sleep 0.2 ";
-  ASSERT_TRUE(server_.Xdotool(point + "mousedown 1 sleep 0.1 mouseup 1 sleep 0.3 key F12 sleep 0.2"));
+  ASSERT_TRUE(
+      server_.Xdotool(PointAtSquare(window, 3, 4) + "mousedown 1 sleep 0.1 mouseup 1 sleep 0.3 key F12 sleep 0.2"));
   const auto shot = AwaitShot(dir_.Path() / "screenshot-0001.png");
   ASSERT_TRUE(shot) << "no screenshot";
-  kill(app_, SIGTERM);
-  EXPECT_EQ(rvtest::WaitForExit(app_, 5), 0);
-  app_ = -1;
+  CloseMines();
 
   rvtest::MovieFile read;
   std::string error;
@@ -271,12 +285,8 @@ TEST_F(RealWindow, MovieFilmsTheWindowSession) {
 // draw (a software renderer crashed at 32767 squared); the window goes
 // back to what the screen (1280x1024 here) can show and keeps working.
 TEST_F(RealWindow, AResizePastTheScreensIsUndoneAndTheGameGoesOn) {
-  app_ = rvtest::Spawn({std::string(RV_BIN_DIR) + "/mines", "--scale", "2", "--shots", dir_.Path().string()},
-                       {"DISPLAY=" + server_.Display()});
-  ASSERT_GT(app_, 0);
-  const auto found = server_.Xdotool("search --sync --onlyvisible --name '^mines$'");
-  ASSERT_TRUE(found) << "no mines window appeared";
-  const std::string window = found->substr(0, found->find('\n'));
+  const std::string window = OpenMines();
+  ASSERT_FALSE(window.empty());
   ASSERT_TRUE(server_.Xdotool("windowsize " + window + " 32767 32767"));
   std::optional<std::string> geometry;
   for (int tries = 0; tries < 100; ++tries) {
@@ -288,9 +298,7 @@ TEST_F(RealWindow, AResizePastTheScreensIsUndoneAndTheGameGoesOn) {
   EXPECT_NE(geometry->find("Geometry: 1280x1024"), std::string::npos) << *geometry;
   ASSERT_TRUE(server_.Xdotool("windowfocus --sync " + window + " key F12"));
   EXPECT_TRUE(AwaitShot(dir_.Path() / "screenshot-0001.png")) << "no screenshot after the resize";
-  kill(app_, SIGTERM);
-  EXPECT_EQ(rvtest::WaitForExit(app_, 5), 0);
-  app_ = -1;
+  CloseMines();
 }
 
 // SDL's own choice would fall back to its invisible offscreen driver and

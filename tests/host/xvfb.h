@@ -65,11 +65,11 @@ inline pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (streams.Input >= 0) posix_spawn_file_actions_adddup2(&actions, streams.Input, STDIN_FILENO);
-  constexpr int kCreate = O_WRONLY | O_CREAT | O_TRUNC;
+  constexpr int Create = O_WRONLY | O_CREAT | O_TRUNC;
   if (!streams.OutputFile.empty())
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, streams.OutputFile.c_str(), kCreate, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, streams.OutputFile.c_str(), Create, 0644);
   if (!streams.ErrorFile.empty())
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, streams.ErrorFile.c_str(), kCreate, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, streams.ErrorFile.c_str(), Create, 0644);
   pid_t pid = -1;
   const int failed = posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, argPointers.data(), envPointers.data());
   posix_spawn_file_actions_destroy(&actions);

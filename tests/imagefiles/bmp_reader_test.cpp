@@ -43,7 +43,7 @@ struct MadeBmp {
   int Height;
 };
 
-const MadeBmp kMadeBmps[] = {
+const MadeBmp MadeBmps[] = {
     {"pal4_odd", 12, 7, 5},    {"pal4_even", 12, 8, 5},   {"pal8_odd", 200, 33, 20},
     {"pal8_even", 200, 34, 20}, {"rgb24_odd", 0, 5, 4}, {"rgb24_even", 0, 6, 4},
 };
@@ -54,7 +54,7 @@ std::string BmpOptions(int colours) {
 
 TEST_F(BmpReaderTest, PaletteFilesDrawTheirColoursThroughTheDac) {
   int16_t depth = 8;
-  for (const MadeBmp& made : kMadeBmps) {
+  for (const MadeBmp& made : MadeBmps) {
     if (made.Colours == 0) continue;
     SCOPED_TRACE(made.Name);
     SetMode320x200(depth);
@@ -69,7 +69,7 @@ TEST_F(BmpReaderTest, PaletteFilesDrawTheirColoursThroughTheDac) {
 
 TEST_F(BmpReaderTest, EveryDepthBecomesDirectColourOn15_16And32BitDisplays) {
   for (const int16_t requested : {int16_t{15}, int16_t{16}, int16_t{32}}) {
-    for (const MadeBmp& made : kMadeBmps) {
+    for (const MadeBmp& made : MadeBmps) {
       SCOPED_TRACE(std::string(made.Name) + " at " + std::to_string(requested));
       int16_t depth = requested;
       SetMode640x480(depth);

@@ -18,10 +18,10 @@ namespace {
 
 // Kept in the tree (its README says where it comes from and which files are
 // left out), so every checkout runs it.
-const fs::path kSuite = fs::path(RV_SOURCE_DIR) / "tests" / "fixtures" / "bmpsuite";
+const fs::path Suite = fs::path(RV_SOURCE_DIR) / "tests" / "fixtures" / "bmpsuite";
 
 // The uncompressed 4-, 8- and 24-bit files with the classic header in g/.
-const std::set<std::string> kClassic = {
+const std::set<std::string> Classic = {
     "g/pal4.bmp",    "g/pal4gs.bmp",   "g/pal8.bmp",     "g/pal8-0.bmp", "g/pal8gs.bmp", "g/pal8nonsquare.bmp",
     "g/pal8w124.bmp", "g/pal8w125.bmp", "g/pal8w126.bmp", "g/rgb24.bmp",  "g/rgb24pal.bmp",
 };
@@ -31,14 +31,14 @@ const std::set<std::string> kClassic = {
 // after the pixels. (q/pal8os2v2-40sz and
 // q/pal8oversizepal are drawn as well, but ImageMagick refuses them, so
 // there is no reference to compare with.)
-const std::set<std::string> kAlsoDrawn = {
+const std::set<std::string> AlsoDrawn = {
     "g/pal8v4.bmp", "g/pal8v5.bmp", "q/pal8offs.bmp", "q/rgb24largepal.bmp", "q/rgb24lprof.bmp",
 };
 
 std::vector<std::string> SuiteFiles() {
   std::vector<std::string> files;
   for (const char* folder : {"g", "q", "b", "x"})
-    for (const auto& entry : fs::directory_iterator(kSuite / folder))
+    for (const auto& entry : fs::directory_iterator(Suite / folder))
       files.push_back(std::string(folder) + "/" + entry.path().filename().string());
   std::ranges::sort(files);
   return files;
@@ -71,12 +71,12 @@ class BmpSuiteTest : public ImageFileTest {
 
 TEST_F(BmpSuiteTest, EveryFileDrawsOrEndsInAMessage) {
   // A file of the lists that went missing would take its comparison with it.
-  for (const auto* names : {&kClassic, &kAlsoDrawn})
-    for (const std::string& name : *names) ASSERT_TRUE(fs::is_regular_file(kSuite / name)) << kSuite / name;
+  for (const auto* names : {&Classic, &AlsoDrawn})
+    for (const std::string& name : *names) ASSERT_TRUE(fs::is_regular_file(Suite / name)) << Suite / name;
   std::vector<std::pair<std::string, std::string>> outcomes;
   for (const std::string& name : SuiteFiles()) {
     SCOPED_TRACE(name);
-    const std::string path = (kSuite / name).string();
+    const std::string path = (Suite / name).string();
     // A copy, so that a reader never touches the corpus.
     const std::string copy = Path("case.bmp");
     fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
@@ -91,7 +91,7 @@ TEST_F(BmpSuiteTest, EveryFileDrawsOrEndsInAMessage) {
     std::string outcome;
     if (caught.Status == -1) {
       outcome = "returned";
-      if (kClassic.contains(name) || kAlsoDrawn.contains(name)) {
+      if (Classic.contains(name) || AlsoDrawn.contains(name)) {
         std::array<uint8_t, BmpHeaderBytes> header{};
         std::copy_n(bytes.begin(), header.size(), header.begin());
         ExpectPicture(copy, ParseBmpHeader(header));
@@ -103,7 +103,7 @@ TEST_F(BmpSuiteTest, EveryFileDrawsOrEndsInAMessage) {
       for (const char* message : {"Unknown type.", "Bit type not supported"})
         if (LineOf(message, mode) == caught.Line) outcome = std::string("\"") + message + "\"";
       ASSERT_FALSE(outcome.empty()) << "a message other than the reader's";
-      ASSERT_FALSE(kClassic.contains(name)) << "a good classic file refused";
+      ASSERT_FALSE(Classic.contains(name)) << "a good classic file refused";
     }
     outcomes.emplace_back(name, outcome);
   }

@@ -12,11 +12,11 @@ namespace rvtest {
 namespace {
 
 // Two and a bit read-ahead blocks.
-constexpr int64_t kFileBytes = 70000;
+constexpr int64_t FileLength = 70000;
 
 Bytes FileBytes() {
   std::mt19937 random(5);
-  Bytes bytes(kFileBytes);
+  Bytes bytes(FileLength);
   for (uint8_t& b : bytes) b = uint8_t(random());
   return bytes;
 }
@@ -110,28 +110,28 @@ class ByteReaderTest : public ImageFileTest {
   }
 };
 
-const std::vector<Step> kScripts[] = {
+const std::vector<Step> Scripts[] = {
     // Across block boundaries, back into a block already read, a direct
     // read moving the position, a read larger than a block.
     {{Op::Byte}, {Op::Word}, {Op::Next, 32760}, {Op::Next, 20}, {Op::Skip, -40}, {Op::Next, 60},
      {Op::At, 300, 65530}, {Op::Byte}, {Op::Next, 40000, 0}, {Op::Skip, -40001}, {Op::Word}},
     // Up to the last byte: not yet truncated; the next byte is.
-    {{Op::Skip, kFileBytes - 3}, {Op::Word}, {Op::Byte}, {Op::Byte}, {Op::Skip, -2}, {Op::Byte}},
+    {{Op::Skip, FileLength - 3}, {Op::Word}, {Op::Byte}, {Op::Byte}, {Op::Skip, -2}, {Op::Byte}},
     // A word half past the end, a block cut by the end, reads beyond it.
-    {{Op::Skip, kFileBytes - 1}, {Op::Word}, {Op::Skip, -100}, {Op::Next, 255}, {Op::Next, 10}, {Op::Byte}},
+    {{Op::Skip, FileLength - 1}, {Op::Word}, {Op::Skip, -100}, {Op::Next, 255}, {Op::Next, 10}, {Op::Byte}},
     // Before the start.
     {{Op::Skip, -3}, {Op::Word}, {Op::Byte}, {Op::Byte}, {Op::Next, 5}},
 };
 
 TEST_F(ByteReaderTest, ReadsAtThePositionGiveWhatTheSourceHolds) {
   const Bytes file = FileBytes();
-  for (size_t s = 0; s < std::size(kScripts); ++s) {
+  for (size_t s = 0; s < std::size(Scripts); ++s) {
     SCOPED_TRACE("script " + std::to_string(s));
     ByteReader fromFile = OpenFile();
-    Check(fromFile, kScripts[s]);
+    Check(fromFile, Scripts[s]);
     CloseReader(fromFile);
     ByteReader fromMemory = MemoryReader(file);
-    Check(fromMemory, kScripts[s]);
+    Check(fromMemory, Scripts[s]);
   }
 }
 
@@ -139,7 +139,7 @@ TEST_F(ByteReaderTest, ByteAtATimeReadsMakeOneRequestPerBlock) {
   ByteReader reader = OpenFile();
   StartRequestLog();
   const Bytes file = FileBytes();
-  for (int64_t i = 0; i < kFileBytes; ++i) ASSERT_EQ(NextByte(reader), file[size_t(i)]) << i;
+  for (int64_t i = 0; i < FileLength; ++i) ASSERT_EQ(NextByte(reader), file[size_t(i)]) << i;
   EXPECT_FALSE(reader.Truncated);
   EXPECT_EQ(NextByte(reader), 0);
   EXPECT_TRUE(reader.Truncated);

@@ -67,18 +67,18 @@ struct GifFixture {
 };
 
 // Root size 2: clear 4, end 5, first free 6, codes of 3 bits to begin with.
-constexpr uint16_t kClear = 4, kEnd = 5;
+constexpr uint16_t Clear = 4, End = 5;
 
 // One literal code per pixel at root size 2 (the table grows but is never used).
 std::vector<Code> Literals(const std::vector<uint16_t>& pixels) {
-  std::vector<Code> codes = {{kClear, 3}};
+  std::vector<Code> codes = {{Clear, 3}};
   uint16_t next = 6;
   uint8_t bits = 3;
   for (size_t i = 0; i < pixels.size(); ++i) {
     codes.push_back({pixels[i], bits});
     if (i > 0 && ++next > (1u << bits) - 1 && bits < 12) ++bits;  // the first after a clear adds nothing
   }
-  codes.push_back({kEnd, bits});
+  codes.push_back({End, bits});
   return codes;
 }
 
@@ -226,7 +226,7 @@ TEST_F(GifReaderTest, ACodeEqualToNextCodeIsThePreviousStringAndItsFirstPixel) {
   fixture.Top = 1;
   fixture.Width = 5;
   // 1, then 6 (not yet in the table) = "1 1", then 6 again and the end.
-  fixture.Data = PackCodes({{kClear, 3}, {1, 3}, {6, 3}, {6, 3}, {kEnd, 4}});
+  fixture.Data = PackCodes({{Clear, 3}, {1, 3}, {6, 3}, {6, 3}, {End, 4}});
   Load(Fixture(fixture));
   EXPECT_EQ(ScreenRow(1, 6), (Bytes{1, 1, 1, 1, 1, 2}));
 }
@@ -279,11 +279,11 @@ TEST_F(GifReaderTest, HostileStreamsEndTheImage) {
   const Case cases[] = {
       // Entries 6 and 7 are made; after a clear, the raw code 7 and a new
       // entry 6 make 6 and 7 each other's prefix.
-      {"prefix loop", {{kClear, 3}, {0, 3}, {6, 3}, {0, 3}, {kClear, 4}, {7, 3}, {6, 3}, {6, 3}, {kEnd, 3}}, true, 2,
+      {"prefix loop", {{Clear, 3}, {0, 3}, {6, 3}, {0, 3}, {Clear, 4}, {7, 3}, {6, 3}, {6, 3}, {End, 3}}, true, 2,
        {0, 0, 0, 0, 7, 0, 0, 0, 7, 2}},
       // The zero bits that pad the last byte still decode as pixels 0.
-      {"data ends before the end code", {{kClear, 3}, {1, 3}, {1, 3}}, true, 2, {1, 1, 0, 0, 2}},
-      {"file ends inside the data", {{kClear, 3}, {1, 3}, {1, 3}, {1, 3}}, false, 2, {1, 1, 1, 0, 2}},
+      {"data ends before the end code", {{Clear, 3}, {1, 3}, {1, 3}}, true, 2, {1, 1, 0, 0, 2}},
+      {"file ends inside the data", {{Clear, 3}, {1, 3}, {1, 3}, {1, 3}}, false, 2, {1, 1, 1, 0, 2}},
       {"no clear code, no end code", {{1, 3}, {0, 3}}, false, 2, {1, 0, 2}},
       {"root size beyond 11", {{1, 8}, {1, 8}}, true, 12, {2, 2}},
       {"root size 255", {{1, 8}}, true, 255, {2, 2}},

@@ -149,7 +149,7 @@ class ImageFileTest : public MachineTest {
     bool Waited = false;
     std::vector<Bytes> Line;
   };
-  static constexpr size_t kCaughtCells = 40;
+  static constexpr size_t CaughtCells = 40;
 
   template <typename Body>
   static Caught RunCatching(Body body) {
@@ -157,7 +157,7 @@ class ImageFileTest : public MachineTest {
       std::vector<Bytes> Line;
       void OnRetrace() override {
         if (!Line.empty()) return;
-        Line = TextLine(kCaughtCells);
+        Line = TextLine(CaughtCells);
         machine::PushKey(" ");
       }
     } catcher;
@@ -166,7 +166,7 @@ class ImageFileTest : public MachineTest {
     caught.Status = RunToEnd(body);
     machine::AttachFrontend(nullptr);
     caught.Waited = !catcher.Line.empty();
-    caught.Line = caught.Waited ? catcher.Line : TextLine(kCaughtCells);
+    caught.Line = caught.Waited ? catcher.Line : TextLine(CaughtCells);
     return caught;
   }
 
@@ -177,7 +177,7 @@ class ImageFileTest : public MachineTest {
     SetGraphicsMode(mode.GraphicsWidth, mode.GraphicsHeight, depth);
     if (mode.GraphicsWidth == 320 && mode.GraphicsHeight <= 400) SelectRomFont(0);
     PrintText(0, 0, text, 15, 0);
-    return TextLine(kCaughtCells);
+    return TextLine(CaughtCells);
   }
 
   // `body` ends in the reader message `expected` (drawn on the graphics

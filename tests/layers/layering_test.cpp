@@ -21,7 +21,7 @@ struct Rule {
 };
 
 // Bottom to top: platform, video, offscreen, gfx, imagefiles, game.
-const std::vector<Rule> kRules = {
+const std::vector<Rule> Rules = {
     {"platform", {"retrovga/", "machine/", "host/", "SDL", "png.h", "apps/", "game/", "imagefiles/", "gfx/", "offscreen/", "video/"}},
     {"video", {"retrovga/", "machine/", "host/", "SDL", "png.h", "apps/", "game/", "imagefiles/", "gfx/", "offscreen/"}},
     {"offscreen", {"retrovga/", "machine/", "host/", "SDL", "png.h", "apps/", "game/", "imagefiles/", "gfx/"}},
@@ -34,8 +34,8 @@ const std::vector<Rule> kRules = {
 };
 
 // The video core's own loops and views: no folder but video/ reaches them.
-constexpr const char* kVideoInternal = "video/internal/";
-const char* const kOtherFolders[] = {"platform", "offscreen", "gfx",   "imagefiles", "retrovga", "game", "machine",
+constexpr const char* VideoInternal = "video/internal/";
+const char* const OtherFolders[] = {"platform", "offscreen", "gfx",   "imagefiles", "retrovga", "game", "machine",
                                      "host",     "apps",      "bench", "fuzz",       "tests"};
 
 std::vector<std::string> Includes(const fs::path& file) {
@@ -66,13 +66,13 @@ std::vector<std::string> ForbiddenIncludes(const char* folder, const std::vector
 }
 
 TEST(Layering, EveryFolderIncludesOnlyTheLayersBelowIt) {
-  for (const Rule& rule : kRules)
+  for (const Rule& rule : Rules)
     for (const std::string& fault : ForbiddenIncludes(rule.Folder, rule.Forbidden)) ADD_FAILURE() << fault;
 }
 
 TEST(Layering, OnlyTheVideoCoreIncludesItsInternals) {
-  for (const char* folder : kOtherFolders)
-    for (const std::string& fault : ForbiddenIncludes(folder, {kVideoInternal})) ADD_FAILURE() << fault;
+  for (const char* folder : OtherFolders)
+    for (const std::string& fault : ForbiddenIncludes(folder, {VideoInternal})) ADD_FAILURE() << fault;
 }
 
 }  // namespace

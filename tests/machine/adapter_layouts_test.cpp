@@ -61,6 +61,11 @@ TEST(AdapterLayoutKeys, ParseWindowsLinearAndPlanarModes) {
   ASSERT_TRUE(plain) << error;
   EXPECT_EQ(plain->Windows, machine::WindowLayout::Both);
   EXPECT_FALSE(plain->LinearBuffer);
+
+  // Modes that fill the video memory exactly: 1024 x 768 x 8 is 768 KB, and
+  // 1280 / 8 x 1024 x 4 planes is 640 KB.
+  EXPECT_TRUE(machine::ParseProfile("memory 768\nmode 105 1024 768 8\n", "card.profile", error)) << error;
+  EXPECT_TRUE(machine::ParseProfile("memory 640\nmode 106 1280 1024 4\n", "card.profile", error)) << error;
 }
 
 TEST(AdapterLayoutKeys, ErrorsNameTheLine) {
@@ -101,18 +106,20 @@ TEST(AdapterLayoutKeys, ErrorsNameTheLine) {
 
 TEST(AdapterLayoutInfo, ModeInfoSaysWhatTheCardHas) {
   struct Case {
-    const char* profile;
-    uint16_t mode;
-    uint16_t attributes;
-    uint8_t windowA, windowB;
-    uint16_t segmentB;
-    uint16_t bytesPerLine;
-    uint8_t planes, bits, model, pages, charHeight;
+    const char* Profile;
+    uint16_t Mode;
+    uint16_t Attributes;
+    uint8_t WindowA, WindowB;
+    uint16_t SegmentB;
+    uint16_t BytesPerLine;
+    uint8_t Planes, Bits, Model, Pages, CharHeight;
   };
   const Case cases[] = {
       {"default", 0x101, 0x001B, 0x07, 0x07, 0xA000, 640, 1, 8, 4, 26, 16},
       {"split", 0x101, 0x001B, 0x03, 0x05, 0xA000, 640, 1, 8, 4, 26, 16},
       {"default", 0x155, 0x001B, 0x07, 0x07, 0xA000, 320, 1, 8, 4, 64, 16},
+      // The cell by the mode's height: 14 lines from 350 lines, 16 from 400.
+      {"default", 0x165, 0x001B, 0x07, 0x07, 0xA000, 640, 1, 8, 4, 36, 14},
       // 2 MB: 0x200000 / 307200 = 6 pages of 640x480x8.
       {"card2mb", 0x101, 0x009B, 0x07, 0x00, 0x0000, 640, 1, 8, 4, 5, 16},
       {"card2mb", 0x10F, 0x009B, 0x07, 0x00, 0x0000, 1280, 1, 32, 6, 7, 8},
@@ -126,22 +133,22 @@ TEST(AdapterLayoutInfo, ModeInfoSaysWhatTheCardHas) {
       {"card2mb", 0x151, 0x009B, 0x07, 0x00, 0x0000, 320, 1, 8, 4, 26, 8},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.profile << " " << std::hex << c.mode);
-    rvtest::BootFresh(c.profile);
+    SCOPED_TRACE(testing::Message() << c.Profile << " " << std::hex << c.Mode);
+    rvtest::BootFresh(c.Profile);
     Block info{};
-    ASSERT_EQ(platform::VbeGetModeInfo(c.mode, info), VbeSuccess);
-    EXPECT_EQ(Word(info, 0x00), c.attributes);
-    EXPECT_EQ(info[0x02], c.windowA);
-    EXPECT_EQ(info[0x03], c.windowB);
+    ASSERT_EQ(platform::VbeGetModeInfo(c.Mode, info), VbeSuccess);
+    EXPECT_EQ(Word(info, 0x00), c.Attributes);
+    EXPECT_EQ(info[0x02], c.WindowA);
+    EXPECT_EQ(info[0x03], c.WindowB);
     EXPECT_EQ(Word(info, 0x08), 0xA000);
-    EXPECT_EQ(Word(info, 0x0A), c.segmentB);
-    EXPECT_EQ(Word(info, 0x10), c.bytesPerLine);
-    EXPECT_EQ(info[0x18], c.planes);
-    EXPECT_EQ(info[0x19], c.bits);
-    EXPECT_EQ(info[0x1B], c.model);
-    EXPECT_EQ(info[0x1D], c.pages);
-    EXPECT_EQ(info[0x17], c.charHeight);
-    if (c.bits == 4) EXPECT_EQ(info[0x1F] | info[0x21] | info[0x23] | info[0x25], 0) << "no colour masks";
+    EXPECT_EQ(Word(info, 0x0A), c.SegmentB);
+    EXPECT_EQ(Word(info, 0x10), c.BytesPerLine);
+    EXPECT_EQ(info[0x18], c.Planes);
+    EXPECT_EQ(info[0x19], c.Bits);
+    EXPECT_EQ(info[0x1B], c.Model);
+    EXPECT_EQ(info[0x1D], c.Pages);
+    EXPECT_EQ(info[0x17], c.CharHeight);
+    if (c.Bits == 4) EXPECT_EQ(info[0x1F] | info[0x21] | info[0x23] | info[0x25], 0) << "no colour masks";
   }
 }
 

@@ -81,10 +81,10 @@ TEST_F(AdapterTest, ControllerInfoPointsAtTheRomModeList) {
 
 TEST_F(AdapterTest, ModeInfoFields) {
   struct Case {
-    uint16_t mode, width, height;
-    uint8_t bits, model, pages;
-    uint16_t bytesPerLine;
-    std::array<uint8_t, 8> masks;  // red, green, blue, reserved: size, position
+    uint16_t Mode, Width, Height;
+    uint8_t Bits, Model, Pages;
+    uint16_t BytesPerLine;
+    std::array<uint8_t, 8> Masks;  // red, green, blue, reserved: size, position
   };
   const Case cases[] = {
       {0x101, 640, 480, 8, 4, 26, 640, {0, 0, 0, 0, 0, 0, 0, 0}},
@@ -94,21 +94,21 @@ TEST_F(AdapterTest, ModeInfoFields) {
       {0x11B, 1280, 1024, 32, 6, 0, 5120, {8, 16, 8, 8, 8, 0, 8, 24}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << std::hex << c.mode);
-    const Block info = ModeInfo(c.mode);
+    SCOPED_TRACE(testing::Message() << std::hex << c.Mode);
+    const Block info = ModeInfo(c.Mode);
     EXPECT_EQ(Word(info, 0x00) & 0x1B, 0x1B) << "supported colour graphics mode";
     EXPECT_EQ(info[0x02] & 0x07, 0x07) << "window A readable and writeable";
     EXPECT_EQ(Word(info, 0x04), 64);
     EXPECT_EQ(Word(info, 0x06), 64);
     EXPECT_EQ(Word(info, 0x08), 0xA000);
-    EXPECT_EQ(Word(info, 0x10), c.bytesPerLine);
-    EXPECT_EQ(Word(info, 0x12), c.width);
-    EXPECT_EQ(Word(info, 0x14), c.height);
+    EXPECT_EQ(Word(info, 0x10), c.BytesPerLine);
+    EXPECT_EQ(Word(info, 0x12), c.Width);
+    EXPECT_EQ(Word(info, 0x14), c.Height);
     EXPECT_EQ(info[0x18], 1);
-    EXPECT_EQ(info[0x19], c.bits);
-    EXPECT_EQ(info[0x1B], c.model);
-    EXPECT_EQ(info[0x1D], c.pages);
-    for (size_t i = 0; i < 8; ++i) EXPECT_EQ(info[0x1F + i], c.masks[i]) << "mask byte " << i;
+    EXPECT_EQ(info[0x19], c.Bits);
+    EXPECT_EQ(info[0x1B], c.Model);
+    EXPECT_EQ(info[0x1D], c.Pages);
+    for (size_t i = 0; i < 8; ++i) EXPECT_EQ(info[0x1F + i], c.Masks[i]) << "mask byte " << i;
     EXPECT_EQ(Word(info, 0x28), 0) << "no linear frame buffer";
   }
 }
@@ -243,9 +243,9 @@ TEST_F(AdapterTest, WindowShowsMemoryFromPositionTimesGranularity) {
 TEST_F(AdapterTest, ScanLineLengthIsGrantedOnlyWhenItFits) {
   SetVesaMode(0x101);  // 640x480x8 in 8 MB
   struct Case {
-    uint16_t ask;
-    bool granted;
-    uint16_t pixels;
+    uint16_t Ask;
+    bool Granted;
+    uint16_t Pixels;
   };
   const Case cases[] = {
       {1024, true, 1024},   // 8192 lines
@@ -256,10 +256,10 @@ TEST_F(AdapterTest, ScanLineLengthIsGrantedOnlyWhenItFits) {
   };
   for (const Case& c : cases) {
     uint16_t bytes = 0, pixels = 0, lines = 0;
-    EXPECT_EQ(platform::VbeSetScanLineLength(c.ask, bytes, pixels, lines), c.granted ? VbeSuccess : VbeFailed) << c.ask;
-    EXPECT_EQ(pixels, c.pixels) << c.ask;
-    EXPECT_EQ(bytes, c.pixels) << c.ask;
-    EXPECT_EQ(lines, std::min<uint32_t>(65535, 8 * 1024 * 1024 / c.pixels)) << c.ask;
+    EXPECT_EQ(platform::VbeSetScanLineLength(c.Ask, bytes, pixels, lines), c.Granted ? VbeSuccess : VbeFailed) << c.Ask;
+    EXPECT_EQ(pixels, c.Pixels) << c.Ask;
+    EXPECT_EQ(bytes, c.Pixels) << c.Ask;
+    EXPECT_EQ(lines, std::min<uint32_t>(65535, 8 * 1024 * 1024 / c.Pixels)) << c.Ask;
     uint16_t getBytes = 0, getPixels = 0, getLines = 0;
     platform::VbeGetScanLineLength(getBytes, getPixels, getLines);
     EXPECT_EQ(getPixels, pixels);
@@ -336,21 +336,21 @@ TEST_F(AdapterTest, InputStatusShowsTheRetraceAsTimePasses) {
 
 TEST_F(AdapterTest, FontAddressesReachTheRomGlyphs) {
   struct Case {
-    uint8_t selector;
-    uint16_t height;
+    uint8_t Selector;
+    uint16_t Height;
   };
   for (const Case c : {Case{0x03, 8}, Case{0x02, 14}, Case{0x06, 16}}) {
-    SCOPED_TRACE(c.height);
-    const platform::FarAddress table = platform::BiosGetFontAddress(c.selector);
+    SCOPED_TRACE(c.Height);
+    const platform::FarAddress table = platform::BiosGetFontAddress(c.Selector);
     EXPECT_EQ(table.Segment, 0xC000);
-    std::vector<uint8_t> glyphs(size_t{256} * c.height);
+    std::vector<uint8_t> glyphs(size_t{256} * c.Height);
     platform::ReadReal(table, glyphs);
-    const auto glyph = [&](int code) { return std::span(glyphs).subspan(size_t(code) * c.height, c.height); };
+    const auto glyph = [&](int code) { return std::span(glyphs).subspan(size_t(code) * c.Height, c.Height); };
     for (uint8_t row : glyph(0)) EXPECT_EQ(row, 0) << "code 0 is blank";
     for (uint8_t row : glyph(' ')) EXPECT_EQ(row, 0);
     int letterRows = 0;
     for (uint8_t row : glyph('A')) letterRows += row != 0;
-    EXPECT_GE(letterRows, c.height / 2) << "'A' has a shape";
+    EXPECT_GE(letterRows, c.Height / 2) << "'A' has a shape";
     // Code 0DBh, the full block, lies past the first 128 glyphs.
     for (uint8_t row : glyph(0xDB)) EXPECT_EQ(row, 0xFF);
   }
@@ -376,9 +376,9 @@ TEST_F(AdapterTest, LetterAIn8x16HasItsKnownRows) {
 
 TEST_F(AdapterTest, CaptureUnpacksDirectColourPixels) {
   struct Case {
-    uint16_t mode;
-    std::vector<uint8_t> stored;
-    std::array<uint8_t, 3> rgb;
+    uint16_t Mode;
+    std::vector<uint8_t> Stored;
+    std::array<uint8_t, 3> Rgb;
   };
   const Case cases[] = {
       {0x10D, {0x00, 0x7C}, {255, 0, 0}},     // 15-bit red 31
@@ -389,11 +389,11 @@ TEST_F(AdapterTest, CaptureUnpacksDirectColourPixels) {
       {0x112, {0x56, 0x34, 0x12, 0x00}, {0x12, 0x34, 0x56}},
   };
   for (const Case& c : cases) {
-    SetVesaMode(c.mode);
+    SetVesaMode(c.Mode);
     auto memory = machine::VideoMemory();
-    std::copy(c.stored.begin(), c.stored.end(), memory.begin());
+    std::copy(c.Stored.begin(), c.Stored.end(), memory.begin());
     const machine::Picture picture = machine::CaptureDisplay();
-    EXPECT_EQ(PixelAt(picture, 0, 0), c.rgb) << std::hex << c.mode;
+    EXPECT_EQ(PixelAt(picture, 0, 0), c.Rgb) << std::hex << c.Mode;
     EXPECT_EQ(PixelAt(picture, 1, 0), (std::array<uint8_t, 3>{0, 0, 0}));
   }
 }
@@ -429,18 +429,18 @@ TEST_F(AdapterTest, CaptureShowsMemoryPastTheEndAsBlack) {
 
 TEST_F(AdapterTest, CaptureSizesByScreen) {
   struct Case {
-    uint8_t mode;
-    uint16_t width, height;
+    uint8_t Mode;
+    uint16_t Width, Height;
   };
   for (const Case c : {Case{0x03, 640, 400}, Case{0x01, 320, 400}, Case{0x12, 640, 480}, Case{0x13, 320, 200}}) {
-    platform::BiosSetMode(c.mode);
+    platform::BiosSetMode(c.Mode);
     uint16_t width = 0, height = 0;
     machine::DisplaySize(width, height);
-    EXPECT_EQ(width, c.width) << int(c.mode);
-    EXPECT_EQ(height, c.height) << int(c.mode);
-    EXPECT_EQ(machine::DisplayModeLines(), c.height);
+    EXPECT_EQ(width, c.Width) << int(c.Mode);
+    EXPECT_EQ(height, c.Height) << int(c.Mode);
+    EXPECT_EQ(machine::DisplayModeLines(), c.Height);
     const machine::Picture picture = machine::CaptureDisplay();
-    EXPECT_EQ(picture.Rgb.size(), size_t{c.width} * c.height * 3);
+    EXPECT_EQ(picture.Rgb.size(), size_t{c.Width} * c.Height * 3);
   }
 }
 
@@ -457,6 +457,15 @@ TEST_F(AdapterTest, CaptureDrawsTextCellsInAttributeColours) {
   EXPECT_EQ(PixelAt(picture, 16, 0), (std::array<uint8_t, 3>{0, 0, 0})) << "blank cells are grey on black";
 }
 
+// Bit 7 is the blink bit, not a bright background: blinking is not shown.
+TEST_F(AdapterTest, CaptureIgnoresTheBlinkBit) {
+  auto text = machine::TextBuffer();
+  text[0] = ' ';
+  text[1] = 0xF0;
+  const machine::Picture picture = machine::CaptureDisplay();
+  EXPECT_EQ(PixelAt(picture, 0, 0), (std::array<uint8_t, 3>{170, 170, 170}));
+}
+
 TEST_F(AdapterTest, Mode13ShowsTheFirst64000BytesThroughTheDac) {
   platform::BiosSetMode(0x13);
   machine::WindowView()[320 * 199 + 319] = 40;
@@ -468,17 +477,17 @@ TEST_F(AdapterTest, Mode13ShowsTheFirst64000BytesThroughTheDac) {
 // the picture must show, and pages alike or memory off the screen must not.
 TEST_F(AdapterTest, DisplayWatchSeesWhatChangesThePictureAndOnlyThat) {
   struct Case {
-    const char* name;
-    uint16_t mode;  // a VESA mode, or below 100h a standard one
-    void (*change)();
-    bool seen;
-    void (*before)() = [] {};  // before the first look
+    const char* Name;
+    uint16_t Mode;  // a VESA mode, or below 100h a standard one
+    void (*Change)();
+    bool Seen;
+    void (*Before)() = [] {};  // before the first look
   };
-  constexpr uint32_t kPage = 320 * 200;
+  constexpr uint32_t Page = 320 * 200;
   const Case cases[] = {
       {"nothing", 0x150, [] {}, false},
-      {"the last pixel shown", 0x150, [] { machine::VideoMemory()[kPage - 1] = 1; }, true},
-      {"a pixel of the page not shown", 0x150, [] { machine::VideoMemory()[kPage] = 1; }, false},
+      {"the last pixel shown", 0x150, [] { machine::VideoMemory()[Page - 1] = 1; }, true},
+      {"a pixel of the page not shown", 0x150, [] { machine::VideoMemory()[Page] = 1; }, false},
       {"a DAC entry in an 8-bit mode", 0x150,
        [] {
          platform::OutPort(platform::PortDacWriteIndex, 255);
@@ -494,19 +503,19 @@ TEST_F(AdapterTest, DisplayWatchSeesWhatChangesThePictureAndOnlyThat) {
       {"a flip to a page alike", 0x150, [] { platform::VbeSetDisplayStart(0, 200); }, false},
       {"a flip to a page that differs", 0x150,
        [] {
-         machine::VideoMemory()[2 * kPage - 1] = 1;
+         machine::VideoMemory()[2 * Page - 1] = 1;
          platform::VbeSetDisplayStart(0, 200);
        },
        true},
       {"the display start by one pixel, onto a byte off the screen", 0x150,
        [] {
-         machine::VideoMemory()[kPage] = 1;
+         machine::VideoMemory()[Page] = 1;
          platform::VbeSetDisplayStart(1, 0);
        },
        true},
       {"another mode of the same size", 0x150, [] { SetVesaMode(0x10E); }, true},
       {"a text cell's attribute", 0x03, [] { machine::TextBuffer()[80 * 25 * 2 - 1] = 0x1F; }, true},
-      {"mode 13h's last pixel", 0x13, [] { machine::VideoMemory()[kPage - 1] = 1; }, true},
+      {"mode 13h's last pixel", 0x13, [] { machine::VideoMemory()[Page - 1] = 1; }, true},
       // 8 MB hold 26214 lines of 320 and 128 bytes: past them the screen is
       // black, not colour 0.
       {"the display start where video memory ends", 0x150, [] { platform::VbeSetDisplayStart(0, 26214); }, true,
@@ -516,17 +525,17 @@ TEST_F(AdapterTest, DisplayWatchSeesWhatChangesThePictureAndOnlyThat) {
        }},
   };
   for (const Case& c : cases) {
-    if (c.mode >= 0x100) {
-      SetVesaMode(c.mode);
+    if (c.Mode >= 0x100) {
+      SetVesaMode(c.Mode);
     } else {
-      platform::BiosSetMode(static_cast<uint8_t>(c.mode));
+      platform::BiosSetMode(static_cast<uint8_t>(c.Mode));
     }
-    c.before();
+    c.Before();
     machine::DisplayWatch watch;
-    EXPECT_TRUE(watch.Changed()) << c.name << ": the first look";
-    EXPECT_FALSE(watch.Changed()) << c.name << ": a second look at the same";
-    c.change();
-    EXPECT_EQ(watch.Changed(), c.seen) << c.name;
+    EXPECT_TRUE(watch.Changed()) << c.Name << ": the first look";
+    EXPECT_FALSE(watch.Changed()) << c.Name << ": a second look at the same";
+    c.Change();
+    EXPECT_EQ(watch.Changed(), c.Seen) << c.Name;
   }
 }
 

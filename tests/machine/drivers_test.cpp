@@ -1,11 +1,14 @@
 // The smaller services: mouse driver, keyboard buffer, tick and time, the
 // random source, files, and the console.
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +30,7 @@ using namespace std::string_literals;
 // ---- mouse -----------------------------------------------------------------
 
 struct HandlerCall {
-  uint16_t events, buttons, x, y;
+  uint16_t Events, Buttons, X, Y;
   bool operator==(const HandlerCall&) const = default;
 };
 std::vector<HandlerCall> handlerCalls;
@@ -113,6 +116,7 @@ TEST_F(DriverKeyboard, BufferHoldsFifteenKeysAndDropsTheRest) {
 TEST_F(DriverKeyboard, ScanCodesSkipNonMakeCodesAndKeepTheLast64) {
   machine::KeyTransition(0, true);
   machine::KeyTransition(0x9E, true);
+  machine::KeyTransition(0x80, true);
   machine::KeyTransition(0x1E, true);
   EXPECT_EQ(platform::ReadScanCode(), 0x1E);
   EXPECT_EQ(platform::ReadScanCode(), 0);
@@ -130,14 +134,14 @@ TEST_F(DriverKeyboard, ReadingCostsAPollAndWaitingLastsUntilAKeyComes) {
   EXPECT_EQ(machine::Now() - before, machine::PollCost);
 
   struct ThirdRetracePressesUp : machine::Frontend {
-    int retraces = 0;
+    int Retraces = 0;
     void OnRetrace() override {
-      if (++retraces == 3) machine::PressNamedKey("up");
+      if (++Retraces == 3) machine::PressNamedKey("up");
     }
   } frontend;
   machine::AttachFrontend(&frontend);
   EXPECT_EQ(platform::WaitKey(), "\0\x48"s);
-  EXPECT_EQ(frontend.retraces, 3);
+  EXPECT_EQ(frontend.Retraces, 3);
   EXPECT_GE(machine::Now(), 3 * machine::RefreshPeriod());
   machine::AttachFrontend(nullptr);
 }
@@ -166,9 +170,9 @@ class DriverTick : public rvtest::MachineTest {
 TEST(PollSleeps, OnlyARepeatedWaitCloseAfterTheLastPoll) {
   using machine::Waiting;
   struct Case {
-    Waiting last, now;
-    uint64_t since;
-    bool sleeps;
+    Waiting Last, Now;
+    uint64_t Since;
+    bool Sleeps;
   };
   const Case cases[] = {
       {Waiting::Retrace, Waiting::Retrace, 0, true},    // a loop on port 3DAh
@@ -181,8 +185,8 @@ TEST(PollSleeps, OnlyARepeatedWaitCloseAfterTheLastPoll) {
       {Waiting::Nothing, Waiting::Nothing, 0, false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(machine::PollSleeps(c.last, c.now, c.since), c.sleeps)
-        << int(c.last) << " then " << int(c.now) << " after " << c.since << " ns";
+    EXPECT_EQ(machine::PollSleeps(c.Last, c.Now, c.Since), c.Sleeps)
+        << int(c.Last) << " then " << int(c.Now) << " after " << c.Since << " ns";
 }
 
 // A sleeping poll wakes at the first thing that can change; a look at the
@@ -267,6 +271,12 @@ TEST_F(DriverTick, TimeOfDayRunsFromTheBootValueAndWrapsAtMidnight) {
   machine::Boot(*profile, options);
   RunFor(1.0);
   EXPECT_NEAR(platform::TimeOfDay(), 0.5, 1e-9);
+
+  // Midnight itself is the day's second 0, not its second 86400.
+  options.TimeOfDaySeconds = 86399.0;
+  machine::Boot(*profile, options);
+  RunFor(1.0);
+  EXPECT_EQ(platform::TimeOfDay(), 0.0);
 }
 
 TEST_F(DriverTick, RandomFractionsRepeatPerSeedAndSpreadOverTheUnitInterval) {
@@ -302,17 +312,17 @@ class DriverFiles : public rvtest::MachineTest {
   void TearDown() override {
     machine::ResetFiles();
     std::error_code ignored;
-    std::filesystem::permissions(directory.Path() / "locked", std::filesystem::perms::owner_all,
+    std::filesystem::permissions(directory_.Path() / "locked", std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ignored);
   }
-  std::string PathOf(const char* name) const { return directory.In(name); }
-  rvtest::TempDir directory{"rv_files"};
+  std::string PathOf(const char* name) const { return directory_.In(name); }
+  rvtest::TempDir directory_{"rv_files"};
 };
 
 TEST_F(DriverFiles, OpenCreatesWritesAtOffsetsAndReadsPastTheEndAsZero) {
   const platform::FileHandle file = platform::FileOpen(PathOf("new.bin"));
   ASSERT_NE(file, platform::NoFile);
-  EXPECT_TRUE(std::filesystem::exists(directory.Path() / "new.bin"));
+  EXPECT_TRUE(std::filesystem::exists(directory_.Path() / "new.bin"));
   EXPECT_EQ(platform::FileLength(file), 0);
 
   const uint8_t abc[] = {'a', 'b', 'c'};
@@ -350,7 +360,7 @@ TEST_F(DriverFiles, HandlesThatNameNoOpenFileAreRefused) {
     platform::FileClose(handle);
   }
   EXPECT_EQ(platform::FileOpen(""), platform::NoFile);
-  EXPECT_EQ(platform::FileOpen(directory.Path().string()), platform::NoFile);
+  EXPECT_EQ(platform::FileOpen(directory_.Path().string()), platform::NoFile);
   EXPECT_EQ(platform::FileOpen(PathOf("missing/dir/file")), platform::NoFile);
 
   const platform::FileHandle open = platform::FileOpen(PathOf("y"));
@@ -365,12 +375,12 @@ TEST_F(DriverFiles, AReplacementTakesItsNameOnlyWhenCommitted) {
   const auto write = [](platform::FileHandle file, std::string_view text) {
     return platform::FileWrite(file, 0, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   };
-  const std::string target = directory.Write("picture", "old");
+  const std::string target = directory_.Write("picture", "old");
   ::chmod(target.c_str(), 0640);
   fs::create_symlink(target, PathOf("link"));
   const auto names = [&] {
     std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(directory.Path())) found.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(directory_.Path())) found.push_back(entry.path().filename());
     std::sort(found.begin(), found.end());
     return found;
   };
@@ -394,30 +404,130 @@ TEST_F(DriverFiles, AReplacementTakesItsNameOnlyWhenCommitted) {
   EXPECT_EQ(names(), before);
   EXPECT_FALSE(platform::FileCommit(kept)) << "closed by its commit";
 
-  // A device is written in place, as FileOpen does.
-  const platform::FileHandle device = platform::FileOpenReplacement("/dev/null");
-  ASSERT_NE(device, platform::NoFile);
-  EXPECT_TRUE(write(device, "x"));
-  EXPECT_TRUE(platform::FileCommit(device));
+  // What is no plain file is opened in place, as FileOpen does, never
+  // renamed over: a FIFO, made here so that a fault cannot replace a device
+  // the machine shares.
+  ASSERT_EQ(::mkfifo(PathOf("fifo").c_str(), 0600), 0);
+  const platform::FileHandle fifo = platform::FileOpenReplacement(PathOf("fifo"));
+  ASSERT_NE(fifo, platform::NoFile);
+  EXPECT_TRUE(platform::FileCommit(fifo));
+  EXPECT_TRUE(fs::is_fifo(PathOf("fifo")));
+  EXPECT_EQ(names(), (std::vector<std::string>{"fifo", "link", "picture"}));
   EXPECT_EQ(platform::FileOpenReplacement(PathOf("missing/dir/file")), platform::NoFile);
 }
 
-TEST_F(DriverFiles, AFileThatCannotBeWrittenOpensReadOnly) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes any file";
-  const std::string path = PathOf("locked");
-  const platform::FileHandle writer = platform::FileOpen(path);
-  const uint8_t data[] = {'o', 'k'};
-  ASSERT_TRUE(platform::FileWrite(writer, 0, data));
-  platform::FileClose(writer);
-  ::chmod(path.c_str(), 0444);
+// A commit whose rename fails (the target became a folder meanwhile) says
+// so, and leaves no staged file behind.
+TEST_F(DriverFiles, AFailedCommitLeavesNoStagedFile) {
+  const std::string target = directory_.Write("picture", "old");
+  const platform::FileHandle file = platform::FileOpenReplacement(target);
+  ASSERT_NE(file, platform::NoFile);
+  std::filesystem::remove(target);
+  std::filesystem::create_directories(directory_.Path() / "picture" / "inside");
+  EXPECT_FALSE(platform::FileCommit(file));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory_.Path())) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"picture"});
+}
 
-  const platform::FileHandle reader = platform::FileOpen(path);
-  ASSERT_NE(reader, platform::NoFile);
-  uint8_t back[2] = {};
-  EXPECT_EQ(platform::FileRead(reader, 0, back), 2u);
-  EXPECT_EQ(back[0], 'o');
-  EXPECT_FALSE(platform::FileWrite(reader, 0, data));
-  EXPECT_FALSE(platform::FileTruncate(reader, 0));
+// A replacement has the mode of the file it replaces, bits the umask
+// would take included, or, for a new file, 0666 less the umask.
+TEST_F(DriverFiles, AReplacementHasTheOldFilesModeOrANewFilesMode) {
+  struct Case {
+    const char* What;
+    std::optional<mode_t> Existing;
+    mode_t Expected;
+  };
+  const Case cases[] = {
+      {"existing", 0666, 0666},
+      {"new", std::nullopt, 0644},
+  };
+  const mode_t umask = ::umask(022);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::string target = PathOf(c.What);
+    if (c.Existing) {
+      directory_.Write(c.What, "old");
+      ::chmod(target.c_str(), *c.Existing);
+    }
+    const platform::FileHandle file = platform::FileOpenReplacement(target);
+    const uint8_t data[] = {'n', 'e', 'w'};
+    EXPECT_TRUE(platform::FileWrite(file, 0, data));
+    EXPECT_TRUE(platform::FileCommit(file));
+    EXPECT_EQ(rvtest::ReadText(target), "new");
+    EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms(c.Expected));
+  }
+  ::umask(umask);
+}
+
+// A staged name already taken (left by an earlier run of the same process
+// id) is passed over for the next one: the replacement is still staged,
+// and the stray file is left as it was.
+TEST_F(DriverFiles, AStagedNameAlreadyTakenIsPassedOver) {
+  const std::string target = directory_.Write("picture", "old");
+  const std::string stray = directory_.Write(".picture." + std::to_string(::getpid()) + "-0.part", "stray");
+  const platform::FileHandle file = platform::FileOpenReplacement(target);
+  const uint8_t data[] = {'n', 'e', 'w'};
+  ASSERT_TRUE(platform::FileWrite(file, 0, data));
+  EXPECT_EQ(rvtest::ReadText(target), "old") << "written in place, not staged";
+  EXPECT_TRUE(platform::FileCommit(file));
+  EXPECT_EQ(rvtest::ReadText(target), "new");
+  EXPECT_EQ(rvtest::ReadText(stray), "stray");
+}
+
+// A file without write permission, opened by a user who may not write it
+// (nobody, when the tests run as root, who may write any file): it is read,
+// its writes are refused, and it is never replaced, though its folder would
+// let it be.
+class DriverFilesUnprivileged : public DriverFiles {
+ protected:
+  void SetUp() override {
+    DriverFiles::SetUp();
+    path_ = directory_.Write("locked", "ok");
+    ::chmod(path_.c_str(), 0444);
+    ::chmod(directory_.Path().c_str(), 0777);
+  }
+  // Runs `check` in a child process as that user; false when it fails.
+  template <typename Check>
+  bool PassesUnprivileged(Check check) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      constexpr uid_t Nobody = 65534;
+      if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
+        ::_exit(CannotDropRoot);
+      ::_exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == CannotDropRoot) ADD_FAILURE() << "cannot run as nobody";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  static constexpr int CannotDropRoot = 2;
+  std::string path_;
+};
+
+TEST_F(DriverFilesUnprivileged, AFileThatCannotBeWrittenOpensReadOnly) {
+  EXPECT_TRUE(PassesUnprivileged([&] {
+    const platform::FileHandle reader = platform::FileOpen(path_);
+    uint8_t back[2] = {};
+    const uint8_t data[] = {'n', 'o'};
+    return reader != platform::NoFile && platform::FileRead(reader, 0, back) == 2 && back[0] == 'o' &&
+           !platform::FileWrite(reader, 0, data) && !platform::FileTruncate(reader, 0);
+  }));
+  EXPECT_EQ(rvtest::ReadText(path_), "ok");
+}
+
+TEST_F(DriverFilesUnprivileged, AFileThatCannotBeWrittenIsNotReplaced) {
+  EXPECT_TRUE(PassesUnprivileged([&] {
+    const platform::FileHandle file = platform::FileOpenReplacement(path_);
+    const uint8_t data[] = {'n', 'o'};
+    const bool refused = file != platform::NoFile && !platform::FileWrite(file, 0, data);
+    platform::FileCommit(file);
+    return refused;
+  }));
+  EXPECT_EQ(rvtest::ReadText(path_), "ok");
+  EXPECT_EQ(std::filesystem::status(path_).permissions() & std::filesystem::perms::all, std::filesystem::perms(0444));
 }
 
 // ---- console ---------------------------------------------------------------

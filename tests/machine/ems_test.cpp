@@ -50,6 +50,11 @@ TEST_F(DriverEms, AllocationRefusalsTellTotalFromFree) {
   EXPECT_EQ(platform::EmsAllocatePages(257, handle), EmsStatus::MoreThanTotalPages);
   EXPECT_EQ(platform::EmsAllocatePages(100, handle), EmsStatus::MoreThanFreePages);
   EXPECT_EQ(handle, 0x7777);
+  // Every free page can be taken, and then none is left.
+  const uint16_t rest = Allocate(56);
+  EXPECT_NE(rest, 0);
+  EXPECT_EQ(platform::EmsAllocatePages(1, handle), EmsStatus::MoreThanFreePages);
+  EXPECT_EQ(platform::EmsDeallocatePages(rest), EmsStatus::Ok);
 
   EXPECT_EQ(platform::EmsDeallocatePages(first), EmsStatus::Ok);
   EXPECT_EQ(platform::EmsDeallocatePages(first), EmsStatus::InvalidHandle);
@@ -97,6 +102,10 @@ TEST_F(DriverEms, FrameIsOneViewOnlyOverConsecutivePagesOfOneHandle) {
   const std::span<uint8_t> whole = platform::RealView({0xD000, 0}, 0x10000);
   ASSERT_EQ(whole.size(), 0x10000u);
   EXPECT_EQ(whole[0], 1);
+  EXPECT_EQ(whole[0xFFFF], 4);
+  // The byte after the frame's last is no page's, though all four are mapped.
+  machine::EmsFrameWrite(0x10000, 9);
+  EXPECT_EQ(machine::EmsFrameRead(0x10000), 0xFF);
   EXPECT_EQ(whole[0xFFFF], 4);
 
   // Pages 2 and 3 swapped: runs within 0..1 or within one page are views.

@@ -17,10 +17,10 @@ class DriverMemoryMap : public rvtest::MachineTest {};
 
 TEST_F(DriverMemoryMap, ViewsOnlyOfOneContiguousRunInsideOneSegment) {
   struct Case {
-    const char* what;
-    FarAddress address;
-    uint32_t length;
-    const uint8_t* expected;  // nullptr: no view
+    const char* What;
+    FarAddress Address;
+    uint32_t Length;
+    const uint8_t* Expected;  // nullptr: no view
   };
   const Case cases[] = {
       {"whole bank window", {0xA000, 0}, 0x10000, machine::WindowView().data()},
@@ -35,11 +35,11 @@ TEST_F(DriverMemoryMap, ViewsOnlyOfOneContiguousRunInsideOneSegment) {
       {"empty", {0xA000, 0}, 0, nullptr},
   };
   for (const Case& c : cases) {
-    const std::span<uint8_t> view = platform::RealView(c.address, c.length);
-    SCOPED_TRACE(c.what);
-    if (c.expected) {
-      ASSERT_EQ(view.size(), c.length);
-      EXPECT_EQ(view.data(), c.expected);
+    const std::span<uint8_t> view = platform::RealView(c.Address, c.Length);
+    SCOPED_TRACE(c.What);
+    if (c.Expected) {
+      ASSERT_EQ(view.size(), c.Length);
+      EXPECT_EQ(view.data(), c.Expected);
     } else {
       EXPECT_TRUE(view.empty());
     }

@@ -19,18 +19,18 @@ class XmsMoveSequence : public rvtest::MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
-    entry = platform::XmsGetEntry();
-    block = platform::XmsAllocateAny(entry, 1).Dx;
+    entry_ = platform::XmsGetEntry();
+    block_ = platform::XmsAllocateAny(entry_, 1).Dx;
     platform::ConventionalBuffer pattern(16);
     for (uint8_t i = 0; i < 16; ++i) pattern.Bytes()[i] = static_cast<uint8_t>(0xA0 + i);
-    ASSERT_EQ(Move(16, 0, pattern.Address().Packed(), block, 0).Ax, 1);
+    ASSERT_EQ(Move(16, 0, pattern.Address().Packed(), block_, 0).Ax, 1);
   }
   platform::XmsResult Move(uint32_t length, uint16_t from, uint32_t fromOffset, uint16_t to, uint32_t toOffset) {
-    return rvtest::XmsMoveRequest(entry, length, from, fromOffset, to, toOffset);
+    return rvtest::XmsMoveRequest(entry_, length, from, fromOffset, to, toOffset);
   }
-  platform::XmsResult ToReal(FarAddress at) { return Move(4, block, 0, 0, at.Packed()); }
-  FarAddress entry;
-  uint16_t block = 0;
+  platform::XmsResult ToReal(FarAddress at) { return Move(4, block_, 0, 0, at.Packed()); }
+  FarAddress entry_;
+  uint16_t block_ = 0;
 };
 
 TEST_F(XmsMoveSequence, AWindowMovedBetweenMovesTakesTheNextOne) {
@@ -44,11 +44,11 @@ TEST_F(XmsMoveSequence, AWindowMovedBetweenMovesTakesTheNextOne) {
 
   // And back from the window: the bytes of the bank shown now.
   platform::VbeSetWindow(0, 0);
-  ASSERT_EQ(Move(4, 0, FarAddress{0xA000, 0x10}.Packed(), block, 8).Ax, 1);
+  ASSERT_EQ(Move(4, 0, FarAddress{0xA000, 0x10}.Packed(), block_, 8).Ax, 1);
   platform::VbeSetWindow(0, 1);
-  ASSERT_EQ(Move(4, 0, FarAddress{0xA000, 0x20}.Packed(), block, 12).Ax, 1);
+  ASSERT_EQ(Move(4, 0, FarAddress{0xA000, 0x20}.Packed(), block_, 12).Ax, 1);
   platform::ConventionalBuffer back(16);
-  ASSERT_EQ(Move(16, block, 0, 0, back.Address().Packed()).Ax, 1);
+  ASSERT_EQ(Move(16, block_, 0, 0, back.Address().Packed()).Ax, 1);
   const std::vector<uint8_t> expected = {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7,
                                          0xA0, 0xA1, 0xA2, 0xA3, 0xA0, 0xA1, 0xA2, 0xA3};
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), back.Bytes().begin()));

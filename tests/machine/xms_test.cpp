@@ -22,21 +22,21 @@ class DriverXms : public rvtest::MachineTest {
   void SetUp() override {
     MachineTest::SetUp();
     ASSERT_EQ(platform::XmsInstallationCheck(), 0x80);
-    entry = platform::XmsGetEntry();
+    entry_ = platform::XmsGetEntry();
   }
   uint16_t Allocate(uint32_t kilobytes) {
-    const platform::XmsResult result = platform::XmsAllocateAny(entry, kilobytes);
+    const platform::XmsResult result = platform::XmsAllocateAny(entry_, kilobytes);
     EXPECT_EQ(result.Ax, 1);
     return result.Dx;
   }
   platform::XmsResult Move(uint32_t length, uint16_t from, uint32_t fromOffset, uint16_t to, uint32_t toOffset) {
-    return rvtest::XmsMoveRequest(entry, length, from, fromOffset, to, toOffset);
+    return rvtest::XmsMoveRequest(entry_, length, from, fromOffset, to, toOffset);
   }
-  FarAddress entry;
+  FarAddress entry_;
 };
 
 TEST_F(DriverXms, CallsThatMissTheEntryReachNoDriver) {
-  const FarAddress wrong{entry.Segment, static_cast<uint16_t>(entry.Offset + 1)};
+  const FarAddress wrong{entry_.Segment, static_cast<uint16_t>(entry_.Offset + 1)};
   const platform::XmsResult missed = platform::XmsAllocateAny(wrong, 1);
   EXPECT_EQ(missed.Ax, 0);
   EXPECT_EQ(missed.Error, XmsError::NotImplemented);
@@ -46,7 +46,7 @@ TEST_F(DriverXms, CallsThatMissTheEntryReachNoDriver) {
   profile->XmsKB = 0;
   machine::Boot(*profile, {});
   EXPECT_NE(platform::XmsInstallationCheck(), 0x80);
-  const platform::XmsResult none = platform::XmsQueryFree(entry);
+  const platform::XmsResult none = platform::XmsQueryFree(entry_);
   EXPECT_EQ(none.Ax, 0);
   EXPECT_EQ(none.Error, XmsError::NotImplemented);
 }
@@ -59,27 +59,27 @@ TEST_F(DriverXms, HandlesStepBy10hSoThe17thSharesTheFirstsLowByte) {
   EXPECT_EQ(handles[16], 0x0B10);
   EXPECT_EQ(handles[16] & 0xFF, handles.front() & 0xFF);
   // A freed handle is the next one handed out.
-  ASSERT_EQ(platform::XmsFreeBlock(entry, 0x0A20).Ax, 1);
+  ASSERT_EQ(platform::XmsFreeBlock(entry_, 0x0A20).Ax, 1);
   EXPECT_EQ(Allocate(0), 0x0A20);
 }
 
 TEST_F(DriverXms, FreeMemoryAndAllocationRefusals) {
   Allocate(1000);
   Allocate(0);
-  const platform::XmsResult free = platform::XmsQueryFree(entry);
+  const platform::XmsResult free = platform::XmsQueryFree(entry_);
   EXPECT_EQ(free.Ax, 16384 - 1000);
   EXPECT_EQ(free.Dx, 16384 - 1000);
 
-  const platform::XmsResult tooBig = platform::XmsAllocateAny(entry, 16384);
+  const platform::XmsResult tooBig = platform::XmsAllocateAny(entry_, 16384);
   EXPECT_EQ(tooBig.Ax, 0);
   EXPECT_EQ(tooBig.Error, XmsError::OutOfMemory);
-  EXPECT_EQ(platform::XmsFreeBlock(entry, 0x0A11).Error, XmsError::InvalidHandle);
-  EXPECT_EQ(platform::XmsFreeBlock(entry, 0).Error, XmsError::InvalidHandle);
+  EXPECT_EQ(platform::XmsFreeBlock(entry_, 0x0A11).Error, XmsError::InvalidHandle);
+  EXPECT_EQ(platform::XmsFreeBlock(entry_, 0).Error, XmsError::InvalidHandle);
 
   for (int i = 2; i < 64; ++i) Allocate(0);
-  EXPECT_EQ(platform::XmsAllocateAny(entry, 0).Error, XmsError::OutOfHandles);
+  EXPECT_EQ(platform::XmsAllocateAny(entry_, 0).Error, XmsError::OutOfHandles);
   // The handle just past the table's last names nothing.
-  EXPECT_EQ(platform::XmsFreeBlock(entry, 0x0E10).Error, XmsError::InvalidHandle);
+  EXPECT_EQ(platform::XmsFreeBlock(entry_, 0x0E10).Error, XmsError::InvalidHandle);
 }
 
 TEST_F(DriverXms, OddLengthsRoundTripThroughConventionalMemory) {
@@ -132,30 +132,10 @@ TEST_F(DriverXms, OverlappingMovesActLikeMemmove) {
   EXPECT_TRUE(std::equal(expectedBuffer.begin(), expectedBuffer.end(), buffer.Bytes().begin()));
 }
 
-TEST_F(DriverXms, MovesThatEndExactlyAtALimitAreAccepted) {
-  const uint16_t block = Allocate(1);  // 1024 bytes
-  struct Case {
-    const char* what;
-    uint32_t length;
-    uint16_t from;
-    uint32_t fromOffset;
-    uint16_t to;
-    uint32_t toOffset;
-  };
-  const Case cases[] = {
-      {"empty run at the block's end", 0, block, 1024, block, 1024},
-      {"run to the block's last byte", 4, block, 1020, block, 0},
-      {"run to the top of real memory", 32, 0, FarAddress{0xFFFF, 0xFFE0}.Packed(), block, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const platform::XmsResult result = Move(c.length, c.from, c.fromOffset, c.to, c.toOffset);
-    EXPECT_EQ(result.Ax, 1);
-    EXPECT_EQ(result.Error, XmsError::None);
-  }
-}
-
-TEST_F(DriverXms, RefusedMovesWriteNothing) {
+// Each limit of a move, met exactly (accepted) and passed (refused with its
+// error). The accepted moves stay inside the source block, and no refused
+// one writes anything.
+TEST_F(DriverXms, MovesAreCheckedAgainstEachLimit) {
   const uint16_t source = Allocate(1);  // 1024 bytes
   const uint16_t dest = Allocate(1);
   platform::ConventionalBuffer fill(1024), canary(1024);
@@ -165,17 +145,21 @@ TEST_F(DriverXms, RefusedMovesWriteNothing) {
   Move(1024, 0, fill.Address().Packed(), dest, 0);
   std::fill(canary.Bytes().begin(), canary.Bytes().end(), uint8_t{0xC3});
   const uint32_t real = canary.Address().Packed();
+  const uint32_t realTop = FarAddress{0xFFFF, 0xFFE0}.Packed();
 
   struct Case {
-    const char* what;
-    uint32_t length;
-    uint16_t from;
-    uint32_t fromOffset;
-    uint16_t to;
-    uint32_t toOffset;
-    XmsError error;
+    const char* What;
+    uint32_t Length;
+    uint16_t From;
+    uint32_t FromOffset;
+    uint16_t To;
+    uint32_t ToOffset;
+    XmsError Error;  // None: accepted
   };
   const Case cases[] = {
+      {"empty run at the block's end", 0, source, 1024, source, 1024, XmsError::None},
+      {"run to the block's last byte", 4, source, 1020, source, 0, XmsError::None},
+      {"run to the top of real memory", 32, 0, realTop, source, 0, XmsError::None},
       {"unknown source", 4, 0x0A15, 0, dest, 0, XmsError::InvalidSourceHandle},
       {"source offset past the block", 4, source, 1025, dest, 0, XmsError::InvalidSourceOffset},
       {"unknown destination", 4, source, 0, 0x0C10, 0, XmsError::InvalidDestHandle},
@@ -186,10 +170,10 @@ TEST_F(DriverXms, RefusedMovesWriteNothing) {
       {"past the end of real memory", 32, 0, FarAddress{0xFFFF, 0xFFF0}.Packed(), dest, 0, XmsError::InvalidLength},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const platform::XmsResult result = Move(c.length, c.from, c.fromOffset, c.to, c.toOffset);
-    EXPECT_EQ(result.Ax, 0);
-    EXPECT_EQ(result.Error, c.error);
+    SCOPED_TRACE(c.What);
+    const platform::XmsResult result = Move(c.Length, c.From, c.FromOffset, c.To, c.ToOffset);
+    EXPECT_EQ(result.Ax, c.Error == XmsError::None ? 1 : 0);
+    EXPECT_EQ(result.Error, c.Error);
   }
   platform::ConventionalBuffer check(1024);
   Move(1024, dest, 0, 0, check.Address().Packed());
@@ -245,7 +229,7 @@ TEST_F(DriverXms, AHandleFreedAndAllocatedAgainNamesItsNewBlock) {
   const uint16_t block = Allocate(2);
   platform::ConventionalBuffer buffer(4);
   ASSERT_EQ(Move(4, 0, buffer.Address().Packed(), block, 1500).Ax, 1);
-  ASSERT_EQ(platform::XmsFreeBlock(entry, block).Ax, 1);
+  ASSERT_EQ(platform::XmsFreeBlock(entry_, block).Ax, 1);
   ASSERT_EQ(Allocate(1), block);
   EXPECT_EQ(Move(4, 0, buffer.Address().Packed(), block, 1500).Error, XmsError::InvalidDestOffset);
   // And the new block takes what fits it.

@@ -87,10 +87,10 @@ std::vector<std::string> RowByRowSteps(int x, int y, int w, int h, uint32_t page
 // refuses.
 TEST_F(OffscreenTransferSteps, MovesMapAndSelectAsARowByRowWalk) {
   struct Case {
-    const char* what;
-    int x, y, w, h;
-    uint32_t pages;  // allocated
-    int32_t key;
+    const char* What;
+    int X, Y, W, H;
+    uint32_t Pages;  // allocated
+    int32_t Key;
   };
   const Case cases[] = {
       {"whole lines", 0, 0, 640, 200, 8, -1},
@@ -100,21 +100,21 @@ TEST_F(OffscreenTransferSteps, MovesMapAndSelectAsARowByRowWalk) {
       {"part of the lines, a page refused", 100, 90, 300, 80, 1, 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const uint16_t handle = EmsAlloc(int32_t(c.pages * 16384 - 1));
+    SCOPED_TRACE(c.What);
+    const uint16_t handle = EmsAlloc(int32_t(c.Pages * 16384 - 1));
     uint32_t mapped = UINT32_MAX;
     for (const bool capture : {true, false}) {
       SCOPED_TRACE(capture ? "capture" : "put");
-      SetTransparentColor(capture ? -1 : c.key);
+      SetTransparentColor(capture ? -1 : c.Key);
       PutPixel(0, 479, 1);  // window on bank 4
       rvtest::StartRequestLog();
       if (capture) {
-        CaptureEmsImage(int16_t(c.x), int16_t(c.y), int16_t(c.x + c.w - 1), int16_t(c.y + c.h - 1), handle);
+        CaptureEmsImage(int16_t(c.X), int16_t(c.Y), int16_t(c.X + c.W - 1), int16_t(c.Y + c.H - 1), handle);
       } else {
-        PutEmsImage(int16_t(c.x), int16_t(c.y), handle);
+        PutEmsImage(int16_t(c.X), int16_t(c.Y), handle);
       }
       // The capture's table write maps nothing and moves no window.
-      EXPECT_EQ(MapsAndWindowMoves(), RowByRowSteps(c.x, c.y, c.w, c.h, c.pages, 4, mapped));
+      EXPECT_EQ(MapsAndWindowMoves(), RowByRowSteps(c.X, c.Y, c.W, c.H, c.Pages, 4, mapped));
     }
     EmsFree(handle);
   }

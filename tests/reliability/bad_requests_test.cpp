@@ -40,45 +40,45 @@ class BadRequests : public rvtest::MachineTest {
     MachineTest::SetUp();
     int16_t depth = 8;
     SetMode640x480(depth);
-    entry = platform::XmsGetEntry();
+    entry_ = platform::XmsGetEntry();
     FillEmsCanary();
-    xmsCanary = XmsAllocate(1);
+    xmsCanary_ = XmsAllocate(1);
     std::vector<uint8_t> pattern(XmsCanaryBytes, XmsCanary);
-    std::copy(pattern.begin(), pattern.end(), conventional.Bytes().begin());
-    ASSERT_EQ(XmsMove(XmsCanaryBytes, 0, conventional.Address().Packed(), xmsCanary, 0).Ax, 1);
+    std::copy(pattern.begin(), pattern.end(), conventional_.Bytes().begin());
+    ASSERT_EQ(XmsMove(XmsCanaryBytes, 0, conventional_.Address().Packed(), xmsCanary_, 0).Ax, 1);
     // Something to find in video memory besides zeros.
     std::iota(machine::VideoMemory().begin(), machine::VideoMemory().begin() + 4096, uint8_t{1});
   }
 
   // Four pages, each marked with its own byte and mapped at its own physical page.
   void FillEmsCanary() {
-    ASSERT_EQ(platform::EmsAllocatePages(EmsCanaryPages, emsCanary), EmsStatus::Ok);
+    ASSERT_EQ(platform::EmsAllocatePages(EmsCanaryPages, emsCanary_), EmsStatus::Ok);
     for (uint8_t page = 0; page < EmsCanaryPages; ++page) {
-      ASSERT_EQ(platform::EmsMapHandlePage(page, page, emsCanary), EmsStatus::Ok);
+      ASSERT_EQ(platform::EmsMapHandlePage(page, page, emsCanary_), EmsStatus::Ok);
       for (uint32_t i = 0; i < platform::EmsPageBytes; ++i)
         machine::EmsFrameWrite(page * platform::EmsPageBytes + i, EmsMarker(page));
     }
   }
 
-  uint16_t XmsAllocate(uint32_t kilobytes) { return platform::XmsAllocateAny(entry, kilobytes).Dx; }
+  uint16_t XmsAllocate(uint32_t kilobytes) { return platform::XmsAllocateAny(entry_, kilobytes).Dx; }
 
   platform::XmsResult XmsMove(uint32_t length, uint16_t from, uint32_t fromOffset, uint16_t to, uint32_t toOffset) {
-    return rvtest::XmsMoveRequest(entry, length, from, fromOffset, to, toOffset);
+    return rvtest::XmsMoveRequest(entry_, length, from, fromOffset, to, toOffset);
   }
 
   // The packed real address of the byte of the conventional buffer where a
   // case may write.
   uint32_t Target() const {
-    return FarAddress{conventional.Address().Segment, TargetOffset}.Packed();
+    return FarAddress{conventional_.Address().Segment, TargetOffset}.Packed();
   }
 
-  void ResetConventional() { std::fill(conventional.Bytes().begin(), conventional.Bytes().end(), ConventionalCanary); }
+  void ResetConventional() { std::fill(conventional_.Bytes().begin(), conventional_.Bytes().end(), ConventionalCanary); }
 
   // Everything outside the bytes a case was allowed to write is as it was.
   void ExpectCanariesIntact(const std::vector<uint8_t>& videoBefore, uint32_t allowedWrite) {
     EXPECT_TRUE(std::equal(videoBefore.begin(), videoBefore.end(), machine::VideoMemory().begin()))
         << "video memory changed";
-    const std::span<uint8_t> bytes = conventional.Bytes().first(ConventionalBytes);
+    const std::span<uint8_t> bytes = conventional_.Bytes().first(ConventionalBytes);
     for (uint32_t i = 0; i < bytes.size(); ++i) {
       if (i >= TargetOffset && i < TargetOffset + allowedWrite) continue;
       ASSERT_EQ(bytes[i], ConventionalCanary) << "conventional byte " << i;
@@ -90,21 +90,21 @@ class BadRequests : public rvtest::MachineTest {
     }
     std::vector<uint8_t> block(XmsCanaryBytes);
     platform::ConventionalBuffer readBack(XmsCanaryBytes);
-    ASSERT_EQ(XmsMove(XmsCanaryBytes, xmsCanary, 0, 0, readBack.Address().Packed()).Ax, 1);
+    ASSERT_EQ(XmsMove(XmsCanaryBytes, xmsCanary_, 0, 0, readBack.Address().Packed()).Ax, 1);
     EXPECT_TRUE(std::all_of(readBack.Bytes().begin(), readBack.Bytes().end(), [](uint8_t b) { return b == XmsCanary; }))
         << "XMS canary block changed";
   }
 
-  FarAddress entry;
-  uint16_t emsCanary = 0;
-  uint16_t xmsCanary = 0;
-  platform::ConventionalBuffer conventional{XmsCanaryBytes};
+  FarAddress entry_;
+  uint16_t emsCanary_ = 0;
+  uint16_t xmsCanary_ = 0;
+  platform::ConventionalBuffer conventional_{XmsCanaryBytes};
 };
 
 struct Case {
-  const char* what;
-  std::function<void()> request;  // makes the request and checks its answer
-  uint32_t allowedWrite = 0;      // bytes at the conventional target it may write
+  const char* What;
+  std::function<void()> Request;  // makes the request and checks its answer
+  uint32_t AllowedWrite = 0;      // bytes at the conventional target it may write
 };
 
 uint16_t FreedEmsHandle() {
@@ -117,7 +117,7 @@ uint16_t FreedEmsHandle() {
 TEST_F(BadRequests, AreRefusedOrClippedAndWriteNothingOutside) {
   const auto stale = [this] {
     const uint16_t handle = XmsAllocate(1);
-    platform::XmsFreeBlock(entry, handle);
+    platform::XmsFreeBlock(entry_, handle);
     return handle;
   };
   std::array<uint8_t, 256> shortSprite{};  // a 10 x 10 header with half the pixels
@@ -129,11 +129,11 @@ TEST_F(BadRequests, AreRefusedOrClippedAndWriteNothingOutside) {
       {"EMS map of a handle never given", [] { EXPECT_EQ(platform::EmsMapHandlePage(1, 0, 0x1234), EmsStatus::InvalidHandle); }},
       {"EMS map of a freed handle", [] { EXPECT_EQ(platform::EmsMapHandlePage(1, 0, FreedEmsHandle()), EmsStatus::InvalidHandle); }},
       {"EMS map of a page past the allocation",
-       [this] { EXPECT_EQ(platform::EmsMapHandlePage(1, EmsCanaryPages, emsCanary), EmsStatus::LogicalPageOutOfRange); }},
-      {"EMS map into physical page 4", [this] { EXPECT_EQ(platform::EmsMapHandlePage(4, 0, emsCanary), EmsStatus::PhysicalPageOutOfRange); }},
+       [this] { EXPECT_EQ(platform::EmsMapHandlePage(1, EmsCanaryPages, emsCanary_), EmsStatus::LogicalPageOutOfRange); }},
+      {"EMS map into physical page 4", [this] { EXPECT_EQ(platform::EmsMapHandlePage(4, 0, emsCanary_), EmsStatus::PhysicalPageOutOfRange); }},
       {"EMS free of a freed handle", [] { EXPECT_EQ(platform::EmsDeallocatePages(FreedEmsHandle()), EmsStatus::InvalidHandle); }},
       {"EMS save under a freed handle", [] { EXPECT_EQ(platform::EmsSavePageMap(FreedEmsHandle()), EmsStatus::InvalidHandle); }},
-      {"EMS restore with no saved map", [this] { EXPECT_EQ(platform::EmsRestorePageMap(emsCanary), EmsStatus::NoSavedMap); }},
+      {"EMS restore with no saved map", [this] { EXPECT_EQ(platform::EmsRestorePageMap(emsCanary_), EmsStatus::NoSavedMap); }},
       {"EMS allocation of more than is free",
        [] {
          uint16_t handle = 0x7777;
@@ -145,28 +145,28 @@ TEST_F(BadRequests, AreRefusedOrClippedAndWriteNothingOutside) {
        [&] { EXPECT_EQ(XmsMove(2, stale(), 0, 0, Target()).Error, XmsError::InvalidSourceHandle); }},
       {"XMS move into a freed handle",
        [&] { EXPECT_EQ(XmsMove(2, 0, Target(), stale(), 0).Error, XmsError::InvalidDestHandle); }},
-      {"XMS free of a freed handle", [&] { EXPECT_EQ(platform::XmsFreeBlock(entry, stale()).Error, XmsError::InvalidHandle); }},
-      {"XMS free of a handle between two", [this] { EXPECT_EQ(platform::XmsFreeBlock(entry, xmsCanary + 1).Error, XmsError::InvalidHandle); }},
+      {"XMS free of a freed handle", [&] { EXPECT_EQ(platform::XmsFreeBlock(entry_, stale()).Error, XmsError::InvalidHandle); }},
+      {"XMS free of a handle between two", [this] { EXPECT_EQ(platform::XmsFreeBlock(entry_, xmsCanary_ + 1).Error, XmsError::InvalidHandle); }},
       {"XMS move running past the block's end",
-       [this] { EXPECT_EQ(XmsMove(2, 0, Target(), xmsCanary, XmsCanaryBytes - 1).Error, XmsError::InvalidLength); }},
+       [this] { EXPECT_EQ(XmsMove(2, 0, Target(), xmsCanary_, XmsCanaryBytes - 1).Error, XmsError::InvalidLength); }},
       {"XMS move from past the block's end",
-       [this] { EXPECT_EQ(XmsMove(4, xmsCanary, XmsCanaryBytes + 1, 0, Target()).Error, XmsError::InvalidSourceOffset); }},
+       [this] { EXPECT_EQ(XmsMove(4, xmsCanary_, XmsCanaryBytes + 1, 0, Target()).Error, XmsError::InvalidSourceOffset); }},
       {"XMS move with a length that wraps 32 bits",
-       [this] { EXPECT_EQ(XmsMove(0xFFFFFFFE, xmsCanary, 4, 0, Target()).Error, XmsError::InvalidLength); }},
+       [this] { EXPECT_EQ(XmsMove(0xFFFFFFFE, xmsCanary_, 4, 0, Target()).Error, XmsError::InvalidLength); }},
       {"XMS move past the top of real memory",
-       [this] { EXPECT_EQ(XmsMove(32, xmsCanary, 0, 0, FarAddress{0xFFFF, 0xFFF0}.Packed()).Error, XmsError::InvalidLength); }},
+       [this] { EXPECT_EQ(XmsMove(32, xmsCanary_, 0, 0, FarAddress{0xFFFF, 0xFFF0}.Packed()).Error, XmsError::InvalidLength); }},
       {"XMS odd-length move writes exactly its bytes",
        [this] {
-         EXPECT_EQ(XmsMove(3, xmsCanary, 0, 0, Target()).Ax, 1);
-         EXPECT_EQ(conventional.Bytes()[TargetOffset + 2], XmsCanary);
+         EXPECT_EQ(XmsMove(3, xmsCanary_, 0, 0, Target()).Ax, 1);
+         EXPECT_EQ(conventional_.Bytes()[TargetOffset + 2], XmsCanary);
        },
        3},
       {"XMS call beside the driver's entry",
        [this] {
-         const FarAddress wrong{entry.Segment, static_cast<uint16_t>(entry.Offset + 2)};
+         const FarAddress wrong{entry_.Segment, static_cast<uint16_t>(entry_.Offset + 2)};
          platform::XmsMoveRecord record;
          record.Length = 2;
-         record.SourceHandle = xmsCanary;
+         record.SourceHandle = xmsCanary_;
          record.DestOffset = Target();
          EXPECT_EQ(platform::XmsMove(wrong, record).Error, XmsError::NotImplemented);
        }},
@@ -247,11 +247,11 @@ TEST_F(BadRequests, AreRefusedOrClippedAndWriteNothingOutside) {
   };
 
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(c.What);
     ResetConventional();
     const std::vector<uint8_t> videoBefore(machine::VideoMemory().begin(), machine::VideoMemory().end());
-    c.request();
-    ExpectCanariesIntact(videoBefore, c.allowedWrite);
+    c.Request();
+    ExpectCanariesIntact(videoBefore, c.AllowedWrite);
   }
 }
 

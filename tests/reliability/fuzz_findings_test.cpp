@@ -35,18 +35,18 @@ class FuzzFindings : public rvtest::MachineTest {
 // 16 of the cell are background.
 TEST_F(FuzzFindings, FontWithAHugeCellDrawsOnlyWhatLandsOnTheScreen) {
   LoadFontFile(Fixture("font_huge_cell.fnt"));
-  constexpr int16_t left = 10, top = 20;
-  PrintText(left, top, "A", Ink, Back);
+  constexpr int16_t Left = 10, Top = 20;
+  PrintText(Left, Top, "A", Ink, Back);
   for (int16_t y = 0; y < 200; ++y) {
     for (int16_t x = 0; x < 320; ++x) {
       const int32_t pixel = GetPixel(x, y);
-      if (y < top) {
+      if (y < Top) {
         ASSERT_EQ(pixel, Paper) << x << "," << y;
         continue;
       }
       // 16-bit wrap: x < 10 is the cell's far end, and x = 9 its 65536th
       // column, one past its width.
-      const auto column = static_cast<uint16_t>(x - left);
+      const auto column = static_cast<uint16_t>(x - Left);
       if (column == 0xFFFF) ASSERT_EQ(pixel, Paper) << x << "," << y;
       else if (column % 16 >= 8) ASSERT_EQ(pixel, Back) << x << "," << y;
       else ASSERT_TRUE(pixel == Ink || pixel == Back) << x << "," << y;

@@ -76,7 +76,7 @@ struct Clip {
 
 // Each edge of the clip on its own through the drawing, all four, one pixel,
 // nothing, and a clip wider than any target.
-const Clip kClips[] = {
+const Clip Clips[] = {
     {"left edge", -5, -1000, 1000, 1000},   {"right edge", -1000, -1000, 4, 1000},
     {"top edge", -1000, -7, 1000, 1000},    {"bottom edge", -1000, -1000, 1000, 6},
     {"all four", -21, -13, 19, 11},         {"one pixel", 3, 2, 3, 2},
@@ -87,7 +87,7 @@ const Clip kClips[] = {
 struct Origin {
   int16_t X, Y;
 };
-const Origin kOrigins[] = {{200, 150}, {4, 3}, {636, 477}};
+const Origin Origins[] = {{200, 150}, {4, 3}, {636, 477}};
 
 TEST_F(ClipEverywhereTest, EveryProcedureDrawsOnlyInsideTheClip) {
   const Bytes picture = RandomPicture(23, 17, 40, 5);
@@ -181,9 +181,9 @@ TEST_F(ClipEverywhereTest, EveryProcedureDrawsOnlyInsideTheClip) {
       return name == "FillGouraudTriangle" || name == "DrawGradientHLine";
     };
     for (const auto& [name, draw] : drawings)
-      for (const Origin& origin : kOrigins) {
+      for (const Origin& origin : Origins) {
         const Bytes unclipped = DrawnFrom([&] { draw(origin.X, origin.Y); });
-        for (const Clip& clip : kClips) {
+        for (const Clip& clip : Clips) {
           SCOPED_TRACE(std::string(name) + " at (" + std::to_string(origin.X) + ", " + std::to_string(origin.Y) +
                        "), clip " + clip.What + ", depth " + std::to_string(depth));
           const int32_t left = origin.X + clip.Left, top = origin.Y + clip.Top;

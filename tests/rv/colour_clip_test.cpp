@@ -109,7 +109,7 @@ TEST_F(LayerDrawingTest, PlainArgumentsTakeLiterals) {
 // Parts and clips at every edge of the picture, the clip and the screen;
 // canaries (0) around what may be drawn.
 TEST_F(LayerDrawingTest, PartsAndClipAtEveryEdge) {
-  constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  constexpr int Min = std::numeric_limits<int>::min(), Max = std::numeric_limits<int>::max();
   for (const int16_t wanted : {int16_t{8}, int16_t{32}}) {
     int16_t depth = wanted;
     SetMode640x480(depth);
@@ -136,17 +136,17 @@ TEST_F(LayerDrawingTest, PartsAndClipAtEveryEdge) {
         {"empty clip", 10, 10, {0, 0, 4, 3}, rv::Rect{11, 11, 0, 5}, 1, 1, 0, 0},
         {"clip past the screen", 636, 477, {0, 0, 4, 3}, rv::Rect{620, 470, 100, 100}, 636, 477, 639, 479},
         // Extreme arguments: sums of them overflow an int.
-        {"place at the int minimum", kMin, kMin, {0, 0, 4, 3}, std::nullopt, 1, 1, 0, 0},
-        {"place at the int maximum", kMax, kMax, {0, 0, 4, 3}, std::nullopt, 1, 1, 0, 0},
-        {"source at the int minimum", 10, 10, {kMin, kMin, 4, 3}, std::nullopt, 1, 1, 0, 0},
-        {"source of unlimited size", 10, 10, {0, 0, kMax, kMax}, std::nullopt, 10, 10, 13, 12},
-        {"source from below zero, unlimited", 10, 10, {-2, -1, kMax, kMax}, std::nullopt, 12, 11, 15, 13},
-        {"source from the minimum, unlimited", 10, 10, {kMin, kMin, kMax, kMax}, std::nullopt, 1, 1, 0, 0},
-        {"clip of unlimited size", 10, 10, {0, 0, 4, 3}, rv::Rect{11, 11, kMax, kMax}, 11, 11, 13, 12},
-        {"clip from the minimum, unlimited", 10, 10, {0, 0, 4, 3}, rv::Rect{kMin, kMin, kMax, kMax}, 1, 1, 0, 0},
-        {"clip at the maximum", 10, 10, {0, 0, 4, 3}, rv::Rect{kMax, kMax, kMax, kMax}, 1, 1, 0, 0},
-        {"negative clip size", 10, 10, {0, 0, 4, 3}, rv::Rect{11, 11, kMin, kMin}, 1, 1, 0, 0},
-        {"place just left of the source's minimum", kMin, 10, {kMax, 0, kMax, 3}, std::nullopt, 1, 1, 0, 0},
+        {"place at the int minimum", Min, Min, {0, 0, 4, 3}, std::nullopt, 1, 1, 0, 0},
+        {"place at the int maximum", Max, Max, {0, 0, 4, 3}, std::nullopt, 1, 1, 0, 0},
+        {"source at the int minimum", 10, 10, {Min, Min, 4, 3}, std::nullopt, 1, 1, 0, 0},
+        {"source of unlimited size", 10, 10, {0, 0, Max, Max}, std::nullopt, 10, 10, 13, 12},
+        {"source from below zero, unlimited", 10, 10, {-2, -1, Max, Max}, std::nullopt, 12, 11, 15, 13},
+        {"source from the minimum, unlimited", 10, 10, {Min, Min, Max, Max}, std::nullopt, 1, 1, 0, 0},
+        {"clip of unlimited size", 10, 10, {0, 0, 4, 3}, rv::Rect{11, 11, Max, Max}, 11, 11, 13, 12},
+        {"clip from the minimum, unlimited", 10, 10, {0, 0, 4, 3}, rv::Rect{Min, Min, Max, Max}, 1, 1, 0, 0},
+        {"clip at the maximum", 10, 10, {0, 0, 4, 3}, rv::Rect{Max, Max, Max, Max}, 1, 1, 0, 0},
+        {"negative clip size", 10, 10, {0, 0, 4, 3}, rv::Rect{11, 11, Min, Min}, 1, 1, 0, 0},
+        {"place just left of the source's minimum", Min, 10, {Max, 0, Max, 3}, std::nullopt, 1, 1, 0, 0},
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.What) + " at depth " + std::to_string(wanted));

@@ -60,8 +60,8 @@ TEST_F(DecoderEdgeTest, PaletteLookupFindsWhatASearchOfEveryEntryFinds) {
 // Black pixels made see-through by the file show what was on the screen,
 // with or without a key; the others are drawn.
 TEST_F(DecoderEdgeTest, SeeThroughPixelsAreLeftOut) {
-  constexpr int kWidth = 9, kHeight = 5;
-  Bytes rgb = rvtest::RandomPicture(kWidth, kHeight, 6, 2);
+  constexpr int Width = 9, Height = 5;
+  Bytes rgb = rvtest::RandomPicture(Width, Height, 6, 2);
   for (size_t k = 0; k < rgb.size(); k += 3)
     if (k % 4 == 0) rgb[k] = rgb[k + 1] = rgb[k + 2] = 0;
   const struct {
@@ -70,18 +70,18 @@ TEST_F(DecoderEdgeTest, SeeThroughPixelsAreLeftOut) {
   } cases[] = {{"GIF:t.gif", 8}, {"GIF:t.gif", 32}, {"PNG32:t.png", 32}, {"PNG8:t8.png", 16}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Target + std::string(" ") + std::to_string(c.Depth));
-    const std::string path = Make(kWidth, kHeight, rgb, "-transparent black", c.Target);
+    const std::string path = Make(Width, Height, rgb, "-transparent black", c.Target);
     int16_t depth = c.Depth;
     SetMode640x480(depth);
     const rv::Picture picture = rv::LoadPicture(path);
     ASSERT_TRUE(picture) << picture.Error;
-    ASSERT_EQ(picture.Transparent.size(), size_t(kWidth * kHeight));
+    ASSERT_EQ(picture.Transparent.size(), size_t(Width * Height));
     for (const bool keyed : {false, true}) {
       ClearScreen(7);
       if (keyed) rv::DrawPicture(picture, 1, 1, rv::KeyOf(picture, 1, 0));
       else rv::DrawPicture(picture, 1, 1);
-      for (int k = 0; k < kWidth * kHeight; ++k) {
-        const int x = k % kWidth, y = k / kWidth;
+      for (int k = 0; k < Width * Height; ++k) {
+        const int x = k % Width, y = k / Width;
         const bool black = rgb[3 * size_t(k)] == 0 && rgb[3 * size_t(k) + 1] == 0 && rgb[3 * size_t(k) + 2] == 0;
         EXPECT_EQ(picture.Transparent[size_t(k)] != 0, black) << k;
         const bool keyedOut = keyed && rv::KeyOf(picture, x, y) == rv::KeyOf(picture, 1, 0);

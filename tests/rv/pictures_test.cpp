@@ -19,7 +19,7 @@ using rvtest::ReadFile;
 using rvtest::WriteFile;
 namespace fs = std::filesystem;
 
-constexpr int kWidth = 37, kHeight = 23;  // odd sizes: row padding, split nibbles
+constexpr int Width = 37, Height = 23;  // odd sizes: row padding, split nibbles
 
 class PictureTest : public rvtest::ImageFileTest {
  protected:
@@ -35,14 +35,14 @@ class PictureTest : public rvtest::ImageFileTest {
   void ExpectSameAsReader(const std::string& path, Reader reader) {
     ClearScreen(0);
     reader(path);
-    const auto byReader = Screen(kWidth, kHeight);
+    const auto byReader = Screen(Width, Height);
     ClearScreen(0);
     const rv::Picture picture = rv::LoadPicture(path);
     ASSERT_TRUE(picture) << picture.Error;
-    EXPECT_EQ(picture.Width, kWidth);
-    EXPECT_EQ(picture.Height, kHeight);
+    EXPECT_EQ(picture.Width, Width);
+    EXPECT_EQ(picture.Height, Height);
     rv::DrawPicture(picture, 0, 0);
-    EXPECT_EQ(Screen(kWidth, kHeight), byReader) << path;
+    EXPECT_EQ(Screen(Width, Height), byReader) << path;
   }
 };
 
@@ -64,7 +64,7 @@ TEST_F(PictureTest, EveryReaderFormatGivesTheReadersPixels) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Target + std::string(" at depth ") + std::to_string(c.Depth));
-    const std::string path = Make(kWidth, kHeight, rvtest::RandomPicture(kWidth, kHeight, c.Colours, 7), c.Options,
+    const std::string path = Make(Width, Height, rvtest::RandomPicture(Width, Height, c.Colours, 7), c.Options,
                                   c.Target);
     int16_t depth = c.Depth;
     SetMode640x480(depth);
@@ -81,18 +81,18 @@ TEST_F(PictureTest, EveryReaderFormatGivesTheReadersPixels) {
 }
 
 TEST_F(PictureTest, PngGivesItsColoursInEveryDirectDepthAndItsIndicesIn8Bits) {
-  const Bytes rgb = rvtest::RandomPicture(kWidth, kHeight, 50, 3);
-  const std::string truecolour = Make(kWidth, kHeight, rgb, "-type TrueColor", "PNG24:t.png");
-  const std::string indexed = Make(kWidth, kHeight, rgb, "-type Palette", "PNG8:p.png");
+  const Bytes rgb = rvtest::RandomPicture(Width, Height, 50, 3);
+  const std::string truecolour = Make(Width, Height, rgb, "-type TrueColor", "PNG24:t.png");
+  const std::string indexed = Make(Width, Height, rgb, "-type Palette", "PNG8:p.png");
   for (const int16_t wanted : {int16_t{15}, int16_t{16}, int16_t{32}}) {
     int16_t depth = wanted;
     SetMode640x480(depth);
     for (const std::string& path : {truecolour, indexed}) {
       const rv::Picture picture = rv::LoadPicture(path);
       ASSERT_TRUE(picture) << picture.Error;
-      for (int k = 0; k < kWidth * kHeight; k += 17) {
+      for (int k = 0; k < Width * Height; k += 17) {
         const uint8_t* c = &rgb[3 * size_t(k)];
-        EXPECT_EQ(rv::KeyOf(picture, k % kWidth, k / kWidth), rv::KeyFor(rv::Rgb(c[0], c[1], c[2])))
+        EXPECT_EQ(rv::KeyOf(picture, k % Width, k / Width), rv::KeyFor(rv::Rgb(c[0], c[1], c[2])))
             << path << " pixel " << k << " depth " << depth;
       }
     }
@@ -102,8 +102,8 @@ TEST_F(PictureTest, PngGivesItsColoursInEveryDirectDepthAndItsIndicesIn8Bits) {
   const rv::Picture picture = rv::LoadPicture(indexed);
   ASSERT_TRUE(picture) << picture.Error;
   ASSERT_TRUE(picture.HasPalette);
-  for (int k = 0; k < kWidth * kHeight; k += 13) {
-    const size_t index = static_cast<size_t>(rv::KeyOf(picture, k % kWidth, k / kWidth));
+  for (int k = 0; k < Width * Height; k += 13) {
+    const size_t index = static_cast<size_t>(rv::KeyOf(picture, k % Width, k / Width));
     EXPECT_EQ(std::vector<uint8_t>(&picture.Palette[3 * index], &picture.Palette[3 * index + 3]),
               std::vector<uint8_t>(&rgb[3 * size_t(k)], &rgb[3 * size_t(k) + 3]));
   }
@@ -112,10 +112,10 @@ TEST_F(PictureTest, PngGivesItsColoursInEveryDirectDepthAndItsIndicesIn8Bits) {
 // The fourth byte LoadBmp leaves on a 32-bit screen is in the picture too,
 // so a key taken from the picture's own pixel keys it out.
 TEST_F(PictureTest, A24BitBmpKeyComesFromItsOwnPixel) {
-  Bytes rgb(size_t(kWidth) * kHeight * 3, 0);
+  Bytes rgb(size_t(Width) * Height * 3, 0);
   for (size_t i = 0; i < rgb.size(); i += 3) rgb[i] = rgb[i + 2] = 255;  // magenta
   rgb[0] = 10, rgb[1] = 20, rgb[2] = 30;                               // one other pixel at (0, 0)
-  const std::string path = Make(kWidth, kHeight, rgb, "-type TrueColor -compress None", "BMP3:m.bmp");
+  const std::string path = Make(Width, Height, rgb, "-type TrueColor -compress None", "BMP3:m.bmp");
   int16_t depth = 32;
   SetMode640x480(depth);
   const rv::Picture picture = rv::LoadPicture(path);
@@ -136,7 +136,7 @@ TEST_F(PictureTest, FailuresAreValuesAndNothingIsCreatedOrDrawn) {
   const std::string missing = Path("missing.bmp");
   WriteFile(Path("text.bmp"), Bytes{'h', 'e', 'l', 'l', 'o'});
   const Bytes truncatedBmp = [&] {
-    Bytes bytes = ReadFile(Make(kWidth, kHeight, rvtest::RandomPicture(kWidth, kHeight, 20, 1), "-type Palette -compress None",
+    Bytes bytes = ReadFile(Make(Width, Height, rvtest::RandomPicture(Width, Height, 20, 1), "-type Palette -compress None",
                                 "BMP3:full.bmp"));
     bytes.resize(bytes.size() / 2);
     return bytes;

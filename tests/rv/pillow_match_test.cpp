@@ -15,9 +15,9 @@ namespace {
 using rvtest::Bytes;
 namespace fs = std::filesystem;
 
-const fs::path kSuite = fs::path(RV_SOURCE_DIR) / "tests" / "fixtures" / "bmpsuite" / "g";
-const fs::path kPillow = fs::path(RV_SOURCE_DIR) / "tests" / "rv" / "pillow_decode.py";
-constexpr const char* kPython = "/usr/bin/python3";
+const fs::path Suite = fs::path(RV_SOURCE_DIR) / "tests" / "fixtures" / "bmpsuite" / "g";
+const fs::path Pillow = fs::path(RV_SOURCE_DIR) / "tests" / "rv" / "pillow_decode.py";
+constexpr const char* Python = "/usr/bin/python3";
 
 struct Reference {
   int Width = 0, Height = 0;
@@ -29,7 +29,7 @@ class PillowMatchTest : public rvtest::ImageFileTest {
  protected:
   // Pillow's decode of every file, one interpreter for all.
   std::vector<Reference> PillowDecode(const std::vector<std::string>& files) {
-    std::string command = std::string(kPython) + " " + kPillow.string() + " " + Path("");
+    std::string command = std::string(Python) + " " + Pillow.string() + " " + Path("");
     for (const std::string& file : files) command += " " + file;
     const rvtest::Outcome run = rvtest::RunCommandLine(command);
     EXPECT_EQ(run.Status, 0) << run.Errors;
@@ -76,9 +76,9 @@ struct Kind {
 };
 
 TEST_F(PillowMatchTest, EveryKindEqualsPillowAt32Bits) {
-  if (!fs::exists(kPython) || rvtest::RunCommandLine(std::string(kPython) + " -c 'import PIL'").Status != 0)
-    GTEST_SKIP() << "no Pillow for " << kPython << " (scripts/setup test installs python3-pil)";
-  constexpr int kWidth = 45, kHeight = 29;  // odd: row padding, split bytes, partial JPEG blocks
+  if (!fs::exists(Python) || rvtest::RunCommandLine(std::string(Python) + " -c 'import PIL'").Status != 0)
+    GTEST_SKIP() << "no Pillow for " << Python << " (scripts/setup test installs python3-pil)";
+  constexpr int Width = 45, Height = 29;  // odd: row padding, split bytes, partial JPEG blocks
   const char* const alpha = "-alpha set -channel A -fx i/w +channel";
   const char* const clear = "-transparent black";
   // JPEG: stb_image and libjpeg round their IDCT and chroma upsampling
@@ -121,26 +121,26 @@ TEST_F(PillowMatchTest, EveryKindEqualsPillowAt32Bits) {
       {"PCX:bilevel.pcx", "-type Bilevel"},
   };
   // A few colours, black among them, so that palettes fill and a clear colour exists.
-  Bytes rgb = rvtest::RandomPicture(kWidth, kHeight, 40, 11);
+  Bytes rgb = rvtest::RandomPicture(Width, Height, 40, 11);
   for (size_t k = 0; k < rgb.size(); k += 21) rgb[k] = rgb[k + 1] = rgb[k + 2] = 0;
   std::vector<std::string> files;
   std::vector<int> tolerances;
   for (const Kind& kind : kinds) {
-    files.push_back(Make(kWidth, kHeight, rgb, kind.Options, kind.Target));
+    files.push_back(Make(Width, Height, rgb, kind.Options, kind.Target));
     tolerances.push_back(kind.Tolerance);
   }
   // Pillow 9 draws the second pixel of every RLE4 run in the first one's
   // colour; the suite's uncompressed twin of the picture is the reference.
   std::vector<std::string> referenceFiles = files;
-  if (fs::exists(kSuite)) {
-    for (const auto& entry : fs::directory_iterator(kSuite)) {
+  if (fs::exists(Suite)) {
+    for (const auto& entry : fs::directory_iterator(Suite)) {
       files.push_back(entry.path().string());
-      referenceFiles.push_back(entry.path().filename() == "pal4rle.bmp" ? (kSuite / "pal4.bmp").string()
+      referenceFiles.push_back(entry.path().filename() == "pal4rle.bmp" ? (Suite / "pal4.bmp").string()
                                                                         : entry.path().string());
       tolerances.push_back(0);
     }
   } else {
-    ADD_FAILURE() << "no BMP suite at " << kSuite;
+    ADD_FAILURE() << "no BMP suite at " << Suite;
   }
   const std::vector<Reference> references = PillowDecode(referenceFiles);
   int16_t depth = 32;

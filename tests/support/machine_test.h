@@ -26,15 +26,15 @@ inline std::optional<machine::Profile> LoadedProfile(const std::string& name = "
 
 // A profile text and the error parsing it under `origin` must give.
 struct ProfileErrorCase {
-  const char* text;
-  const char* error;
+  const char* Text;
+  const char* Error;
 };
 
 inline void ExpectProfileErrors(std::span<const ProfileErrorCase> cases, std::string_view origin) {
   for (const ProfileErrorCase& c : cases) {
     std::string error;
-    EXPECT_FALSE(machine::ParseProfile(c.text, origin, error)) << c.text;
-    EXPECT_EQ(error, c.error);
+    EXPECT_FALSE(machine::ParseProfile(c.Text, origin, error)) << c.Text;
+    EXPECT_EQ(error, c.Error);
   }
 }
 

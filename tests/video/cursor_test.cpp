@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "machine/devices.h"
@@ -97,19 +98,23 @@ TEST_F(CursorTest, CursorAtTheRightEdge) {
   EXPECT_EQ(Snapshot(), before);
 }
 
+// A move along either axis alone is a move too.
 TEST_F(CursorTest, UpdateFollowsTheMouse) {
   Enter(Mode320x200x8);
   const auto before = Snapshot();
-  MoveMouse(10, 10);
-  ShowCursor();
-  MoveMouse(40, 30);
-  UpdateCursor();
-  EXPECT_EQ(PixelOn(0, 11, 11), 7) << "old place restored";
-  EXPECT_EQ(PixelOn(0, 41, 31), ArrowInside);
-  EXPECT_EQ(Mouse.CursorX, 40);
-  EXPECT_EQ(Mouse.CursorY, 30);
-  HideCursor();
-  EXPECT_EQ(Snapshot(), before);
+  for (const auto [x, y] : {std::pair<uint16_t, uint16_t>{40, 30}, {40, 10}, {10, 30}}) {
+    SCOPED_TRACE(testing::Message() << "to " << x << "," << y);
+    MoveMouse(10, 10);
+    ShowCursor();
+    MoveMouse(x, y);
+    UpdateCursor();
+    EXPECT_EQ(PixelOn(0, 11, 11), 7) << "old place restored";
+    EXPECT_EQ(PixelOn(0, x + 1, y + 1), ArrowInside);
+    EXPECT_EQ(Mouse.CursorX, x);
+    EXPECT_EQ(Mouse.CursorY, y);
+    HideCursor();
+    EXPECT_EQ(Snapshot(), before);
+  }
 }
 
 // The cursor sits in bank 1 while the window shows bank 0: any access to

@@ -6,6 +6,7 @@
 // and make the same window moves in the same order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -130,6 +131,39 @@ TEST(PixelEngine, FillRunMatchesPixelByPixel) {
       }
     }
   });
+}
+
+// A call's only span (DrawHLine) from whatever bank the last call left
+// selected, its held view standing or not, under a clip or not: the same
+// bytes and window moves as the clipped columns stored pixel by pixel.
+TEST(PixelEngine, SpanOfItsOwnMatchesPixelByPixelFromAnySelectedBank) {
+  for (const Format f : Matching) {
+    SetUpMode(f.Depth, f.PixelFormat);
+    Random random;
+    // Rows whose pixels all lie in the compared banks.
+    const int32_t lastRow = int32_t(ComparedBytes / Screen.BytesPerLine) - 1;
+    for (int i = 0; i < 300; ++i) {
+      SelectBank(uint16_t(random(0, 4)));
+      // A pixel read takes the bank's view again; a fresh selection leaves it to the span.
+      if (random(0, 1)) GetPixel(0, int16_t(random(0, lastRow)));
+      const bool clipped = random(0, 1) == 1;
+      if (clipped) SetClipRectangle(random(0, 300), 0, random(300, 639), random(0, lastRow));
+      const TargetArea area = DrawingArea();
+      const auto y = int16_t(random(-2, lastRow));
+      const auto xa = int16_t(random(-20, 660));
+      const auto xb = int16_t(random(-20, 660));
+      const uint32_t fill = FillValue(random(0, 0x7FFFFFFF));
+      ASSERT_TRUE(SameAsModel([&] { FillSpan(y, xa, xb, fill); },
+                              [&](Model& m) {
+                                const ClippedSpan span = ClipRowTo(area, y, std::min(xa, xb), std::max(xa, xb));
+                                const uint32_t start = Linear(AddressOf(span.Left, y));
+                                for (uint32_t b = 0; b < span.Count * Screen.BytesPerPixel; ++b)
+                                  m.Byte(start + b) = uint8_t(fill >> (8 * (b % Screen.BytesPerPixel)));
+                              }))
+          << f.Depth << "-bit span " << i << " row " << y << " columns " << xa << ".." << xb;
+      if (clipped) SetClipRectangle(0, 0, Screen.Width - 1, Screen.Height - 1);
+    }
+  }
 }
 
 // Runs that end exactly at a bank's last byte and one pixel short of it,
@@ -428,12 +462,32 @@ TEST(PixelEngine, GlyphRowsStoreTheirColoursAndLeaveTransparentOnes) {
   }
 }
 
+// Point by point: cell after cell, row after row, the columns left to right.
+void StoreCellsPointByPoint(Model& m, const GlyphCells& cells) {
+  const uint32_t size = Screen.BytesPerPixel;
+  for (uint32_t cell = 0; cell < cells.Cells; ++cell)
+    for (uint32_t row = 0; row < cells.Rows; ++row)
+      for (uint32_t column = 0; column < 8; ++column) {
+        const bool set = ((cells.Glyphs[cell * cells.GlyphStride + row] >> (7 - column)) & 1) != 0;
+        const GlyphColour& colour = set ? cells.Foreground : cells.Background;
+        if (!colour.Drawn) continue;
+        const uint32_t linear = Linear(AddressOf(int16_t(cells.Left + 8 * cell + column), int16_t(cells.Y + row)));
+        for (uint32_t b = 0; b < size; ++b) m.Byte(linear + b) = uint8_t(colour.Packed >> (8 * b));
+      }
+}
+
 // Whole eight-column cells, rows one after another, at every pixel size:
-// both colours drawn (stored without reading), one transparent, on rows
-// inside a bank and across one, as point by point.
+// both colours drawn (stored without reading), one transparent, in one bank
+// and across one, alone and as a line of cells with blank ones between (a
+// blank cell selects nothing), as point by point.
 TEST(PixelEngine, EightColumnCellsStoreAsPointByPoint) {
   const GlyphColour transparent{};
-  const uint8_t glyph[] = {0x00, 0xFF, 0xA5, 0x18, 0x81, 0x7E, 0x01, 0x80, 0x3C, 0x00, 0xC3, 0x5A};
+  constexpr uint32_t Rows = 12;
+  constexpr size_t Stride = 16;
+  // A glyph, a cell with no bit set, one with every bit set, the glyph again.
+  uint8_t line[4][Stride] = {{0x00, 0xFF, 0xA5, 0x18, 0x81, 0x7E, 0x01, 0x80, 0x3C, 0x00, 0xC3, 0x5A}, {}, {}, {}};
+  std::memset(line[2], 0xFF, Rows);
+  std::memcpy(line[3], line[0], Rows);
   for (const Format f : Matching) {
     SetUpMode(f.Depth, f.PixelFormat);
     const uint32_t size = Screen.BytesPerPixel;
@@ -441,31 +495,39 @@ TEST(PixelEngine, EightColumnCellsStoreAsPointByPoint) {
     const std::pair<GlyphColour, GlyphColour> colours[] = {{fg, bg}, {fg, transparent}, {transparent, bg}};
     // The first bank ends in row 102 (8 bits), 51 (16) or 25 (32): a cell
     // starting a few rows above it, left of, at and right of the column
-    // where the boundary falls, and one far from it.
+    // where the boundary falls, one far from it, and cells wholly in bank 0.
     const uint32_t boundaryRow = 0x10000 / (640 * size);
-    const int16_t top = int16_t(boundaryRow - 5);
+    const int16_t nearBoundary = int16_t(boundaryRow - 5);
     const int16_t boundaryColumn = int16_t((0x10000 % (640 * size)) / size);
-    for (const int16_t left : {int16_t(boundaryColumn - 8), int16_t(boundaryColumn - 3), boundaryColumn,
-                               int16_t(boundaryColumn + 1), int16_t(300)}) {
+    const std::pair<int16_t, int16_t> places[] = {
+        {int16_t(boundaryColumn - 8), nearBoundary}, {int16_t(boundaryColumn - 3), nearBoundary},
+        {boundaryColumn, nearBoundary}, {int16_t(boundaryColumn + 1), nearBoundary}, {int16_t(300), nearBoundary},
+        {int16_t(40), int16_t(2)}, {int16_t(40), int16_t(boundaryRow + 2)}};
+    for (const auto& [left, top] : places) {
       for (const auto& [foreground, background] : colours) {
+        const GlyphCells one{left, top, line[0], Stride, Rows, 1, foreground, background};
         ASSERT_TRUE(SameAsModel([&] {
           BankCursor cursor;
-          StoreGlyphRows(cursor, {left, top, 0, foreground, background}, glyph, sizeof glyph, 0, 8);
+          StoreGlyphRows(cursor, {left, top, 0, foreground, background}, line[0], Rows, 0, 8);
         },
-                                [&](Model& m) {
-                                  for (uint32_t row = 0; row < sizeof glyph; ++row)
-                                    for (uint32_t column = 0; column < 8; ++column) {
-                                      const bool set = ((glyph[row] >> (7 - column)) & 1) != 0;
-                                      const GlyphColour& colour = set ? foreground : background;
-                                      if (!colour.Drawn) continue;
-                                      const uint32_t linear =
-                                          Linear(AddressOf(int16_t(left + column), int16_t(top + row)));
-                                      for (uint32_t b = 0; b < size; ++b)
-                                        m.Byte(linear + b) = uint8_t(colour.Packed >> (8 * b));
-                                    }
-                                }))
+                                [&](Model& m) { StoreCellsPointByPoint(m, one); }))
             << f.Depth << "-bit cell at " << left << "," << top << ", fg " << foreground.Drawn << " bg "
             << background.Drawn;
+        // The whole line from two places, and each blank cell alone.
+        const GlyphCells lines[] = {{left, top, line[0], Stride, Rows, 4, foreground, background},
+                                    {int16_t(left - 16), top, line[0], Stride, Rows, 4, foreground, background},
+                                    {left, top, line[1], Stride, Rows, 1, foreground, background},
+                                    {left, top, line[2], Stride, Rows, 1, foreground, background}};
+        for (const GlyphCells& cells : lines) {
+          SelectBank(0);  // a cell in bank 1 must select it, a blank one must not
+          ASSERT_TRUE(SameAsModel([&] {
+            BankCursor cursor;
+            StoreGlyphCells(cursor, cells);
+          },
+                                  [&](Model& m) { StoreCellsPointByPoint(m, cells); }))
+              << f.Depth << "-bit line of " << cells.Cells << " at " << cells.Left << "," << top << ", fg "
+              << foreground.Drawn << " bg " << background.Drawn;
+        }
       }
     }
   }

@@ -71,6 +71,30 @@ TEST_F(Pixels, OutsideTheTargetNothingIsWrittenAndReadsGiveMinusOne) {
   EXPECT_EQ(VideoByte(Linear(639, 4)), 0);
 }
 
+// The clip and the screen are inclusive at every edge: a point on the last
+// column or row is drawn, one just past it is not.
+TEST_F(Pixels, PointsOnTheEdgesOfTheClipAndTheScreenAreDrawn) {
+  struct Case {
+    ClipRectangle Clip;
+    int16_t X, Y;
+    bool Drawn;
+  };
+  const ClipRectangle box{10, 20, 30, 40}, onePixel{3, 2, 3, 2}, whole{};
+  const Case cases[] = {
+      {box, 10, 20, true},  {box, 30, 40, true},   {box, 30, 20, true},    {box, 10, 40, true},
+      {box, 9, 30, false},  {box, 31, 30, false},  {box, 20, 19, false},   {box, 20, 41, false},
+      {onePixel, 3, 2, true}, {onePixel, 4, 2, false}, {onePixel, 3, 3, false},
+      {whole, 639, 479, true}, {whole, 639, 0, true}, {whole, 0, 479, true},
+  };
+  for (const Case& c : cases) {
+    SetClipRectangle(c.Clip.Left, c.Clip.Top, c.Clip.Right, c.Clip.Bottom);
+    PutPixel(c.X, c.Y, 9);
+    EXPECT_EQ(VideoByte(Linear(c.X, c.Y)), c.Drawn ? 9 : 0) << c.X << "," << c.Y << " in clip right " << c.Clip.Right;
+    PutPixel(c.X, c.Y, 0);
+    ClearClipRectangle();
+  }
+}
+
 TEST_F(Pixels, WindowMovesOnlyWhenTheBankChanges) {
   PutPixel(0, 0, 1);
   rvtest::StartRequestLog();
@@ -245,11 +269,11 @@ TEST_F(Pixels, SixteenBitRunsAcrossABankAndTheKeyInStoredForm) {
 
 class PixelsOnEms : public Pixels {
  protected:
-  uint16_t handle = 0;
+  uint16_t handle_ = 0;
   void SetUp() override {
     Pixels::SetUp();
-    ASSERT_EQ(platform::EmsAllocatePages(5, handle), platform::EmsStatus::Ok);  // 320 x 240 bytes
-    SetEmsTarget(static_cast<int16_t>(handle), 320, 240);
+    ASSERT_EQ(platform::EmsAllocatePages(5, handle_), platform::EmsStatus::Ok);  // 320 x 240 bytes
+    SetEmsTarget(static_cast<int16_t>(handle_), 320, 240);
   }
 };
 
@@ -271,13 +295,13 @@ TEST_F(PixelsOnEms, SurfacePixelsGoThroughTheMappedBank) {
   ASSERT_EQ(maps.size(), expected.size()) << "one bank mapped once";
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(maps[i].A, expected[i]);
-    EXPECT_EQ(maps[i].B, handle);
+    EXPECT_EQ(maps[i].B, handle_);
   }
   EXPECT_TRUE(rvtest::LoggedOf(Request::VbeSetWindow).empty());
   EXPECT_EQ(GetPixel(0, 205), 77);
 
   // Logical page 4 holds the surface's bytes 65536..81919.
-  ASSERT_EQ(platform::EmsMapHandlePage(0, 4, handle), platform::EmsStatus::Ok);
+  ASSERT_EQ(platform::EmsMapHandlePage(0, 4, handle_), platform::EmsStatus::Ok);
   uint8_t byte = 0;
   platform::ReadReal({Screen.DrawSegment, 0x0040}, {&byte, 1});
   EXPECT_EQ(byte, 77);
@@ -303,7 +327,7 @@ TEST_F(PixelsOnEms, BanksPastTheAllocationAreDroppedNotDrawnIntoAnotherHandle) {
   PutPixel(64, 95, 9);  // maps the other handle's pages 0..3
   // A surface declared larger than its 5 pages: bank 2 (pages 8..11) is refused.
   // (256, 504) is at 2 x 65536 + 30464, the offset (64, 95) has in bank 0.
-  SetEmsTarget(static_cast<int16_t>(handle), 320, 600);
+  SetEmsTarget(static_cast<int16_t>(handle_), 320, 600);
   PutPixel(256, 504, 7);
   SetEmsTarget(static_cast<int16_t>(other), 320, 200);
   EXPECT_EQ(GetPixel(64, 95), 9);
@@ -326,7 +350,7 @@ TEST_F(PixelsOnEms, SurfaceWithoutMemoryCostsOneRefusal) {
 // A surface larger than its 5 pages: the allocation's bytes are all drawn,
 // the rest is dropped after the one refusal that bounds it.
 TEST_F(PixelsOnEms, SurfaceLargerThanItsAllocationIsDrawnUpToItsEnd) {
-  SetEmsTarget(static_cast<int16_t>(handle), 1000, 30000);
+  SetEmsTarget(static_cast<int16_t>(handle_), 1000, 30000);
   rvtest::StartRequestLog();
   ClearScreen(6);
   // Bank 0, bank 1 (page 4, page 5 refused, 5..7 emptied), then the frame

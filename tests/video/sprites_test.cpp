@@ -86,16 +86,18 @@ struct CaptureCase {
 
 TEST_F(SpriteTest, ClippedCaptures) {
   Enter(Mode640x480x8);
-  const int W = Screen.Width, H = Screen.Height;
+  const int w = Screen.Width, h = Screen.Height;
   const std::pair<int, int> kept{-1, -1};
   const std::vector<CaptureCase> cases = {
       {"left edge", -2, 0, 1, 0, 8, {3, 0}, {kept, kept, {0, 0}, {1, 0}}},
       {"above and left", -5, -5, -1, -1, 29, {}, {}},
+      {"wholly above", 0, -3, 1, -1, 10, {}, {}},
+      {"wholly left", -3, 0, -1, 1, 10, {}, {}},
       {"top edge", 0, -1, 1, 0, 8, {1, 1}, {kept, kept, {0, 0}, {1, 0}}},
-      {"right edge", int16_t(W - 1), 0, int16_t(W), 0, 6, {1, 0}, {{W - 1, 0}, kept}},
-      {"bottom edge", 3, int16_t(H - 1), 3, int16_t(H), 6, {0, 1}, {{3, H - 1}, kept}},
-      {"wholly right", int16_t(W), 0, int16_t(W + 1), 0, 6, {1, 0}, {kept, kept}},
-      {"wholly below", 0, int16_t(H), 0, int16_t(H), 5, {0, 0}, {kept}},
+      {"right edge", int16_t(w - 1), 0, int16_t(w), 0, 6, {1, 0}, {{w - 1, 0}, kept}},
+      {"bottom edge", 3, int16_t(h - 1), 3, int16_t(h), 6, {0, 1}, {{3, h - 1}, kept}},
+      {"wholly right", int16_t(w), 0, int16_t(w + 1), 0, 6, {1, 0}, {kept, kept}},
+      {"wholly below", 0, int16_t(h), 0, int16_t(h), 5, {0, 0}, {kept}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -118,17 +120,17 @@ TEST_F(SpriteTest, ClippedCaptures) {
 // inside the target land, each where it belongs, nothing else changes.
 TEST_F(SpriteTest, ClippedPuts) {
   Enter(Mode640x480x8);
-  const int W = Screen.Width, H = Screen.Height;
+  const int w = Screen.Width, h = Screen.Height;
   const auto sprite = Sprite(4, 2, {1, 2, 3, 4, 5, 6, 7, 8});
   struct Case {
     const char* Name;
     int16_t X, Y;
   };
-  const Case cases[] = {{"left edge", -3, 0},          {"right edge", int16_t(W - 1), 0},
-                        {"top edge", 5, -1},           {"bottom edge", 5, int16_t(H - 1)},
+  const Case cases[] = {{"left edge", -3, 0},          {"right edge", int16_t(w - 1), 0},
+                        {"top edge", 5, -1},           {"bottom edge", 5, int16_t(h - 1)},
                         {"wholly left", -4, 0},        {"wholly above", 0, -2},
-                        {"wholly right", int16_t(W), 0}, {"wholly below", 0, int16_t(H)},
-                        {"corner", int16_t(W - 2), int16_t(H - 1)}};
+                        {"wholly right", int16_t(w), 0}, {"wholly below", 0, int16_t(h)},
+                        {"corner", int16_t(w - 2), int16_t(h - 1)}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     Enter(Mode640x480x8);
@@ -136,11 +138,26 @@ TEST_F(SpriteTest, ClippedPuts) {
     for (int row = 0; row < 2; ++row)
       for (int column = 0; column < 4; ++column) {
         const int x = c.X + column, y = c.Y + row;
-        if (x >= 0 && x < W && y >= 0 && y < H) want[At(x, y)] = uint8_t(1 + row * 4 + column);
+        if (x >= 0 && x < w && y >= 0 && y < h) want[At(x, y)] = uint8_t(1 + row * 4 + column);
       }
     PutSprite(c.X, c.Y, sprite);
     EXPECT_EQ(Snapshot(), want);
   }
+}
+
+// Above page 1 lies page 0, whose last line a put over page 1's top edge
+// would reach if rows above the drawing area were not left out.
+TEST_F(SpriteTest, PutsAboveADrawPageLeavePagesAboveAlone) {
+  Enter(Mode640x480x8);
+  const auto sprite = Sprite(4, 2, {1, 2, 3, 4, 5, 6, 7, 8});
+  SetDrawPage(1);
+  const auto page0 = Snapshot();
+  PutSprite(5, -1, sprite);
+  PutSprite(20, -2, sprite);
+  EXPECT_EQ(Snapshot(), page0);
+  const size_t page1 = size_t{Screen.BytesPerLine} * Screen.Height;
+  EXPECT_EQ(machine::VideoMemory()[page1 + At(5, 0)], 5) << "the sprite's second row on the page's first line";
+  EXPECT_EQ(machine::VideoMemory()[page1 + At(20, 0)], 0);
 }
 
 // 640 bytes per line: line 102 holds the end of bank 0 at x = 255.

@@ -83,9 +83,9 @@ class TextCells : public rvtest::MachineTest {};
 
 TEST_F(TextCells, MatchPointByPointInPixelsAndWindowMoves) {
   struct Place {
-    int16_t depth;
-    int16_t x;
-    int16_t y;
+    int16_t Depth;
+    int16_t X;
+    int16_t Y;
   };
   // 640x480x8: the bank boundary cuts row 102 at column 256. 640x480x32:
   // row 25 at column 384. The screen's right and bottom edges clip cells.
@@ -93,21 +93,21 @@ TEST_F(TextCells, MatchPointByPointInPixelsAndWindowMoves) {
                           {32, 376, 21}, {32, 380, 24}, {32, 634, 477}};
   const std::string text = {char(FullBlock), char(Pattern), char(Blank), char(Pattern), char(FullBlock)};
   struct Colours {
-    int32_t foreground;
-    int32_t background;
+    int32_t Foreground;
+    int32_t Background;
   };
   const Colours colours[] = {{0x3C, 0x15}, {0x3C, -1}, {-1, 0x15}};
   for (const Place& place : places) {
-    int16_t depth = place.depth;
+    int16_t depth = place.Depth;
     SetGraphicsMode(640, 480, depth);
-    ASSERT_EQ(depth, place.depth);
+    ASSERT_EQ(depth, place.Depth);
     const CellFont font;
     for (const Colours& colour : colours) {
-      SCOPED_TRACE(testing::Message() << place.depth << "-bit at " << place.x << "," << place.y << " colours "
-                                      << colour.foreground << "/" << colour.background);
-      const Drawn cells = DrawOnPaper(0x5A, [&] { DrawText(place.x, place.y, text, colour.foreground, colour.background); });
+      SCOPED_TRACE(testing::Message() << place.Depth << "-bit at " << place.X << "," << place.Y << " colours "
+                                      << colour.Foreground << "/" << colour.Background);
+      const Drawn cells = DrawOnPaper(0x5A, [&] { DrawText(place.X, place.Y, text, colour.Foreground, colour.Background); });
       const Drawn points =
-          DrawOnPaper(0x5A, [&] { PointByPoint(place.x, place.y, text, colour.foreground, colour.background); });
+          DrawOnPaper(0x5A, [&] { PointByPoint(place.X, place.Y, text, colour.Foreground, colour.Background); });
       EXPECT_TRUE(cells.Memory == points.Memory);
       EXPECT_EQ(cells.WindowMoves, points.WindowMoves);
     }

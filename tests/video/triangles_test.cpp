@@ -88,6 +88,9 @@ TEST_F(TrianglesTest, FlatTrianglesFollowTheScanConversion) {
          for (int y = 0; y <= 15; ++y) rows.push_back({y, 0, 15 - y});
          return Rows(rows);
        }()},
+      // Edge values round toward minus infinity: the right edge is at -0.5
+      // on line 7, which stays off the screen, and reaches column 0 on line 8.
+      {{-4, 0, 1, 10, -20, 10}, Rows({{8, 0, 0}, {9, 0, 0}, {10, 0, 1}})},
       // All corners on one line: one span, from corner 2 to corner 1.
       {{3, 5, 9, 5, 30, 5}, Rows({{5, 3, 9}})},
   };
@@ -172,13 +175,13 @@ TEST_F(TrianglesTest, TexturedSpansSampleInsideTheTextureOnly) {
     int16_t Xa, Xb, Sa, Sb, Ta, Tb;
     std::vector<uint32_t> Pixels;  // x 0..7
   };
-  const uint32_t B = Background;
+  const uint32_t b = Background;
   const Case cases[] = {
-      {0, 7, 0, 7, 0, 0, {1, 2, 3, 4, B, B, B, B}},
-      {7, 0, 7, 0, 0, 0, {1, 2, 3, 4, B, B, B, B}},
-      {0, 3, 0, 0, 0, 3, {1, 5, 9, 13, B, B, B, B}},
-      {-2, 5, 0, 7, 1, 1, {7, 8, B, B, B, B, B, B}},  // two texels skipped at the left
-      {0, 7, -2, 5, 0, 0, {B, B, 1, 2, 3, 4, B, B}},  // negative columns are outside
+      {0, 7, 0, 7, 0, 0, {1, 2, 3, 4, b, b, b, b}},
+      {7, 0, 7, 0, 0, 0, {1, 2, 3, 4, b, b, b, b}},
+      {0, 3, 0, 0, 0, 3, {1, 5, 9, 13, b, b, b, b}},
+      {-2, 5, 0, 7, 1, 1, {7, 8, b, b, b, b, b, b}},  // two texels skipped at the left
+      {0, 7, -2, 5, 0, 0, {b, b, 1, 2, 3, 4, b, b}},  // negative columns are outside
   };
   for (const Case& c : cases) {
     ClearScreen(static_cast<int32_t>(Background));
@@ -191,12 +194,12 @@ TEST_F(TrianglesTest, TexturedSpansSampleInsideTheTextureOnly) {
 TEST_F(TrianglesTest, ColourKeySkipsMatchingTexels) {
   // Texels 0, 1, 0, 2: only a non-negative key hides anything.
   const auto texture = MakeTexture(4, 1, [](uint32_t i) { return i % 2 == 0 ? 0u : (i + 1) / 2; });
-  const uint32_t B = Background;
+  const uint32_t b = Background;
   struct Case {
     int32_t Key;
     std::vector<uint32_t> Pixels;
   };
-  for (const Case& c : {Case{-1, {0, 1, 0, 2}}, Case{0, {B, 1, B, 2}}, Case{2, {0, 1, 0, B}}}) {
+  for (const Case& c : {Case{-1, {0, 1, 0, 2}}, Case{0, {b, 1, b, 2}}, Case{2, {0, 1, 0, b}}}) {
     ClearScreen(static_cast<int32_t>(Background));
     SetTransparentColor(c.Key);
     DrawTexturedHLine(0, 0, 3, 0, 3, 0, 0, texture);
@@ -209,11 +212,11 @@ TEST_F(TrianglesTest, TextureShorterThanItsHeaderIsNotReadPastItsEnd) {
   texture.resize(SpriteHeaderBytes + 6);  // header claims 16 texels, 6 are there
   ClearScreen(static_cast<int32_t>(Background));
   DrawTexturedHLine(0, 0, 7, 0, 7, 1, 1, texture);  // row 1: texels 5..8
-  const uint32_t B = Background;
-  EXPECT_EQ(Row(0, 0, 7), (std::vector<uint32_t>{5, 6, B, B, B, B, B, B}));
+  const uint32_t b = Background;
+  EXPECT_EQ(Row(0, 0, 7), (std::vector<uint32_t>{5, 6, b, b, b, b, b, b}));
   ClearScreen(static_cast<int32_t>(Background));
   FillTexturedTriangle(0, 0, 9, 0, 0, 9, 0, 0, 3, 0, 0, 3, std::span<const uint8_t>(texture).first(3));
-  EXPECT_EQ(Row(0, 0, 9), std::vector<uint32_t>(10, B)) << "no header: nothing drawn";
+  EXPECT_EQ(Row(0, 0, 9), std::vector<uint32_t>(10, b)) << "no header: nothing drawn";
 }
 
 TEST(TrianglesWideTest, TexturedTriangleSamplesTheSameTexelsInEveryFormat) {
