@@ -644,10 +644,17 @@ void ReadRun(PixelAddress start, uint8_t* destination, uint32_t count) {
   ReadRun(cursor, start, destination, count);
 }
 
-void StorePixelByRun(const PixelAddress& at, uint32_t stored) {
+void StorePixelMovingCursor(BankCursor& cursor, const PixelAddress& at, uint32_t stored) {
+  if (uint8_t* bytes = MoveCursor(cursor, at, Screen.BytesPerPixel)) {
+    StorePixel(bytes, stored);
+    return;
+  }
+  // The cursor has selected the bank: one without memory takes nothing.
+  if (!TargetBankHasMemory(at.Bank)) return;
   uint8_t pixel[4];
   StorePixel(pixel, stored);
   CopyKeyedRun(at, pixel, 1, -1);
+  cursor = {};
 }
 
 void StoreShadedRun(BankCursor& cursor, PixelAddress start, uint32_t count, int32_t c, int32_t slope) {
@@ -766,10 +773,11 @@ void CopyEncodedRows(BankCursor& cursor, PixelAddress start, const EncodedRows& 
         const size_t pitch = Screen.BytesPerLine;
         const size_t stride = rows.Stride;
         const uint8_t* from = rows.Pixels + first * stride;
+        const DrawnRun* runs = rows.Runs;
         const uint32_t* rowEnd = rows.FirstRun + first + 1;
-        const DrawnRun* run = rows.Runs + rows.FirstRun[first];
+        const DrawnRun* run = runs + rows.FirstRun[first];
         for (uint32_t row = 0; row < blockRows; ++row, to += pitch, from += stride, ++rowEnd) {
-          for (const DrawnRun* end = rows.Runs + *rowEnd; run < end; ++run)
+          for (const DrawnRun* end = runs + *rowEnd; run < end; ++run)
             CopyBytes(to + run->Offset, from + run->Offset, run->Bytes);
         }
       },
