@@ -61,6 +61,11 @@ TEST(AdapterLayoutKeys, ParseWindowsLinearAndPlanarModes) {
   ASSERT_TRUE(plain) << error;
   EXPECT_EQ(plain->Windows, machine::WindowLayout::Both);
   EXPECT_FALSE(plain->LinearBuffer);
+
+  // Modes that fill the video memory exactly: 1024 x 768 x 8 is 768 KB, and
+  // 1280 / 8 x 1024 x 4 planes is 640 KB.
+  EXPECT_TRUE(machine::ParseProfile("memory 768\nmode 105 1024 768 8\n", "card.profile", error)) << error;
+  EXPECT_TRUE(machine::ParseProfile("memory 640\nmode 106 1280 1024 4\n", "card.profile", error)) << error;
 }
 
 TEST(AdapterLayoutKeys, ErrorsNameTheLine) {

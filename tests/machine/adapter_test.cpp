@@ -457,6 +457,15 @@ TEST_F(AdapterTest, CaptureDrawsTextCellsInAttributeColours) {
   EXPECT_EQ(PixelAt(picture, 16, 0), (std::array<uint8_t, 3>{0, 0, 0})) << "blank cells are grey on black";
 }
 
+// Bit 7 is the blink bit, not a bright background: blinking is not shown.
+TEST_F(AdapterTest, CaptureIgnoresTheBlinkBit) {
+  auto text = machine::TextBuffer();
+  text[0] = ' ';
+  text[1] = 0xF0;
+  const machine::Picture picture = machine::CaptureDisplay();
+  EXPECT_EQ(PixelAt(picture, 0, 0), (std::array<uint8_t, 3>{170, 170, 170}));
+}
+
 TEST_F(AdapterTest, Mode13ShowsTheFirst64000BytesThroughTheDac) {
   platform::BiosSetMode(0x13);
   machine::WindowView()[320 * 199 + 319] = 40;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -193,30 +194,30 @@ TEST(PollSleeps, OnlyARepeatedWaitCloseAfterTheLastPoll) {
 // its looks (the game's frame), not at a prompt that looks at nothing else.
 TEST(WakeTime, NextRetraceTickOrPulseEndAndTheKeyLookLimit) {
   using machine::Waiting;
-  constexpr uint64_t now = 100'000'000;
-  constexpr uint64_t retrace = now + 14'000'000;
-  constexpr uint64_t none = UINT64_MAX;
-  constexpr uint64_t shortLook = now + machine::KeyPollSleepLimit;
+  constexpr uint64_t Now = 100'000'000;
+  constexpr uint64_t Retrace = Now + 14'000'000;
+  constexpr uint64_t None = UINT64_MAX;
+  constexpr uint64_t ShortLook = Now + machine::KeyPollSleepLimit;
   struct Case {
-    Waiting waiting;
-    uint64_t tick, pulseEnd;
-    bool retraceAwaited;
-    uint64_t wakes;
+    Waiting WaitingOn;
+    uint64_t Tick, PulseEnd;
+    bool RetraceAwaited;
+    uint64_t Wakes;
   };
   const Case cases[] = {
-      {Waiting::Retrace, none, 0, true, retrace},
-      {Waiting::Retrace, now + 5, 0, true, now + 5},              // the tick comes first
-      {Waiting::Retrace, none, now + 60'000, true, now + 60'000},  // the pulse ends first
-      {Waiting::KeyPoll, none, 0, true, shortLook},                // the game's frame
-      {Waiting::ScanCodePoll, none, 0, true, shortLook},
-      {Waiting::KeyPoll, none, 0, false, retrace},                 // the prompt
-      {Waiting::ScanCodePoll, now + 7, 0, false, now + 7},
-      {Waiting::KeyWait, none, 0, true, retrace},
+      {Waiting::Retrace, None, 0, true, Retrace},
+      {Waiting::Retrace, Now + 5, 0, true, Now + 5},              // the tick comes first
+      {Waiting::Retrace, None, Now + 60'000, true, Now + 60'000},  // the pulse ends first
+      {Waiting::KeyPoll, None, 0, true, ShortLook},                // the game's frame
+      {Waiting::ScanCodePoll, None, 0, true, ShortLook},
+      {Waiting::KeyPoll, None, 0, false, Retrace},                 // the prompt
+      {Waiting::ScanCodePoll, Now + 7, 0, false, Now + 7},
+      {Waiting::KeyWait, None, 0, true, Retrace},
   };
   for (const Case& c : cases) {
-    const machine::Upcoming upcoming{now, retrace, c.tick, c.pulseEnd, c.retraceAwaited};
-    EXPECT_EQ(machine::WakeTime(c.waiting, upcoming), c.wakes)
-        << int(c.waiting) << " tick " << c.tick << " pulse end " << c.pulseEnd << " awaited " << c.retraceAwaited;
+    const machine::Upcoming upcoming{Now, Retrace, c.Tick, c.PulseEnd, c.RetraceAwaited};
+    EXPECT_EQ(machine::WakeTime(c.WaitingOn, upcoming), c.Wakes)
+        << int(c.WaitingOn) << " tick " << c.Tick << " pulse end " << c.PulseEnd << " awaited " << c.RetraceAwaited;
   }
 }
 
@@ -403,28 +404,76 @@ TEST_F(DriverFiles, AReplacementTakesItsNameOnlyWhenCommitted) {
   EXPECT_EQ(names(), before);
   EXPECT_FALSE(platform::FileCommit(kept)) << "closed by its commit";
 
-  // A device is written in place, as FileOpen does.
-  const platform::FileHandle device = platform::FileOpenReplacement("/dev/null");
-  ASSERT_NE(device, platform::NoFile);
-  EXPECT_TRUE(write(device, "x"));
-  EXPECT_TRUE(platform::FileCommit(device));
+  // What is no plain file is opened in place, as FileOpen does, never
+  // renamed over: a FIFO, made here so that a fault cannot replace a device
+  // the machine shares.
+  ASSERT_EQ(::mkfifo(PathOf("fifo").c_str(), 0600), 0);
+  const platform::FileHandle fifo = platform::FileOpenReplacement(PathOf("fifo"));
+  ASSERT_NE(fifo, platform::NoFile);
+  EXPECT_TRUE(platform::FileCommit(fifo));
+  EXPECT_TRUE(fs::is_fifo(PathOf("fifo")));
+  EXPECT_EQ(names(), (std::vector<std::string>{"fifo", "link", "picture"}));
   EXPECT_EQ(platform::FileOpenReplacement(PathOf("missing/dir/file")), platform::NoFile);
 }
 
-// The umask takes group and other write from a created file; a replacement
-// keeps the bits the file had all the same.
-TEST_F(DriverFiles, AReplacementKeepsModeBitsTheUmaskWouldDrop) {
-  const std::string target = directory_.Write("shared", "old");
-  ::chmod(target.c_str(), 0666);
+// A commit whose rename fails (the target became a folder meanwhile) says
+// so, and leaves no staged file behind.
+TEST_F(DriverFiles, AFailedCommitLeavesNoStagedFile) {
+  const std::string target = directory_.Write("picture", "old");
+  const platform::FileHandle file = platform::FileOpenReplacement(target);
+  ASSERT_NE(file, platform::NoFile);
+  std::filesystem::remove(target);
+  std::filesystem::create_directories(directory_.Path() / "picture" / "inside");
+  EXPECT_FALSE(platform::FileCommit(file));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory_.Path())) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"picture"});
+}
+
+// A replacement has the mode of the file it replaces, bits the umask
+// would take included, or, for a new file, 0666 less the umask.
+TEST_F(DriverFiles, AReplacementHasTheOldFilesModeOrANewFilesMode) {
+  struct Case {
+    const char* What;
+    std::optional<mode_t> Existing;
+    mode_t Expected;
+  };
+  const Case cases[] = {
+      {"existing", 0666, 0666},
+      {"new", std::nullopt, 0644},
+  };
   const mode_t umask = ::umask(022);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::string target = PathOf(c.What);
+    if (c.Existing) {
+      directory_.Write(c.What, "old");
+      ::chmod(target.c_str(), *c.Existing);
+    }
+    const platform::FileHandle file = platform::FileOpenReplacement(target);
+    const uint8_t data[] = {'n', 'e', 'w'};
+    EXPECT_TRUE(platform::FileWrite(file, 0, data));
+    EXPECT_TRUE(platform::FileCommit(file));
+    EXPECT_EQ(rvtest::ReadText(target), "new");
+    EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms(c.Expected));
+  }
+  ::umask(umask);
+}
+
+// A staged name already taken (left by an earlier run of the same process
+// id) is passed over for the next one: the replacement is still staged,
+// and the stray file is left as it was.
+TEST_F(DriverFiles, AStagedNameAlreadyTakenIsPassedOver) {
+  const std::string target = directory_.Write("picture", "old");
+  const std::string stray = directory_.Write(".picture." + std::to_string(::getpid()) + "-0.part", "stray");
   const platform::FileHandle file = platform::FileOpenReplacement(target);
   const uint8_t data[] = {'n', 'e', 'w'};
-  EXPECT_TRUE(platform::FileWrite(file, 0, data));
+  ASSERT_TRUE(platform::FileWrite(file, 0, data));
+  EXPECT_EQ(rvtest::ReadText(target), "old") << "written in place, not staged";
   EXPECT_TRUE(platform::FileCommit(file));
-  ::umask(umask);
   EXPECT_EQ(rvtest::ReadText(target), "new");
-  EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
-            std::filesystem::perms(0666));
+  EXPECT_EQ(rvtest::ReadText(stray), "stray");
 }
 
 // A file without write permission, opened by a user who may not write it

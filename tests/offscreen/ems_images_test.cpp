@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <utility>
 
 #include "gfx/mode_select.h"
 #include "offscreen/ems.h"
@@ -111,6 +112,20 @@ TEST_F(OffscreenEmsImages, PartOutsideTheImageDrawsNothing) {
   EXPECT_EQ(GetPixel(10, 20), Pattern(2, 1));
   EXPECT_EQ(GetPixel(15, 22), Pattern(7, 3));
   EXPECT_EQ(GetPixel(16, 22), 0);
+}
+
+// A part whose corner lies above and left of the image starts at the
+// image's first pixel, moved on the screen by as much as was cut.
+TEST_F(OffscreenEmsImages, PartPastTheImagesTopLeftMovesItsDestinationWithTheCut) {
+  PaintPattern(0, 0, 99, 9);
+  const uint16_t handle = EmsAlloc(1000);
+  CaptureEmsImage(0, 0, 99, 9, handle);
+  Clear();
+  PutEmsImagePart(10, 20, handle, -3, -2, 5, 4);
+  EXPECT_EQ(GetPixel(13, 22), Pattern(0, 0));
+  EXPECT_EQ(GetPixel(18, 26), Pattern(5, 4));
+  for (const auto [x, y] : {std::pair<int16_t, int16_t>{10, 20}, {12, 22}, {13, 21}, {19, 26}, {18, 27}})
+    EXPECT_EQ(GetPixel(x, y), 0) << x << "," << y;
 }
 
 TEST_F(OffscreenEmsImages, CaptureAtGrowsTheRowLength) {
