@@ -73,6 +73,12 @@ TEST_F(DriverXms, FreeMemoryAndAllocationRefusals) {
   const platform::XmsResult tooBig = platform::XmsAllocateAny(entry_, 16384);
   EXPECT_EQ(tooBig.Ax, 0);
   EXPECT_EQ(tooBig.Error, XmsError::OutOfMemory);
+  // All that is free can be taken, and then the query finds nothing.
+  const uint16_t rest = Allocate(16384 - 1000);
+  const platform::XmsResult none = platform::XmsQueryFree(entry_);
+  EXPECT_EQ(none.Ax, 0);
+  EXPECT_EQ(none.Error, XmsError::OutOfMemory);
+  ASSERT_EQ(platform::XmsFreeBlock(entry_, rest).Ax, 1);
   EXPECT_EQ(platform::XmsFreeBlock(entry_, 0x0A11).Error, XmsError::InvalidHandle);
   EXPECT_EQ(platform::XmsFreeBlock(entry_, 0).Error, XmsError::InvalidHandle);
 
