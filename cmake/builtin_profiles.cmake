@@ -20,9 +20,9 @@ file(CONFIGURE OUTPUT ${RV_BUILTIN_PROFILES_CPP} @ONLY CONTENT [=[
 namespace machine {
 
 std::optional<std::string_view> BuiltInProfile(std::string_view name) {
-  static constexpr std::pair<std::string_view, std::string_view> kProfiles[] = {
+  static constexpr std::pair<std::string_view, std::string_view> Profiles[] = {
 @rv_profile_entries@  };
-  for (const auto& [known, text] : kProfiles)
+  for (const auto& [known, text] : Profiles)
     if (known == name) return text;
   return std::nullopt;
 }

@@ -1,7 +1,8 @@
 // The emulated PC as a whole: boot, the clock, the front end that shows the
 // machine, and the count of every request the program makes of it.
 //
-// Time. One thread. The program runs on it and every platform wait or poll
+// Time. The machine lives on the program's thread (a window's own thread
+// never touches it, docs/architecture.md): every platform wait or poll
 // (a read of port 3DAh, a key poll, a key wait) is where time passes: the
 // clock advances by the poll's cost in virtual time, or is read from the
 // host's clock in real time. Crossing the start of a vertical retrace calls

@@ -6,7 +6,7 @@ import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
 
-const types = {
+const Types = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
   // Needed for the module to be compiled while it downloads.
@@ -46,7 +46,7 @@ const server = http.createServer((request, response) => {
       return;
     }
     response.writeHead(200, {
-      'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+      'Content-Type': Types[path.extname(file)] || 'application/octet-stream',
       'Content-Length': stats.size,
       'Cache-Control': 'no-cache',
     });

@@ -18,6 +18,8 @@
 
 #if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
 
+// The standard library's own names.
+// NOLINTBEGIN(readability-identifier-naming)
 namespace std {
 
 #ifndef __cpp_lib_bit_cast
@@ -111,5 +113,6 @@ inline to_chars_result to_chars(char* first, char* last, double value) {
 }
 
 }  // namespace std
+// NOLINTEND(readability-identifier-naming)
 
 #endif

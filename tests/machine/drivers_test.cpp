@@ -217,30 +217,30 @@ TEST(PollSleeps, OnlyARepeatedWaitCloseAfterTheLastPoll) {
 // its looks (the game's frame), not at a prompt that looks at nothing else.
 TEST(WakeTime, NextRetraceTickOrPulseEndAndTheKeyLookLimit) {
   using machine::Waiting;
-  constexpr uint64_t now = 100'000'000;
-  constexpr uint64_t retrace = now + 14'000'000;
-  constexpr uint64_t none = UINT64_MAX;
-  constexpr uint64_t shortLook = now + machine::KeyPollSleepLimit;
+  constexpr uint64_t Now = 100'000'000;
+  constexpr uint64_t Retrace = Now + 14'000'000;
+  constexpr uint64_t None = UINT64_MAX;
+  constexpr uint64_t ShortLook = Now + machine::KeyPollSleepLimit;
   struct Case {
-    Waiting waiting;
-    uint64_t tick, pulseEnd;
-    bool retraceAwaited;
-    uint64_t wakes;
+    Waiting WaitingOn;
+    uint64_t Tick, PulseEnd;
+    bool RetraceAwaited;
+    uint64_t Wakes;
   };
   const Case cases[] = {
-      {Waiting::Retrace, none, 0, true, retrace},
-      {Waiting::Retrace, now + 5, 0, true, now + 5},              // the tick comes first
-      {Waiting::Retrace, none, now + 60'000, true, now + 60'000},  // the pulse ends first
-      {Waiting::KeyPoll, none, 0, true, shortLook},                // the game's frame
-      {Waiting::ScanCodePoll, none, 0, true, shortLook},
-      {Waiting::KeyPoll, none, 0, false, retrace},                 // the prompt
-      {Waiting::ScanCodePoll, now + 7, 0, false, now + 7},
-      {Waiting::KeyWait, none, 0, true, retrace},
+      {Waiting::Retrace, None, 0, true, Retrace},
+      {Waiting::Retrace, Now + 5, 0, true, Now + 5},              // the tick comes first
+      {Waiting::Retrace, None, Now + 60'000, true, Now + 60'000},  // the pulse ends first
+      {Waiting::KeyPoll, None, 0, true, ShortLook},                // the game's frame
+      {Waiting::ScanCodePoll, None, 0, true, ShortLook},
+      {Waiting::KeyPoll, None, 0, false, Retrace},                 // the prompt
+      {Waiting::ScanCodePoll, Now + 7, 0, false, Now + 7},
+      {Waiting::KeyWait, None, 0, true, Retrace},
   };
   for (const Case& c : cases) {
-    const machine::Upcoming upcoming{now, retrace, c.tick, c.pulseEnd, c.retraceAwaited};
-    EXPECT_EQ(machine::WakeTime(c.waiting, upcoming), c.wakes)
-        << int(c.waiting) << " tick " << c.tick << " pulse end " << c.pulseEnd << " awaited " << c.retraceAwaited;
+    const machine::Upcoming upcoming{Now, Retrace, c.Tick, c.PulseEnd, c.RetraceAwaited};
+    EXPECT_EQ(machine::WakeTime(c.WaitingOn, upcoming), c.Wakes)
+        << int(c.WaitingOn) << " tick " << c.Tick << " pulse end " << c.PulseEnd << " awaited " << c.RetraceAwaited;
   }
 }
 

@@ -202,13 +202,13 @@ TEST_F(DriverXms, MovesRefusedRightAfterAnAcceptedOneBetweenTheSameEnds) {
   const uint32_t real = canary.Address().Packed();
 
   struct Case {
-    const char* what;
-    uint32_t length;
-    uint16_t from;
-    uint32_t fromOffset;
-    uint16_t to;
-    uint32_t toOffset;
-    XmsError error;
+    const char* What;
+    uint32_t Length;
+    uint16_t From;
+    uint32_t FromOffset;
+    uint16_t To;
+    uint32_t ToOffset;
+    XmsError Error;
   };
   const Case cases[] = {
       {"source offset past the block", 4, source, 1025, dest, 0, XmsError::InvalidSourceOffset},
@@ -219,11 +219,11 @@ TEST_F(DriverXms, MovesRefusedRightAfterAnAcceptedOneBetweenTheSameEnds) {
       {"from real memory, destination too short", 1025, 0, real, dest, 0, XmsError::InvalidLength},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ASSERT_EQ(Move(1, c.from, c.from ? 0 : real, c.to, c.to ? 0 : real).Ax, 1);
-    const platform::XmsResult result = Move(c.length, c.from, c.fromOffset, c.to, c.toOffset);
+    SCOPED_TRACE(c.What);
+    ASSERT_EQ(Move(1, c.From, c.From ? 0 : real, c.To, c.To ? 0 : real).Ax, 1);
+    const platform::XmsResult result = Move(c.Length, c.From, c.FromOffset, c.To, c.ToOffset);
     EXPECT_EQ(result.Ax, 0);
-    EXPECT_EQ(result.Error, c.error);
+    EXPECT_EQ(result.Error, c.Error);
   }
   platform::ConventionalBuffer check(1024);
   Move(1024, dest, 0, 0, check.Address().Packed());

@@ -9,7 +9,7 @@
 // With the clock at 12:00:00 the first field is known: square (1, 1) has no
 // neighbouring mine, (1, 4) and (7, 4) are mines.
 // Then a program's three ends on a page of their own (checkEndings).
-import {fail, launch, moveTo, pagePoint, readCanvas, same, waitForPicture, waitMs} from './page_helpers.mjs';
+import {fail, launch, moveTo, pagePoint, readCanvas, same, waitForPicture, WaitMs} from './page_helpers.mjs';
 
 const url = process.argv[2];
 
@@ -23,7 +23,7 @@ const Blue = [0, 0, 170];           // colour 1: flags and the prompt
 const origin = (c, r) => ({x: 13 * c, y: 13 * r});
 const facePoint = (c, r) => ({x: 13 * c + 10, y: 13 * r + 10});
 const aimPoint = (c, r) => ({x: 13 * c + 5, y: 13 * r + 5});
-const awayPoint = {x: 250, y: 100};  // right of the field
+const AwayPoint = {x: 250, y: 100};  // right of the field
 
 // Runs in the page: whether any pixel of the box has the colour.
 function boxHasColour({x0, y0, x1, y1, rgb}) {
@@ -36,7 +36,7 @@ function boxHasColour({x0, y0, x1, y1, rgb}) {
 }
 
 async function waitForColours(page, what, points, expected) {
-  const deadline = Date.now() + waitMs;
+  const deadline = Date.now() + WaitMs;
   let seen;
   while (Date.now() < deadline) {
     seen = await page.evaluate(readCanvas, points);
@@ -48,7 +48,7 @@ async function waitForColours(page, what, points, expected) {
 
 async function waitForBoxColour(page, what, box) {
   try {
-    await page.waitForFunction(boxHasColour, box, {timeout: waitMs, polling: 50});
+    await page.waitForFunction(boxHasColour, box, {timeout: WaitMs, polling: 50});
   } catch {
     fail(`${what}: no pixel of ${JSON.stringify(box.rgb)} in ${JSON.stringify(box)}`);
   }
@@ -69,7 +69,7 @@ async function expectVisible(page, selector, visible, what) {
     await page.waitForFunction(({selector, visible}) => {
       const element = document.querySelector(selector);
       return (element.getClientRects().length > 0 && getComputedStyle(element).display !== 'none') === visible;
-    }, {selector, visible}, {timeout: waitMs, polling: 50});
+    }, {selector, visible}, {timeout: WaitMs, polling: 50});
   } catch {
     fail(`${what}: ${selector} should ${visible ? '' : 'not '}be visible`);
   }
@@ -100,7 +100,7 @@ async function checkFocusCue(page) {
   await expectVisible(page, '#veil', true, 'the canvas lost the keyboard');
   await clickAt(page, aimPoint(1, 1));
   await expectVisible(page, '#veil', false, 'a click on the canvas');
-  await moveTo(page, awayPoint);
+  await moveTo(page, AwayPoint);
   await page.waitForTimeout(300);
   await waitForColours(page, 'the click that gave the keyboard opened nothing', [facePoint(1, 1)], [RaisedFace]);
 }
@@ -108,7 +108,7 @@ async function checkFocusCue(page) {
 async function waitForEnd(page) {
   try {
     await page.waitForFunction(() => document.getElementById('screen').dataset.status !== undefined,
-                               null, {timeout: waitMs});
+                               null, {timeout: WaitMs});
   } catch {
     fail('"n" did not end the program');
   }
@@ -124,16 +124,16 @@ async function checkMousePlay(page) {
 
   await clickAt(page, aimPoint(1, 1));
   // Away from the field: a square under the pointer is drawn pressed anyway.
-  await moveTo(page, awayPoint);
+  await moveTo(page, AwayPoint);
   await expectOpenedFromOneOne(page, 'clicked');
 
   await moveTo(page, aimPoint(1, 4));
   await page.keyboard.press('f');
-  await moveTo(page, awayPoint);
+  await moveTo(page, AwayPoint);
   await expectFlagOnOneFour(page, 'with "f"');
 
   await clickAt(page, aimPoint(7, 4));  // a mine: the game is lost
-  await moveTo(page, awayPoint);
+  await moveTo(page, AwayPoint);
   await page.waitForTimeout(200);
   await page.keyboard.press('Space');
   await waitForBoxColour(page, '"Play again ???" after a key', {x0: 1, y0: 1, x1: 112, y1: 8, rgb: Blue});
@@ -151,7 +151,7 @@ async function checkMousePlay(page) {
     fail('the program started again still carries the last status');
   }
   await clickAt(page, aimPoint(1, 1));
-  await moveTo(page, awayPoint);
+  await moveTo(page, AwayPoint);
   await expectOpenedFromOneOne(page, 'clicked after "Play again"');
   return stats;
 }
@@ -163,7 +163,7 @@ async function checkTouchPlay(page) {
   if (await page.getAttribute('#flag', 'aria-pressed') !== 'true') fail('a tap on Flag should turn it on');
   await tapAt(page, aimPoint(1, 4));
   // A tap beside the field opens nothing and takes the pointer off the square.
-  await tapAt(page, awayPoint);
+  await tapAt(page, AwayPoint);
   await expectFlagOnOneFour(page, 'with Flag and a tap');
   if (await page.getAttribute('#flag', 'aria-pressed') !== 'false') fail('Flag should turn off after its tap');
   await tapAt(page, aimPoint(1, 1));
@@ -194,7 +194,7 @@ async function checkEndings(page) {
     }
     try {
       await page.waitForFunction((status) => document.getElementById('screen').dataset.status === status,
-                                 c.status, {timeout: waitMs});
+                                 c.status, {timeout: WaitMs});
     } catch {
       fail(`${what} should end the program with status ${c.status}`);
     }

@@ -4,7 +4,7 @@
 // example's page with the source beside the canvas, and the page's replay
 // of the example's test script takes a shot equal, pixel for pixel, to the
 // thumbnail (the picture the headless test keeps).
-import {fail, launch, waitMs} from './page_helpers.mjs';
+import {fail, launch, WaitMs} from './page_helpers.mjs';
 
 const url = process.argv[2];
 const gallery = new URL('examples/', url).href;
@@ -53,7 +53,7 @@ async function checkEntry(page, entry) {
   const replay = page.locator('#replay');
   const name = await replay.getAttribute('data-shot');
   await replay.click();
-  const deadline = Date.now() + waitMs;
+  const deadline = Date.now() + WaitMs;
   let differing = null;
   while (Date.now() < deadline) {
     differing = await page.evaluate(shotDiffers, {name, expected: entry.thumbnail});

@@ -9,7 +9,7 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const require = createRequire(path.join(here, '../../web/package.json'));
 const {chromium} = require('playwright-core');
 
-export const waitMs = 10000;
+export const WaitMs = 10000;
 
 export function fail(message) {
   throw new Error(message);
@@ -70,7 +70,7 @@ export async function moveTo(page, point) {
 // Waits until the canvas is `width` x `height` and the colour at each point
 // passes its test; fails with what the canvas showed last.
 export async function waitForPicture(page, {width, height}, what, points, tests) {
-  const deadline = Date.now() + waitMs;
+  const deadline = Date.now() + WaitMs;
   let seen;
   while (Date.now() < deadline) {
     seen = await page.evaluate(readCanvas, points);
@@ -84,7 +84,7 @@ export async function waitForPicture(page, {width, height}, what, points, tests)
 export async function waitForStatusZero(page, message) {
   try {
     await page.waitForFunction(() => document.getElementById('screen').dataset.status === '0', null,
-                               {timeout: waitMs});
+                               {timeout: WaitMs});
   } catch {
     fail(message);
   }

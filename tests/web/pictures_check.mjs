@@ -7,21 +7,21 @@
 import {runPageCheck, waitForPicture, waitForStatusZero} from './page_helpers.mjs';
 
 const url = process.argv[2];
-const screenSize = {width: 320, height: 240};
+const ScreenSize = {width: 320, height: 240};
 const near = (expected, tolerance) => (colour) => colour.every((c, i) => Math.abs(c - expected[i]) <= tolerance);
-const quarters = [[8, 8], [24, 8], [8, 24], [24, 24]];
-const colours = [[255, 0, 0], [0, 255, 0], [0, 0, 255]];
+const Quarters = [[8, 8], [24, 8], [8, 24], [24, 24]];
+const Colours = [[255, 0, 0], [0, 255, 0], [0, 0, 255]];
 
 async function checkPictures(page) {
   await page.goto(url);
   const points = [], tests = [];
   for (const [left, tolerance, last] of [[0, 0, [128, 128, 128]], [64, 6, [255, 255, 255]]]) {
-    quarters.forEach(([x, y], i) => {
+    Quarters.forEach(([x, y], i) => {
       points.push({x: left + x, y});
-      tests.push(near(i < 3 ? colours[i] : last, tolerance));
+      tests.push(near(i < 3 ? Colours[i] : last, tolerance));
     });
   }
-  await waitForPicture(page, screenSize, 'the PNG and the JPEG', points, tests);
+  await waitForPicture(page, ScreenSize, 'the PNG and the JPEG', points, tests);
   await page.click('#screen');
   await page.keyboard.press('x');
   await waitForStatusZero(page, 'a key should end the program with status 0');

@@ -10,14 +10,14 @@ import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {fail, launch, moveTo, same, waitForPicture, waitMs} from './page_helpers.mjs';
+import {fail, launch, moveTo, same, waitForPicture, WaitMs} from './page_helpers.mjs';
 
 const [url, gfxsh] = process.argv.slice(2);
 const playground = new URL('playground/', url).href;
-const screenSize = {width: 320, height: 200};
+const ScreenSize = {width: 320, height: 200};
 
 // Every entry of the default palette in shaded triangles, and shapes over them.
-const drawing = [
+const Drawing = [
   '# every palette entry, a disc and text',
   'SetMode320x200 8',
   'FillGouraudTriangle 0 0 319 0 0 199 0 127 200',
@@ -57,7 +57,7 @@ async function differingPixels(png) {
 
 async function waitForState(page, state, what) {
   try {
-    await page.waitForFunction((wanted) => document.body.dataset.state === wanted, state, {timeout: waitMs});
+    await page.waitForFunction((wanted) => document.body.dataset.state === wanted, state, {timeout: WaitMs});
   } catch {
     fail(`${what}: the page is '${await page.evaluate(() => document.body.dataset.state)}', not '${state}'`);
   }
@@ -65,7 +65,7 @@ async function waitForState(page, state, what) {
 
 async function expectShot(page, png, what) {
   await waitForState(page, 'ready', what);
-  const deadline = Date.now() + waitMs;
+  const deadline = Date.now() + WaitMs;
   let differing;
   while (Date.now() < deadline) {
     differing = await page.evaluate(differingPixels, png);
@@ -78,7 +78,7 @@ async function expectShot(page, png, what) {
 async function expectOutput(page, text, what, kind) {
   try {
     await page.waitForFunction(({text, kind}) => Array.from(document.querySelectorAll('#output div'))
-      .some((line) => line.textContent === text && (!kind || line.className === kind)), {text, kind}, {timeout: waitMs});
+      .some((line) => line.textContent === text && (!kind || line.className === kind)), {text, kind}, {timeout: WaitMs});
   } catch {
     fail(`${what}: no ${kind || ''} line '${text}' in ${JSON.stringify(await page.innerText('#output'))}`);
   }
@@ -95,10 +95,10 @@ async function typeLine(page, line) {
 }
 
 async function checkLinkDrawsAsHeadless(page, png) {
-  await page.goto(playground + '#script=' + encodeURIComponent(drawing));
-  if (await page.inputValue('#script') !== drawing) fail('the link should put its script in the text area');
+  await page.goto(playground + '#script=' + encodeURIComponent(Drawing));
+  if (await page.inputValue('#script') !== Drawing) fail('the link should put its script in the text area');
   await expectShot(page, png, 'the script from the link');
-  if (await page.getAttribute('#share', 'href') !== '#script=' + encodeURIComponent(drawing)) {
+  if (await page.getAttribute('#share', 'href') !== '#script=' + encodeURIComponent(Drawing)) {
     fail('the page should link to the script it shows');
   }
 }
@@ -112,11 +112,11 @@ async function checkErrorLeavesPageUsable(page) {
   const isRed = (colour) => same(colour, [170, 0, 0]);
   const isGreen = (colour) => same(colour, [0, 170, 0]);
   const box = {x: 5, y: 5}, next = {x: 25, y: 5};
-  await waitForPicture(page, screenSize, 'the line after the error', [box], [isRed]);
+  await waitForPicture(page, ScreenSize, 'the line after the error', [box], [isRed]);
   await typeLine(page, 'help FillBox');
   await expectOutput(page, 'FillBox x1 y1 x2 y2 colour', '"help FillBox" at the prompt');
   await typeLine(page, 'FillBox 20 0 29 9 2');
-  await waitForPicture(page, screenSize, 'a line from the prompt', [box, next], [isRed, isGreen]);
+  await waitForPicture(page, ScreenSize, 'a line from the prompt', [box, next], [isRed, isGreen]);
   // The mouse over the picture is the script's mouse: the move reaches the
   // machine at the retrace that `wait 1` waits for.
   await moveTo(page, {x: 200, y: 50});
@@ -146,12 +146,12 @@ async function expectFreshOutput(page, what) {
 
 // Run again: once the last run is idle, and while it still waits.
 async function checkRunAgain(page, png) {
-  await runScript(page, drawing);
+  await runScript(page, Drawing);
   await expectShot(page, png, 'Run again');
   await expectFreshOutput(page, 'Run again');
   await runScript(page, 'SetMode320x200 8\nClearScreen 4\nwait 7000\n');
   await page.waitForTimeout(300);
-  await runScript(page, drawing);
+  await runScript(page, Drawing);
   await expectShot(page, png, 'Run while the last run still waits');
   await expectFreshOutput(page, 'Run while the last run still waits');
 }
@@ -161,7 +161,7 @@ try {
   const page = await browser.newPage({viewport: {width: 1280, height: 800}});
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
-  const png = headlessShot(drawing);
+  const png = headlessShot(Drawing);
   await checkLinkDrawsAsHeadless(page, png);
   await checkErrorLeavesPageUsable(page);
   await checkKeyReachesProgram(page);
