@@ -644,10 +644,17 @@ void ReadRun(PixelAddress start, uint8_t* destination, uint32_t count) {
   ReadRun(cursor, start, destination, count);
 }
 
-void StorePixelByRun(const PixelAddress& at, uint32_t stored) {
+void StorePixelMovingCursor(BankCursor& cursor, const PixelAddress& at, uint32_t stored) {
+  if (uint8_t* bytes = MoveCursor(cursor, at, Screen.BytesPerPixel)) {
+    StorePixel(bytes, stored);
+    return;
+  }
+  // The cursor has selected the bank: one without memory takes nothing.
+  if (!TargetBankHasMemory(at.Bank)) return;
   uint8_t pixel[4];
   StorePixel(pixel, stored);
   CopyKeyedRun(at, pixel, 1, -1);
+  cursor = {};
 }
 
 void StoreShadedRun(BankCursor& cursor, PixelAddress start, uint32_t count, int32_t c, int32_t slope) {

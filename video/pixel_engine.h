@@ -28,15 +28,31 @@ struct PixelAddress {
   uint16_t Offset = 0;
 };
 
-// (x, y) of the current target, with the page offsets, in 16-bit unsigned
-// arithmetic; the 32-bit product row x BytesPerLine carries into the bank.
-// Inline: every point of an outline computes one.
-inline PixelAddress AddressOf(int16_t x, int16_t y) {
-  const auto row = static_cast<uint16_t>(y + Screen.PageOffsetY);
-  const auto column = static_cast<uint16_t>(static_cast<uint16_t>(x + Screen.PageOffsetX) << Screen.PixelShift);
-  const uint32_t linear = uint32_t{row} * Screen.BytesPerLine + column;
-  return {static_cast<uint16_t>(linear >> 16), static_cast<uint16_t>(linear & 0xFFFF)};
+// What addresses a pixel of the current target, as a value: a loop over
+// points keeps it in registers, where the record would be read again after
+// every store through a byte pointer.
+struct TargetGeometry {
+  uint16_t PageOffsetX;
+  uint16_t PageOffsetY;
+  uint16_t BytesPerLine;
+  uint8_t PixelShift;
+
+  // (x, y) with the page offsets, in 16-bit unsigned arithmetic; the 32-bit
+  // product row x BytesPerLine carries into the bank.
+  PixelAddress AddressOf(int16_t x, int16_t y) const {
+    const auto row = static_cast<uint16_t>(y + PageOffsetY);
+    const auto column = static_cast<uint16_t>(static_cast<uint16_t>(x + PageOffsetX) << PixelShift);
+    const uint32_t linear = uint32_t{row} * BytesPerLine + column;
+    return {static_cast<uint16_t>(linear >> 16), static_cast<uint16_t>(linear & 0xFFFF)};
+  }
+};
+
+inline TargetGeometry CurrentGeometry() {
+  return {Screen.PageOffsetX, Screen.PageOffsetY, Screen.BytesPerLine, Screen.PixelShift};
 }
+
+// Inline: every point of an outline computes one.
+inline PixelAddress AddressOf(int16_t x, int16_t y) { return CurrentGeometry().AddressOf(x, y); }
 
 // AddressOf for runs that count one byte per pixel whatever the mode (the
 // shaded spans): the column is not shifted by PixelShift.
@@ -114,16 +130,18 @@ inline bool TargetBankHasMemory(uint16_t bank) {
 
 // ---- Stored pixels ---------------------------------------------------------------
 
-// BytesPerPixel bytes (at most four); inline, being the step of every
-// per-pixel loop.
-inline void StorePixel(uint8_t* at, uint32_t stored) {
-  switch (Screen.BytesPerPixel) {
+// `size` bytes (at most four); inline, being the step of every per-pixel
+// loop.
+inline void StorePixelOfSize(uint8_t* at, uint32_t stored, uint32_t size) {
+  switch (size) {
     case 1: *at = static_cast<uint8_t>(stored); return;
     case 2: std::memcpy(at, &stored, 2); return;
     case 4: std::memcpy(at, &stored, 4); return;
-    default: std::memcpy(at, &stored, Screen.BytesPerPixel < 4 ? Screen.BytesPerPixel : 4u);
+    default: std::memcpy(at, &stored, size < 4 ? size : 4u);
   }
 }
+// BytesPerPixel bytes.
+inline void StorePixel(uint8_t* at, uint32_t stored) { StorePixelOfSize(at, stored, Screen.BytesPerPixel); }
 // Unsigned, BytesPerPixel bytes (at most four).
 inline uint32_t LoadPixel(const uint8_t* at) {
   uint32_t stored = 0;
@@ -291,9 +309,9 @@ void FillRun(BankCursor& cursor, PixelAddress start, uint32_t count, uint32_t fi
 // `coveredByNext` (the caller's next span stores over every pixel of this
 // one) the span is left out when storing it would select no bank: nothing
 // but time changes.
-// Inline up to the selected bank's memset of a one-byte pattern (every
-// 8-bit span, the first of a call too when it lands in the bank the last
-// call left selected): a call per span cost more than its stores.
+// Inline up to the held bank's memset of a one-byte pattern (every 8-bit
+// span of a shape after its first): a call per span cost more than its
+// stores.
 void StoreSpan(BankCursor& cursor, const PixelAddress& at, uint32_t count, uint32_t fill);
 inline void FillSpan(BankCursor& cursor, const TargetArea& area, int16_t y, int16_t xa, int16_t xb, uint32_t fill,
                      bool coveredByNext = false) {
@@ -301,10 +319,10 @@ inline void FillSpan(BankCursor& cursor, const TargetArea& area, int16_t y, int1
   if (span.Count == 0) return;
   const PixelAddress at = AddressOf(span.Left, y);
   const uint32_t bytes = span.Count << Screen.PixelShift;
-  if (coveredByNext && CursorHolds(cursor, at, bytes)) return;
-  if ((fill & 0xFF) * 0x01010101u == fill) {
-    if (uint8_t* to = CursorBytes(cursor, at, bytes)) {
-      std::memset(to, static_cast<int>(fill & 0xFF), bytes);
+  if (CursorHolds(cursor, at, bytes)) {
+    if (coveredByNext) return;
+    if ((fill & 0xFF) * 0x01010101u == fill) {
+      std::memset(cursor.Bytes + at.Offset, static_cast<int>(fill & 0xFF), bytes);
       return;
     }
   }
@@ -468,17 +486,14 @@ struct GlyphCells {
 void StoreGlyphCells(BankCursor& cursor, const GlyphCells& cells);
 
 // One stored pixel (BytesPerPixel bytes) at `at`, as a one-pixel run
-// stores it.
-void StorePixelByRun(const PixelAddress& at, uint32_t stored);
+// stores it; StorePixelAt's way outside the cursor's bank.
+void StorePixelMovingCursor(BankCursor& cursor, const PixelAddress& at, uint32_t stored);
 inline void StorePixelAt(BankCursor& cursor, const PixelAddress& at, uint32_t stored) {
-  if (uint8_t* bytes = CursorBytes(cursor, at, Screen.BytesPerPixel)) {
-    StorePixel(bytes, stored);
+  if (CursorHolds(cursor, at, Screen.BytesPerPixel)) {
+    StorePixel(cursor.Bytes + at.Offset, stored);
     return;
   }
-  // The cursor has selected the bank: one without memory takes nothing.
-  if (!TargetBankHasMemory(at.Bank)) return;
-  StorePixelByRun(at, stored);
-  cursor = {};
+  StorePixelMovingCursor(cursor, at, stored);
 }
 
 // The point (x, y) when it lies in the drawing area.
@@ -488,19 +503,27 @@ inline void PlotPoint(BankCursor& cursor, int16_t x, int16_t y, uint32_t packed)
 }
 
 // The points of one drawing call in one stored colour: the drawing area
-// read once (its columns Left..Right lie in the target, so four compares
-// are InsideDrawingArea), the bank held from point to point, the point's
-// store inline.
+// and the target's geometry read once (the area's columns Left..Right lie
+// in the target, so four compares are InsideDrawingArea), the bank held
+// from point to point, the point's store inline in the held bank.
 class PointPlotter {
  public:
-  explicit PointPlotter(uint32_t packed) : area_(DrawingArea()), packed_(packed) {}
+  explicit PointPlotter(uint32_t packed)
+      : area_(DrawingArea()), geometry_(CurrentGeometry()), pixelBytes_(Screen.BytesPerPixel), packed_(packed) {}
   [[gnu::always_inline]] void Plot(int16_t x, int16_t y) {
     if (x < area_.Left || x > area_.Right || y < area_.Top || y > area_.Bottom) return;
-    StorePixelAt(cursor_, AddressOf(x, y), packed_);
+    const PixelAddress at = geometry_.AddressOf(x, y);
+    if (CursorHolds(cursor_, at, pixelBytes_)) {
+      StorePixelOfSize(cursor_.Bytes + at.Offset, packed_, pixelBytes_);
+      return;
+    }
+    StorePixelMovingCursor(cursor_, at, packed_);
   }
 
  private:
   TargetArea area_;
+  TargetGeometry geometry_;
+  uint32_t pixelBytes_;
   uint32_t packed_;
   BankCursor cursor_;
 };

@@ -55,7 +55,7 @@ void ForEachCirclePair(int16_t radius, Visit visit) {
 // further out (the top and bottom caps widen on one row while j holds).
 template <typename Emit>
 void RunCirclePasses(int16_t x, int16_t y, int16_t radius, Emit emit) {
-  auto row = [&](int32_t rowY, int32_t first, int32_t second, bool widensNext) {
+  auto row = [&](int32_t rowY, int32_t first, int32_t second, bool widensNext) __attribute__((always_inline)) {
     emit(Wrap16(rowY), Wrap16(first), Wrap16(second), widensNext);
   };
   // Ends that wrap at 16 bits are not further out.
@@ -191,7 +191,8 @@ void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t colour, ui
 
 void DrawCircle(int16_t x, int16_t y, int16_t radius, int32_t colour) {
   PointPlotter points(PackPointColour(colour));
-  RunCirclePasses(x, y, radius, [&](int16_t row, int16_t first, int16_t second, bool) {
+  // Inline in every pass: a call per row cost more than its two points.
+  RunCirclePasses(x, y, radius, [&](int16_t row, int16_t first, int16_t second, bool) __attribute__((always_inline)) {
     points.Plot(first, row);
     points.Plot(second, row);
   });

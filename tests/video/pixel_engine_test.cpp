@@ -20,6 +20,7 @@
 #include "video/framebuffer.h"
 #include "video/pixel_engine.h"
 #include "video/screen_state.h"
+#include "video/shapes.h"
 #include "video/testing/loop_paths.h"
 
 namespace {
@@ -161,6 +162,43 @@ TEST(PixelEngine, SpanOfItsOwnMatchesPixelByPixelFromAnySelectedBank) {
                                   m.Byte(start + b) = uint8_t(fill >> (8 * (b % Screen.BytesPerPixel)));
                               }))
           << f.Depth << "-bit span " << i << " row " << y << " columns " << xa << ".." << xb;
+      if (clipped) SetClipRectangle(0, 0, Screen.Width - 1, Screen.Height - 1);
+    }
+  }
+}
+
+// The points of one call (a box outline: top row, then each middle row's
+// left and right, then the bottom row) from whatever bank was selected,
+// under a clip or not: the same bytes and window moves
+// as each point stored on its own.
+TEST(PixelEngine, PointsOfACallMatchPixelByPixel) {
+  for (const Format f : Matching) {
+    SetUpMode(f.Depth, f.PixelFormat);
+    Random random;
+    // Boxes whose pixels all lie in the compared banks.
+    const int32_t lastRow = std::min<int32_t>(int32_t(ComparedBytes / Screen.BytesPerLine), Screen.Height) - 1;
+    for (int i = 0; i < 100; ++i) {
+      SelectBank(uint16_t(random(0, 4)));
+      const bool clipped = random(0, 1) == 1;
+      if (clipped) SetClipRectangle(random(0, 300), 0, random(300, 639), random(0, lastRow));
+      const TargetArea area = DrawingArea();
+      const int16_t left = int16_t(random(-5, 639)), right = int16_t(random(left, 645));
+      const int16_t top = int16_t(random(-2, lastRow)), bottom = int16_t(random(top, lastRow));
+      const int32_t colour = random(0, 0x7FFFFFFF);
+      const uint32_t packed = PackPointColour(colour);
+      ASSERT_TRUE(SameAsModel([&] { DrawBox(left, top, right, bottom, colour); },
+                              [&](Model& m) {
+                                const auto point = [&](int32_t x, int32_t y) {
+                                  if (x < area.Left || x > area.Right || y < area.Top || y > area.Bottom) return;
+                                  const uint32_t at = Linear(AddressOf(int16_t(x), int16_t(y)));
+                                  for (uint32_t b = 0; b < Screen.BytesPerPixel; ++b)
+                                    m.Byte(at + b) = uint8_t(packed >> (8 * b));
+                                };
+                                for (int32_t y = top; y <= bottom; ++y)
+                                  for (int32_t x = left; x <= right; ++x)
+                                    if (y == top || y == bottom || x == left || x == right) point(x, y);
+                              }))
+          << f.Depth << "-bit box " << i << ": " << left << "," << top << " to " << right << "," << bottom;
       if (clipped) SetClipRectangle(0, 0, Screen.Width - 1, Screen.Height - 1);
     }
   }
