@@ -773,10 +773,11 @@ void CopyEncodedRows(BankCursor& cursor, PixelAddress start, const EncodedRows& 
         const size_t pitch = Screen.BytesPerLine;
         const size_t stride = rows.Stride;
         const uint8_t* from = rows.Pixels + first * stride;
+        const DrawnRun* runs = rows.Runs;
         const uint32_t* rowEnd = rows.FirstRun + first + 1;
-        const DrawnRun* run = rows.Runs + rows.FirstRun[first];
+        const DrawnRun* run = runs + rows.FirstRun[first];
         for (uint32_t row = 0; row < blockRows; ++row, to += pitch, from += stride, ++rowEnd) {
-          for (const DrawnRun* end = rows.Runs + *rowEnd; run < end; ++run)
+          for (const DrawnRun* end = runs + *rowEnd; run < end; ++run)
             CopyBytes(to + run->Offset, from + run->Offset, run->Bytes);
         }
       },

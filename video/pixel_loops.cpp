@@ -93,6 +93,9 @@ template <typename Word, size_t VectorBytes>
   static_assert(sizeof(Vector) == VectorBytes);
   constexpr uint32_t Lanes = VectorBytes / sizeof(Word);
   uint32_t i = 0;
+  // Unrolled: at 32 bits a 64-pixel row is eight vectors, and the loop's
+  // count and compare were a third of each.
+#pragma GCC unroll 4
   for (; i + Lanes <= words; i += Lanes) {
     Vector value, old;
     std::memcpy(&value, from + i * sizeof(Word), VectorBytes);

@@ -66,14 +66,13 @@ inline void FillPatternBytes(uint8_t* bytes, uint32_t length, uint32_t fill) {
 void FillBlockBytes(uint8_t* bytes, uint32_t length, uint32_t fill);
 
 // Two overlapping fixed-size copies cover any length between one size and
-// twice it.
+// twice it. The source never overlaps the target (a sprite, a buffer or
+// another segment's memory), so each end is copied straight: read into
+// arrays first, the ends were spilled to the stack.
 template <size_t Size>
 inline void CopyOverlapping(uint8_t* to, const uint8_t* from, uint32_t bytes) {
-  uint8_t head[Size], tail[Size];
-  std::memcpy(head, from, Size);
-  std::memcpy(tail, from + bytes - Size, Size);
-  std::memcpy(to, head, Size);
-  std::memcpy(to + bytes - Size, tail, Size);
+  std::memcpy(to, from, Size);
+  std::memcpy(to + bytes - Size, from + bytes - Size, Size);
 }
 
 // `bytes` from `from`; short rows (a tile is 13 bytes) without a call.
