@@ -5,6 +5,7 @@
 #ifdef RV_HAVE_SDL
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -115,11 +116,12 @@ class GfxshWindow : public testing::Test {
     return {p[0], p[1], p[2]};
   }
 
-  // Grabs the window until it shows every expected colour, for up to 5
-  // seconds; the last mismatch otherwise.
+  // Grabs the window until it shows every expected colour (a loaded machine
+  // can take seconds); the last mismatch otherwise.
   testing::AssertionResult WindowShows(const std::vector<Expected>& expected) const {
     std::string mismatch = "the window could not be grabbed";
-    for (int tries = 0; tries < 50; ++tries) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(rvtest::LoadedMachineSeconds);
+    while (std::chrono::steady_clock::now() < deadline) {
       if (const auto window = GrabWindow()) {
         mismatch.clear();
         for (const Expected& e : expected) {
@@ -157,14 +159,14 @@ TEST_F(GfxshWindow, ShowsEachCallWhileWaitingForTheNextLineAndEndsWhenClosed) {
   // signal is what a test can send without a window manager. The pipe is
   // still open: gfxsh is waiting for its next line.
   kill(app_, SIGTERM);
-  EXPECT_EQ(rvtest::WaitForExit(app_, 5), 0);
+  EXPECT_EQ(rvtest::WaitForExit(app_, rvtest::LoadedMachineSeconds), 0);
   app_ = -1;
 }
 
 TEST_F(GfxshWindow, EndOfInputEndsTheRunAfterALastLineWithoutNewline) {
   Send("SetMode320x200 8\nVesaPresent");
   EndInput();
-  EXPECT_EQ(rvtest::WaitForExit(app_, 10), 0) << ReadFile(dir_ / "stderr");
+  EXPECT_EQ(rvtest::WaitForExit(app_, rvtest::LoadedMachineSeconds), 0) << ReadFile(dir_ / "stderr");
   app_ = -1;
   EXPECT_EQ(ReadFile(Output()), "depth -> 8\nVesaPresent -> -1\n");
 }

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -181,7 +183,7 @@ class RealWindow : public testing::Test {
   // Ends mines as a signal does, which reaches SDL as its quit event.
   void CloseMines() {
     kill(app_, SIGTERM);
-    EXPECT_EQ(rvtest::WaitForExit(app_, 5), 0);
+    EXPECT_EQ(rvtest::WaitForExit(app_, rvtest::LoadedMachineSeconds), 0);
     app_ = -1;
   }
 
@@ -216,14 +218,35 @@ std::string PointAtSquare(const std::string& window, int c, int r) {
 }
 
 // The app writes the file while the test polls: a half-written one does
-// not read yet and is tried again.
+// not read yet and is tried again. A loaded machine can take seconds.
 std::optional<machine::Picture> AwaitShot(const fs::path& path) {
-  for (int tries = 0; tries < 150; ++tries) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(rvtest::LoadedMachineSeconds);
+  while (std::chrono::steady_clock::now() < deadline) {
     machine::Picture picture;
     if (rvtest::ReadsPng(path.string(), picture) && picture.Width == 320 && picture.Height == 200) return picture;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return std::nullopt;
+}
+
+// Sends `input` and then F12, and returns the shot. The host applies all
+// the input of one retrace at once, so on a loaded machine F12 can be shot
+// before the game has answered what came just ahead of it: F12 is sent
+// again, for the next numbered shot, until one shows `answered` or the
+// time is up (the last shot then). `shotsTaken` counts the shot files.
+std::optional<machine::Picture> ShotAnswering(const rvtest::XvfbServer& server, const fs::path& dir,
+                                              int& shotsTaken, const std::string& input,
+                                              const std::function<bool(const machine::Picture&)>& answered) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(rvtest::LoadedMachineSeconds);
+  std::string keys = input + "key F12";
+  for (;;) {
+    if (!server.Xdotool(keys)) return std::nullopt;
+    char name[32];
+    std::snprintf(name, sizeof name, "screenshot-%04d.png", ++shotsTaken);
+    const auto shot = AwaitShot(dir / name);
+    if (!shot || answered(*shot) || std::chrono::steady_clock::now() > deadline) return shot;
+    keys = "sleep 0.2 key F12";
+  }
 }
 
 TEST_F(RealWindow, MinesIsTypedAtAndClickedAndShotWithF12ThenClosed) {
@@ -238,11 +261,13 @@ TEST_F(RealWindow, MinesIsTypedAtAndClickedAndShotWithF12ThenClosed) {
   ASSERT_TRUE(server_.Xdotool("windowfocus --sync " + window));
   // "f" over square (7, 2) first, so that the click cannot end the game
   // before it; F12 is the host's and never reaches the game.
-  ASSERT_TRUE(server_.Xdotool(PointAtSquare(window, 7, 2) + "key f sleep 0.2 key F12"));
-  const auto before = AwaitShot(dir_.Path() / "screenshot-0001.png");
+  int shots = 0;
+  const auto before = ShotAnswering(server_, dir_.Path(), shots, PointAtSquare(window, 7, 2) + "key f sleep 0.2 ",
+                                    [](const machine::Picture& shot) { return SquareHasFlag(shot, 7, 2); });
   ASSERT_TRUE(before) << "no first screenshot";
-  ASSERT_TRUE(server_.Xdotool(PointAtSquare(window, 3, 4) + "mousedown 1 sleep 0.1 mouseup 1 sleep 0.2 key F12"));
-  const auto after = AwaitShot(dir_.Path() / "screenshot-0002.png");
+  const auto after =
+      ShotAnswering(server_, dir_.Path(), shots, PointAtSquare(window, 3, 4) + "mousedown 1 sleep 0.1 mouseup 1 sleep 0.2 ",
+                    [](const machine::Picture& shot) { return !SquareIsCovered(shot, 3, 4); });
   ASSERT_TRUE(after) << "no second screenshot";
 
   EXPECT_TRUE(SquareHasFlag(*before, 7, 2));
@@ -289,7 +314,8 @@ TEST_F(RealWindow, AResizePastTheScreensIsUndoneAndTheGameGoesOn) {
   ASSERT_FALSE(window.empty());
   ASSERT_TRUE(server_.Xdotool("windowsize " + window + " 32767 32767"));
   std::optional<std::string> geometry;
-  for (int tries = 0; tries < 100; ++tries) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(rvtest::LoadedMachineSeconds);
+  while (std::chrono::steady_clock::now() < deadline) {
     geometry = server_.Xdotool("getwindowgeometry " + window);
     if (geometry && geometry->find("Geometry: 1280x1024") != std::string::npos) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

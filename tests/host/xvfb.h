@@ -22,6 +22,12 @@ extern char** environ;
 
 namespace rvtest {
 
+// How long a test waits for a window, a shot or an exit before it calls
+// that a failure. Waits end as soon as the thing happens, so only a hang
+// pays this; a machine with many times more work than cores can take many
+// seconds to start a program or write a file.
+constexpr int LoadedMachineSeconds = 60;
+
 inline bool OnPath(const std::string& program) {
   return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -111,7 +117,8 @@ class XvfbServer {
     pid_ = Spawn({"sh", "-c", "exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >" + number +
                                   " 2>/dev/null"},
                  {});
-    for (int tries = 0; pid_ > 0 && tries < 250 && display_.empty(); ++tries) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(LoadedMachineSeconds);
+    while (pid_ > 0 && display_.empty() && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       std::string line;
       if (std::getline(std::ifstream(number), line) && !line.empty()) display_ = ":" + line;
@@ -123,7 +130,7 @@ class XvfbServer {
   const std::string& Display() const { return display_; }
 
   std::optional<std::string> Xdotool(const std::string& arguments) const {
-    return RunCommand("env DISPLAY=" + display_ + " xdotool " + arguments);
+    return RunCommand("env DISPLAY=" + display_ + " xdotool " + arguments, LoadedMachineSeconds);
   }
 
  private:

@@ -7,8 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -38,13 +38,32 @@ constexpr const char* VideoInternal = "video/internal/";
 const char* const OtherFolders[] = {"platform", "offscreen", "gfx",   "imagefiles", "retrovga", "game", "machine",
                                      "host",     "apps",      "bench", "fuzz",       "tests"};
 
+// The name in `#include <name>` or `#include "name"` (spaces allowed around
+// the #), or nothing. Read by hand: std::regex alone takes longer to compile
+// than the rest of this file.
+std::string IncludedName(std::string_view line) {
+  auto skipSpaces = [&line] {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  };
+  skipSpaces();
+  if (!line.starts_with('#')) return "";
+  line.remove_prefix(1);
+  skipSpaces();
+  if (!line.starts_with("include")) return "";
+  line.remove_prefix(7);
+  skipSpaces();
+  if (line.empty() || (line.front() != '<' && line.front() != '"')) return "";
+  line.remove_prefix(1);
+  const size_t end = line.find_first_of(">\"");
+  if (end == 0 || end == std::string_view::npos) return "";
+  return std::string(line.substr(0, end));
+}
+
 std::vector<std::string> Includes(const fs::path& file) {
-  static const std::regex include(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
   std::vector<std::string> found;
   std::ifstream in(file);
-  std::smatch match;
   for (std::string line; std::getline(in, line);)
-    if (std::regex_search(line, match, include)) found.push_back(match[1]);
+    if (std::string name = IncludedName(line); !name.empty()) found.push_back(std::move(name));
   return found;
 }
 
