@@ -14,6 +14,8 @@ bool DrawnFormat() {
 
 void PreparePacking(DecodedPixels& pixels) {
   pixels.Drawn = DrawnFormat();
+  // What PackColour gives at 8 bits, for every colour.
+  pixels.Bytes = Screen.BitsPerPixel == 8 && Screen.BytesPerPixel == 1;
   for (size_t i = 0; i < pixels.Packed.size(); ++i) pixels.Packed[i] = PackColour(static_cast<int32_t>(i));
   pixels.Packing = true;
 }

@@ -21,6 +21,7 @@ struct DecodedPixels {
   // Colours 0..255, the readers' palette indices, packed once.
   bool Packing = false;  // Drawn and Packed are set
   bool Drawn = false;    // PutPixel draws in this pixel format
+  bool Bytes = false;    // one byte a pixel, a colour's low byte (8 bits)
   std::array<uint32_t, 256> Packed{};
 };
 
@@ -71,6 +72,10 @@ inline void AddPixels(DecodedPixels& pixels, int16_t x, int16_t y, std::span<con
   }
   const uint32_t step = Screen.BytesPerPixel;
   uint8_t* to = pixels.Run.Next(AddressOf(x, y), count * step);
+  if (pixels.Bytes) {
+    for (const uint16_t colour : colours) *to++ = static_cast<uint8_t>(colour);
+    return;
+  }
   for (const uint16_t colour : colours) {
     const uint32_t packed = PackedColour(pixels, colour);
     std::memcpy(to, &packed, 4);  // as in AddPoint

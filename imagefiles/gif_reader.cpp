@@ -16,18 +16,33 @@ namespace {
 constexpr uint8_t ExtensionIntroducer = 0x21;
 constexpr uint8_t ImageSeparator = 0x2C;
 
-// The pixels in output order, a piece of a row at a time.
+// The current row's pixels so far: nothing at or right of MaxX; pixels left
+// over from a string after the last row may lie further down than 16 bits
+// reach, and are not drawn. Every drawn column lies below MaxX, so in 16 bits.
+void DrawRowSoFar(GifOutput& output) {
+  const auto drawn = static_cast<size_t>(std::clamp<int32_t>(output.MaxX - output.Left, 0, output.X - output.Left));
+  if (drawn == 0 || !std::in_range<int16_t>(output.Y)) return;
+  const std::span<const uint16_t> row(output.Row.data(), drawn);
+  // Pieces the gatherer takes inline.
+  for (size_t done = 0; done < drawn; done += DecodedPiecePixels) {
+    const size_t piece = std::min<size_t>(DecodedPiecePixels, drawn - done);
+    AddPixels(output.Pixels, static_cast<int16_t>(output.Left + done), static_cast<int16_t>(output.Y),
+              row.subspan(done, piece));
+  }
+}
+
+// The pixels in output order, gathered a row at a time: a string's pixels
+// are a few, and a row's the unit worth drawing.
 void Emit(GifOutput& output, std::span<const uint16_t> pixels) {
   while (!pixels.empty()) {
     const auto inRow = std::min<size_t>(pixels.size(), static_cast<size_t>(output.Right - output.X));
-    // Nothing at or right of MaxX; pixels left over from a string after the
-    // last row may lie further down than 16 bits reach, and are not drawn.
-    const auto drawn = static_cast<size_t>(std::clamp<int32_t>(output.MaxX - output.X, 0, static_cast<int32_t>(inRow)));
-    if (std::in_range<int16_t>(output.Y))
-      AddPixels(output.Pixels, static_cast<int16_t>(output.X), static_cast<int16_t>(output.Y), pixels.first(drawn));
+    std::copy_n(pixels.data(), inRow, output.Row.data() + (output.X - output.Left));
     output.X += static_cast<int32_t>(inRow);
     pixels = pixels.subspan(inRow);
-    if (output.X == output.Right) NextGifRow(output);
+    if (output.X == output.Right) {
+      DrawRowSoFar(output);
+      NextGifRow(output);
+    }
   }
 }
 
@@ -105,8 +120,11 @@ void NextGifRow(GifOutput& output) {
 }
 
 void DecodeGifImage(LzwDecoder& decoder, GifOutput& output, ByteReader& file, uint8_t rootSize) {
+  output.Row.assign(static_cast<size_t>(output.Right - output.Left), 0);
   OutputSink sink{output};
   DecodeLzw(decoder, file, rootSize, sink);
+  // Data that ends inside a row leaves its pixels so far.
+  DrawRowSoFar(output);
   FlushPixels(output.Pixels);
 }
 

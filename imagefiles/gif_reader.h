@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "imagefiles/byte_reader.h"
 #include "imagefiles/decoded_pixels.h"
@@ -17,7 +18,8 @@ struct GifOutput {
   int16_t Pass = 0;
   int16_t Step = 8;
   bool RowsDone = false;
-  DecodedPixels Pixels;  // drawn pixels not yet stored
+  std::vector<uint16_t> Row;  // the current row's pixels from Left up to X
+  DecodedPixels Pixels;       // drawn pixels not yet stored
 };
 
 // Draws the first image. Nothing is drawn at or right of column maxX, and

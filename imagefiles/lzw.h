@@ -19,8 +19,8 @@ struct LzwDecoder {
   uint16_t ClearCode = 0, EndCode = 0, FirstFree = 0;
   uint16_t CodeSize = 0, Mask = 0, NextCode = 0;
   uint16_t OldCode = 0, FirstChar = 0;
-  uint8_t CurrentByte = 0;
-  uint8_t BitsLeft = 0;  // unread bits of CurrentByte, from the top
+  uint32_t Bits = 0;     // read from the data and not yet taken, the next one lowest
+  uint8_t BitCount = 0;  // how many of them
   std::array<uint8_t, 255> Block{};
   uint16_t BlockLength = 0;
   uint16_t BlockPosition = 1;  // 1-based
@@ -46,12 +46,33 @@ inline uint8_t NextDataByte(LzwDecoder& decoder, ByteReader& file) {
   if (decoder.BlockPosition > decoder.BlockLength && !NextDataBlock(decoder, file)) return 0;
   return decoder.Block[decoder.BlockPosition++ - 1u];
 }
-// The next code of CodeSize bits.
-uint16_t NextCode(LzwDecoder& decoder, ByteReader& file);
+// The next code of CodeSize bits; codes are packed least significant bit
+// first, and a byte is read only when the bits in hand are too few. Inline,
+// as the two below: taken for every code.
+inline uint16_t NextCode(LzwDecoder& decoder, ByteReader& file) {
+  while (decoder.BitCount < decoder.CodeSize) {
+    decoder.Bits |= uint32_t{NextDataByte(decoder, file)} << decoder.BitCount;
+    decoder.BitCount = static_cast<uint8_t>(decoder.BitCount + 8);
+  }
+  const auto code = static_cast<uint16_t>(decoder.Bits & decoder.Mask);
+  decoder.Bits >>= decoder.CodeSize;
+  decoder.BitCount = static_cast<uint8_t>(decoder.BitCount - decoder.CodeSize);
+  return code;
+}
 // Code sizes back to the root's, the table emptied.
 void ResetCodeWidth(LzwDecoder& decoder, uint8_t rootSize);
 // The entry OldCode + FirstChar, and a code size wider once it is full.
-void AddTableEntry(LzwDecoder& decoder);
+inline void AddTableEntry(LzwDecoder& decoder) {
+  constexpr uint16_t MaxCodeSize = 12;
+  if (decoder.NextCode >= LzwTableSize) return;  // full: codes stay 12 bits until a clear code
+  decoder.Prefix[decoder.NextCode] = decoder.OldCode;
+  decoder.Suffix[decoder.NextCode] = decoder.FirstChar;
+  ++decoder.NextCode;
+  if (decoder.NextCode > decoder.Mask && decoder.CodeSize < MaxCodeSize) {
+    ++decoder.CodeSize;
+    decoder.Mask = static_cast<uint16_t>(decoder.Mask * 2 + 1);
+  }
+}
 
 // The pixels of `code`, first to last, written to the top of Stack; the
 // span is empty when the chain would not fit it (a table that loops or

@@ -252,6 +252,14 @@ bool StoreEightColumnRowsInBank(BankCursor& cursor, const PixelAddress& top, con
   // Counted wide: many rows of a long pitch pass 32 bits.
   if (count == 0 || top.Offset + uint64_t{count - 1} * pitch + RowBytes > BankBytes) return false;
   uint32_t first = 0;
+  if constexpr (!Opaque) {
+    // Blank rows eight at a time: a blank cell (a space) is nothing else.
+    const uint64_t blankRows = uint64_t{static_cast<uint8_t>(blank)} * 0x0101010101010101u;
+    for (uint64_t rows = 0; first + 8 <= count; first += 8) {
+      std::memcpy(&rows, glyphRows + first, 8);
+      if (rows != blankRows) break;
+    }
+  }
   while (first < count && glyphRows[first] == blank) ++first;
   if (first == count) return true;
   const PixelAddress at{top.Bank, static_cast<uint16_t>(top.Offset + first * pitch)};

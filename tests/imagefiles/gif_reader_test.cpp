@@ -1,5 +1,6 @@
 // The GIF87a reader against files ImageMagick writes, and hand-made streams
 // of codes for its limits, its interlace order and its faults.
+#include "gfx/mode_select.h"
 #include "imagefiles/file_names.h"
 #include "imagefiles/gif_reader.h"
 #include "imagefiles/lzw.h"
@@ -190,6 +191,32 @@ TEST_F(GifReaderTest, AClearCodeRightAfterAClearCodeIsDrawnAsAPixel) {
   fixture.Data = PackCodes({{Clear, 3}, {Clear, 3}, {1, 3}, {2, 3}, {End, 4}});
   Load(Fixture(fixture));
   EXPECT_EQ(ScreenRow(1, 5), (Bytes{4, 1, 2, 2, 2}));
+}
+
+// Palette indices are colours as PutPixel takes them, whatever the depth:
+// at 16 and 32 bits each is packed for the mode, not stored as a byte.
+TEST_F(GifReaderTest, IndicesArePackedAsPutPixelPacksThemAtEveryDepth) {
+  GifFixture fixture;
+  fixture.Top = 1;
+  fixture.Height = 2;  // the first row packs the colours, the second takes them packed
+  const std::vector<uint16_t> pixels = {1, 3, 2, 1, 2, 0, 3, 3};
+  fixture.Data = PackCodes(Literals(pixels));
+  const std::string file = Fixture(fixture);
+  struct Mode {
+    int16_t Width, Height, Depth;
+  };
+  for (const Mode mode : {Mode{320, 200, 8}, Mode{320, 200, 16}, Mode{640, 480, 32}}) {
+    SCOPED_TRACE(mode.Depth);
+    int16_t set = mode.Depth;
+    SetGraphicsMode(mode.Width, mode.Height, set);
+    ASSERT_EQ(set, mode.Depth);
+    Load(file);
+    // Row 0 lies above the image and its background fill.
+    for (int16_t row = 0; row < 2; ++row) {
+      for (int16_t x = 0; x < 4; ++x) PutPixel(x, 0, pixels[size_t(row * 4 + x)]);
+      EXPECT_EQ(ScreenRow(int16_t(1 + row), 4), ScreenRow(0, 4)) << "row " << row;
+    }
+  }
 }
 
 TEST_F(GifReaderTest, GlobalTableGoesToTheDacInFileOrder) {

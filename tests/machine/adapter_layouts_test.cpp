@@ -66,6 +66,8 @@ TEST(AdapterLayoutKeys, ParseWindowsLinearAndPlanarModes) {
   // 1280 / 8 x 1024 x 4 planes is 640 KB.
   EXPECT_TRUE(machine::ParseProfile("memory 768\nmode 105 1024 768 8\n", "card.profile", error)) << error;
   EXPECT_TRUE(machine::ParseProfile("memory 640\nmode 106 1280 1024 4\n", "card.profile", error)) << error;
+  // And memory exactly as large as 65536 window positions reach.
+  EXPECT_TRUE(machine::ParseProfile("granularity 1\nmemory 65536\n", "card.profile", error)) << error;
 }
 
 TEST(AdapterLayoutKeys, ErrorsNameTheLine) {

@@ -273,6 +273,11 @@ TEST_F(AdapterTest, ScanLineLengthIsGrantedOnlyWhenItFits) {
   EXPECT_EQ(bytes, 32764);
   EXPECT_EQ(platform::VbeSetScanLineLength(8192, bytes, pixels, lines), VbeFailed);
   EXPECT_EQ(pixels, 8191);
+  // 1280x1024x8: lines of 8192 bytes fill the 8 MB exactly.
+  SetVesaMode(0x107);
+  EXPECT_EQ(platform::VbeSetScanLineLength(8192, bytes, pixels, lines), VbeSuccess);
+  EXPECT_EQ(platform::VbeSetScanLineLength(8193, bytes, pixels, lines), VbeFailed);
+  EXPECT_EQ(pixels, 8192);
 }
 
 TEST_F(AdapterTest, DisplayStartIsRefusedPastTheEndOfMemory) {

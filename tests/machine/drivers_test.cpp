@@ -128,6 +128,29 @@ TEST_F(DriverKeyboard, ScanCodesSkipNonMakeCodesAndKeepTheLast64) {
   EXPECT_EQ(taken.back(), 70);
 }
 
+// In real time a loop on an empty key buffer or scan-code queue is a wait:
+// its polls sleep until the next retrace instead of spinning through the
+// frame. Counted in polls, whatever the machine's speed.
+TEST_F(DriverKeyboard, ALoopOnAnEmptyBufferSleepsUntilTheRetrace) {
+  const auto profile = rvtest::LoadedProfile();
+  ASSERT_TRUE(profile);
+  machine::BootOptions options;
+  options.Time = machine::TimeMode::Real;
+  for (const auto read : {+[] { platform::ReadKey(); }, +[] { platform::ReadScanCode(); }}) {
+    rvtest::BootProfile(*profile, options);
+    // From just after a retrace, so that a slow start cannot find the
+    // next one already due.
+    const auto pollsToNextRetrace = [read] {
+      const uint64_t frame = machine::FrameNumber();
+      int polls = 0;
+      for (; machine::FrameNumber() == frame && polls < 100000; ++polls) read();
+      return polls;
+    };
+    pollsToNextRetrace();
+    EXPECT_LE(pollsToNextRetrace(), 10);
+  }
+}
+
 TEST_F(DriverKeyboard, ReadingCostsAPollAndWaitingLastsUntilAKeyComes) {
   const uint64_t before = machine::Now();
   platform::ReadKey();

@@ -154,6 +154,16 @@ TEST_F(DriverEms, SavedMapComesBackOnceOnRestore) {
   EXPECT_EQ(machine::EmsFrameRead(0), 2);
   EXPECT_EQ(static_cast<uint8_t>(platform::EmsRestorePageMap(handle)), 0x8E);
   EXPECT_EQ(platform::EmsSavePageMap(0x4444), EmsStatus::InvalidHandle);
+
+  // A handle freed since the save does not come back into view with it.
+  const uint16_t freed = Allocate(1);
+  MarkPages(freed, 1);
+  ASSERT_EQ(platform::EmsMapHandlePage(3, 0, freed), EmsStatus::Ok);
+  ASSERT_EQ(platform::EmsSavePageMap(handle), EmsStatus::Ok);
+  ASSERT_EQ(platform::EmsDeallocatePages(freed), EmsStatus::Ok);
+  ASSERT_EQ(platform::EmsRestorePageMap(handle), EmsStatus::Ok);
+  EXPECT_EQ(machine::EmsFrameRead(3 * platform::EmsPageBytes), 0xFF);
+  EXPECT_TRUE(machine::EmsFrameView(3 * platform::EmsPageBytes, 1).empty());
 }
 
 // The driver keeps 16 saved maps at once: the 17th handle is refused until

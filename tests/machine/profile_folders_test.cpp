@@ -45,6 +45,19 @@ TEST_F(ProfileFolders, WithoutTheVariableTheBuildsFolderComesLastAndOnce) {
   EXPECT_EQ(std::set<std::string>(folders.begin(), folders.end()).size(), folders.size());
 }
 
+// A name ending in .profile is a file's path, here one in the current
+// folder, not a name to look for in the folders.
+TEST_F(ProfileFolders, ANameEndingInDotProfileIsAPath) {
+  dir_.Write("here.profile", "vesa 2.0\nmemory 512\nmode 101 640 480 8\n");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.Path());
+  std::string error;
+  const auto here = machine::LoadProfile("here.profile", error);
+  std::filesystem::current_path(before);
+  ASSERT_TRUE(here) << error;
+  EXPECT_EQ(here->VideoMemoryKB, 512u);
+}
+
 // The built-in copies are the files of the tree, every one of them.
 TEST_F(ProfileFolders, BuiltInCopiesAreTheTreesProfiles) {
   int seen = 0;

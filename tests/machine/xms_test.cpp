@@ -2,6 +2,7 @@
 // their refusals.
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 #include "machine/devices.h"
@@ -73,6 +74,12 @@ TEST_F(DriverXms, FreeMemoryAndAllocationRefusals) {
   const platform::XmsResult tooBig = platform::XmsAllocateAny(entry_, 16384);
   EXPECT_EQ(tooBig.Ax, 0);
   EXPECT_EQ(tooBig.Error, XmsError::OutOfMemory);
+  // All that is free can be taken, and then the query finds nothing.
+  const uint16_t rest = Allocate(16384 - 1000);
+  const platform::XmsResult none = platform::XmsQueryFree(entry_);
+  EXPECT_EQ(none.Ax, 0);
+  EXPECT_EQ(none.Error, XmsError::OutOfMemory);
+  ASSERT_EQ(platform::XmsFreeBlock(entry_, rest).Ax, 1);
   EXPECT_EQ(platform::XmsFreeBlock(entry_, 0x0A11).Error, XmsError::InvalidHandle);
   EXPECT_EQ(platform::XmsFreeBlock(entry_, 0).Error, XmsError::InvalidHandle);
 
@@ -132,97 +139,93 @@ TEST_F(DriverXms, OverlappingMovesActLikeMemmove) {
   EXPECT_TRUE(std::equal(expectedBuffer.begin(), expectedBuffer.end(), buffer.Bytes().begin()));
 }
 
+// A move of a case table; Error None: accepted.
+struct MoveCase {
+  const char* What;
+  uint32_t Length;
+  uint16_t From;
+  uint32_t FromOffset;
+  uint16_t To;
+  uint32_t ToOffset;
+  XmsError Error;
+};
+
+// Two blocks of 1024 bytes and a conventional canary as large: the source
+// holds 5Ah but for its first byte, C3h like the whole destination and
+// canary, so that a refused move that wrote anything shows.
+class DriverXmsRefusals : public DriverXms {
+ protected:
+  void SetUp() override {
+    DriverXms::SetUp();
+    source_ = Allocate(1);
+    dest_ = Allocate(1);
+    canary_.emplace(1024);
+    platform::ConventionalBuffer fill(1024);
+    std::fill(fill.Bytes().begin(), fill.Bytes().end(), uint8_t{0x5A});
+    fill.Bytes()[0] = 0xC3;
+    Move(1024, 0, fill.Address().Packed(), source_, 0);
+    std::fill(fill.Bytes().begin(), fill.Bytes().end(), uint8_t{0xC3});
+    Move(1024, 0, fill.Address().Packed(), dest_, 0);
+    std::fill(canary_->Bytes().begin(), canary_->Bytes().end(), uint8_t{0xC3});
+  }
+  uint32_t Canary() const { return canary_->Address().Packed(); }
+  void ExpectDestinationAndCanaryUntouched() {
+    platform::ConventionalBuffer check(1024);
+    Move(1024, dest_, 0, 0, check.Address().Packed());
+    for (uint8_t byte : check.Bytes()) ASSERT_EQ(byte, 0xC3);
+    for (uint8_t byte : canary_->Bytes()) ASSERT_EQ(byte, 0xC3);
+  }
+  uint16_t source_ = 0, dest_ = 0;
+  std::optional<platform::ConventionalBuffer> canary_;
+};
+
 // Each limit of a move, met exactly (accepted) and passed (refused with its
 // error). The accepted moves stay inside the source block, and no refused
 // one writes anything.
-TEST_F(DriverXms, MovesAreCheckedAgainstEachLimit) {
-  const uint16_t source = Allocate(1);  // 1024 bytes
-  const uint16_t dest = Allocate(1);
-  platform::ConventionalBuffer fill(1024), canary(1024);
-  std::fill(fill.Bytes().begin(), fill.Bytes().end(), uint8_t{0x5A});
-  Move(1024, 0, fill.Address().Packed(), source, 0);
-  std::fill(fill.Bytes().begin(), fill.Bytes().end(), uint8_t{0xC3});
-  Move(1024, 0, fill.Address().Packed(), dest, 0);
-  std::fill(canary.Bytes().begin(), canary.Bytes().end(), uint8_t{0xC3});
-  const uint32_t real = canary.Address().Packed();
+TEST_F(DriverXmsRefusals, MovesAreCheckedAgainstEachLimit) {
   const uint32_t realTop = FarAddress{0xFFFF, 0xFFE0}.Packed();
-
-  struct Case {
-    const char* What;
-    uint32_t Length;
-    uint16_t From;
-    uint32_t FromOffset;
-    uint16_t To;
-    uint32_t ToOffset;
-    XmsError Error;  // None: accepted
+  const MoveCase cases[] = {
+      {"empty run at the block's end", 0, source_, 1024, source_, 1024, XmsError::None},
+      {"run to the block's last byte", 4, source_, 1020, source_, 0, XmsError::None},
+      {"run to the top of real memory", 32, 0, realTop, source_, 0, XmsError::None},
+      {"unknown source", 4, 0x0A15, 0, dest_, 0, XmsError::InvalidSourceHandle},
+      {"source offset past the block", 4, source_, 1025, dest_, 0, XmsError::InvalidSourceOffset},
+      {"unknown destination", 4, source_, 0, 0x0C10, 0, XmsError::InvalidDestHandle},
+      {"destination offset past the block", 4, source_, 0, dest_, 2000, XmsError::InvalidDestOffset},
+      {"source run past the end", 2, source_, 1023, dest_, 0, XmsError::InvalidLength},
+      {"destination run past the end", 5, source_, 0, dest_, 1020, XmsError::InvalidLength},
+      {"into real memory, source too short", 1025, source_, 0, 0, Canary(), XmsError::InvalidLength},
+      {"past the end of real memory", 32, 0, FarAddress{0xFFFF, 0xFFF0}.Packed(), dest_, 0, XmsError::InvalidLength},
   };
-  const Case cases[] = {
-      {"empty run at the block's end", 0, source, 1024, source, 1024, XmsError::None},
-      {"run to the block's last byte", 4, source, 1020, source, 0, XmsError::None},
-      {"run to the top of real memory", 32, 0, realTop, source, 0, XmsError::None},
-      {"unknown source", 4, 0x0A15, 0, dest, 0, XmsError::InvalidSourceHandle},
-      {"source offset past the block", 4, source, 1025, dest, 0, XmsError::InvalidSourceOffset},
-      {"unknown destination", 4, source, 0, 0x0C10, 0, XmsError::InvalidDestHandle},
-      {"destination offset past the block", 4, source, 0, dest, 2000, XmsError::InvalidDestOffset},
-      {"source run past the end", 2, source, 1023, dest, 0, XmsError::InvalidLength},
-      {"destination run past the end", 5, source, 0, dest, 1020, XmsError::InvalidLength},
-      {"into real memory, source too short", 1025, source, 0, 0, real, XmsError::InvalidLength},
-      {"past the end of real memory", 32, 0, FarAddress{0xFFFF, 0xFFF0}.Packed(), dest, 0, XmsError::InvalidLength},
-  };
-  for (const Case& c : cases) {
+  for (const MoveCase& c : cases) {
     SCOPED_TRACE(c.What);
     const platform::XmsResult result = Move(c.Length, c.From, c.FromOffset, c.To, c.ToOffset);
     EXPECT_EQ(result.Ax, c.Error == XmsError::None ? 1 : 0);
     EXPECT_EQ(result.Error, c.Error);
   }
-  platform::ConventionalBuffer check(1024);
-  Move(1024, dest, 0, 0, check.Address().Packed());
-  for (uint8_t byte : check.Bytes()) ASSERT_EQ(byte, 0xC3);
-  for (uint8_t byte : canary.Bytes()) ASSERT_EQ(byte, 0xC3);
+  ExpectDestinationAndCanaryUntouched();
 }
 
 // The driver reuses what it resolved for one move in the next between the
 // same ends: each refusal must still come after a move that was accepted.
-TEST_F(DriverXms, MovesRefusedRightAfterAnAcceptedOneBetweenTheSameEnds) {
-  const uint16_t source = Allocate(1);  // 1024 bytes
-  const uint16_t dest = Allocate(1);
-  platform::ConventionalBuffer fill(1024), canary(1024);
-  std::fill(fill.Bytes().begin(), fill.Bytes().end(), uint8_t{0x5A});
-  fill.Bytes()[0] = 0xC3;  // what the accepted moves copy: the canary's value
-  Move(1024, 0, fill.Address().Packed(), source, 0);
-  std::fill(fill.Bytes().begin(), fill.Bytes().end(), uint8_t{0xC3});
-  Move(1024, 0, fill.Address().Packed(), dest, 0);
-  std::fill(canary.Bytes().begin(), canary.Bytes().end(), uint8_t{0xC3});
-  const uint32_t real = canary.Address().Packed();
-
-  struct Case {
-    const char* What;
-    uint32_t Length;
-    uint16_t From;
-    uint32_t FromOffset;
-    uint16_t To;
-    uint32_t ToOffset;
-    XmsError Error;
+TEST_F(DriverXmsRefusals, MovesRefusedRightAfterAnAcceptedOneBetweenTheSameEnds) {
+  const uint32_t real = Canary();
+  const MoveCase cases[] = {
+      {"source offset past the block", 4, source_, 1025, dest_, 0, XmsError::InvalidSourceOffset},
+      {"destination offset past the block", 4, source_, 0, dest_, 2000, XmsError::InvalidDestOffset},
+      {"source run past the end", 2, source_, 1023, dest_, 0, XmsError::InvalidLength},
+      {"destination run past the end", 5, source_, 0, dest_, 1020, XmsError::InvalidLength},
+      {"into real memory, source too short", 1025, source_, 0, 0, real, XmsError::InvalidLength},
+      {"from real memory, destination too short", 1025, 0, real, dest_, 0, XmsError::InvalidLength},
   };
-  const Case cases[] = {
-      {"source offset past the block", 4, source, 1025, dest, 0, XmsError::InvalidSourceOffset},
-      {"destination offset past the block", 4, source, 0, dest, 2000, XmsError::InvalidDestOffset},
-      {"source run past the end", 2, source, 1023, dest, 0, XmsError::InvalidLength},
-      {"destination run past the end", 5, source, 0, dest, 1020, XmsError::InvalidLength},
-      {"into real memory, source too short", 1025, source, 0, 0, real, XmsError::InvalidLength},
-      {"from real memory, destination too short", 1025, 0, real, dest, 0, XmsError::InvalidLength},
-  };
-  for (const Case& c : cases) {
+  for (const MoveCase& c : cases) {
     SCOPED_TRACE(c.What);
     ASSERT_EQ(Move(1, c.From, c.From ? 0 : real, c.To, c.To ? 0 : real).Ax, 1);
     const platform::XmsResult result = Move(c.Length, c.From, c.FromOffset, c.To, c.ToOffset);
     EXPECT_EQ(result.Ax, 0);
     EXPECT_EQ(result.Error, c.Error);
   }
-  platform::ConventionalBuffer check(1024);
-  Move(1024, dest, 0, 0, check.Address().Packed());
-  for (uint8_t byte : check.Bytes()) ASSERT_EQ(byte, 0xC3);
-  for (uint8_t byte : canary.Bytes()) ASSERT_EQ(byte, 0xC3);
+  ExpectDestinationAndCanaryUntouched();
 }
 
 TEST_F(DriverXms, AHandleFreedAndAllocatedAgainNamesItsNewBlock) {

@@ -36,7 +36,7 @@ TEST_F(OffscreenEms, VersionByteReadsAsDecimalDigits) {
     float Number;
   };
   // A letter ends the number where it stands.
-  for (const Case c : {Case{0x40, 4.0f}, Case{0x32, 3.2f}, Case{0x4A, 4.0f}, Case{0xA1, 0.0f}})
+  for (const Case c : {Case{0x40, 4.0f}, Case{0x32, 3.2f}, Case{0x49, 4.9f}, Case{0x4A, 4.0f}, Case{0xA1, 0.0f}})
     EXPECT_FLOAT_EQ(EmsVersionNumber(c.Bcd), c.Number) << int{c.Bcd};
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -60,6 +61,28 @@ TEST_F(CursorTest, ShowDrawsTheArrowAndHideRestoresThePicture) {
   HideCursor();
   EXPECT_EQ(Snapshot(), before);
   EXPECT_EQ(Screen.ColorKey, 3);
+}
+
+// The default arrow on a plain picture: '#' its inside, 'o' its black
+// outline, '.' the picture showing through.
+TEST_F(CursorTest, TheDefaultArrowIsThisPicture) {
+  Enter(Mode320x200x8);
+  constexpr const char* Arrow[16] = {
+      "oo..............", "o#o.............", "o##o............", "o###o...........",
+      "o####o..........", "o#####o.........", "o######o........", "o#######o.......",
+      "o########o......", "o####ooooo......", "o##o##o.........", "o#o.o##o........",
+      "oo..o##o........", ".....o##o.......", ".....o##o.......", "......ooo.......",
+  };
+  MoveMouse(10, 20);
+  ShowCursor();
+  for (int y = 0; y < 16; ++y) {
+    std::string row;
+    for (int x = 0; x < 16; ++x) {
+      const uint8_t pixel = PixelOn(0, 10 + x, 20 + y);
+      row += pixel == ArrowInside ? '#' : pixel == Black ? 'o' : pixel == 7 ? '.' : '?';
+    }
+    EXPECT_EQ(row, Arrow[y]) << "row " << y;
+  }
 }
 
 TEST_F(CursorTest, ShowAndHideAreIdempotent) {

@@ -262,6 +262,8 @@ TEST_F(VideoModes, LockBitsArePageModulo32) {
   EXPECT_EQ(Screen.ScrollLockMask, (1u << 1) | (1u << 31));
   UnlockPageScroll(1);
   EXPECT_EQ(Screen.ScrollLockMask, 1u << 31);
+  UnlockPageScroll(1);
+  EXPECT_EQ(Screen.ScrollLockMask, 1u << 31) << "unlocking an unlocked page leaves it unlocked";
 }
 
 TEST_F(VideoModes, VirtualScreenWidensLinesAndKeepsAtLeastTheModeHeight) {
