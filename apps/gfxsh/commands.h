@@ -26,6 +26,10 @@ enum class ArgKind { Int16, UInt16, Int32, Real, Text, Buffer };
 
 using Value = std::variant<int64_t, double, std::string>;
 
+// A value as a script writes it: a string in double quotes, a quote in it
+// doubled.
+std::string Format(const Value& value);
+
 struct BufferRef {
   platform::FarAddress Address;
   std::span<uint8_t> Bytes;

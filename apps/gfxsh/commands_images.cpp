@@ -12,11 +12,7 @@ namespace gfxsh {
 
 namespace {
 
-void ReportName(const std::string& name) {
-  std::string quoted;
-  for (const char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  std::cout << "fileName -> \"" << quoted << "\"\n";
-}
+void ReportName(const std::string& name) { std::cout << "fileName -> " << Format(name) << "\n"; }
 
 // A procedure of (name, a, b) with a and b 16-bit.
 template <void (*Load)(std::string&, int16_t, int16_t)>

@@ -114,18 +114,6 @@ std::optional<double> ParseReal(std::string_view text) {
   return value;
 }
 
-std::string Format(const Value& value) {
-  if (const auto* integer = std::get_if<int64_t>(&value)) return std::to_string(*integer);
-  if (const auto* real = std::get_if<double>(&value)) {
-    char text[32];
-    const auto [end, status] = std::to_chars(text, text + sizeof text, *real);
-    return std::string(text, end);
-  }
-  std::string quoted = "\"";
-  for (const char c : std::get<std::string>(value)) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
-}
-
 struct Range {
   int64_t Low;
   int64_t High;
@@ -484,6 +472,18 @@ LineSource Interactive(LineSource next, bool prompt) {
 }
 
 }  // namespace
+
+std::string Format(const Value& value) {
+  if (const auto* integer = std::get_if<int64_t>(&value)) return std::to_string(*integer);
+  if (const auto* real = std::get_if<double>(&value)) {
+    char text[32];
+    const auto [end, status] = std::to_chars(text, text + sizeof text, *real);
+    return std::string(text, end);
+  }
+  std::string quoted = "\"";
+  for (const char c : std::get<std::string>(value)) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
 
 // A file is read as it stands. Standard input is read beside the machine
 // when there is a window to keep alive, and prompted for at a terminal.

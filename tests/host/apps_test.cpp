@@ -95,6 +95,7 @@ TEST_F(HostApps, GfxshReportsBadLinesRunsTheRestAndEndsWithStatus2) {
                                       "GetPixel 0 $missing\n"
                                       "wait x\n"
                                       "buffer @b 65537\n"
+                                      "PutPixel \"a\"\"b\" 0 1\n"
                                       "VesaPresent\n");
   const Outcome run = RunApp("gfxsh", "--headless " + file);
   EXPECT_EQ(run.Status, 2);
@@ -105,7 +106,9 @@ TEST_F(HostApps, GfxshReportsBadLinesRunsTheRestAndEndsWithStatus2) {
                             file + ":4: PutPixel argument 1 (x): expected a 16-bit integer, got 70000\n" +
                             file + ":5: GetPixel argument 2 (y): no variable 'missing'\n" +
                             file + ":6: wait needs a count of refresh periods from 0 to 252000 (an hour at 70 Hz), not 'x'\n" +
-                            file + ":7: a buffer holds 1 to 65536 bytes, not '65537'\n");
+                            file + ":7: a buffer holds 1 to 65536 bytes, not '65537'\n" +
+                            // A string is shown as it is written, its quotes doubled.
+                            file + ":8: PutPixel argument 1 (x): expected a 16-bit integer, got \"a\"\"b\"\n");
 }
 
 // A fatal end waiting for a key that never comes: the host ends the run

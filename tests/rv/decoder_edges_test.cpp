@@ -29,9 +29,13 @@ TEST_F(DecoderEdgeTest, RgbIsTheNearestShownValueInFifteenAndSixteenBits) {
     for (int c = 0; c < 256; ++c) {
       const int32_t colour = rv::Rgb(uint8_t(c), uint8_t(c), uint8_t(c));
       const int red = colour >> 16, green = (colour >> 8) & 0xFF;
-      for (int v = 0; v < 32; ++v) ASSERT_LE(std::abs(Widened(red, 5) - c), std::abs(Widened(v, 5) - c)) << c;
-      for (int v = 0; v < (1 << greenBits); ++v)
-        ASSERT_LE(std::abs(Widened(green, greenBits) - c), std::abs(Widened(v, greenBits) - c)) << c;
+      // The nearest, and of two as near the lower.
+      const auto nearest = [c](int chosen, int v, int bits) {
+        const int gap = std::abs(Widened(chosen, bits) - c), other = std::abs(Widened(v, bits) - c);
+        return gap < other || (gap == other && chosen <= v);
+      };
+      for (int v = 0; v < 32; ++v) ASSERT_TRUE(nearest(red, v, 5)) << c << " " << v;
+      for (int v = 0; v < (1 << greenBits); ++v) ASSERT_TRUE(nearest(green, v, greenBits)) << c << " " << v;
     }
   }
 }
