@@ -60,6 +60,14 @@ TEST_F(DecoderEdgeTest, PaletteLookupFindsWhatASearchOfEveryEntryFinds) {
       ASSERT_EQ(lookup.Nearest(r, g, b), best) << int(r) << " " << int(g) << " " << int(b) << " round " << round;
     }
   }
+  // A tie exactly at a cell's bound: (8, 8, 8), the corner of its cell
+  // farthest from entry 1 (12, 12, 12), is as near to entry 0 (4, 4, 4),
+  // whose nearest point of the cell it is; the lower index must win.
+  std::array<uint8_t, 768> boundTie{};
+  boundTie.fill(255);
+  std::fill_n(&boundTie[0], 3, uint8_t{4});
+  std::fill_n(&boundTie[3], 3, uint8_t{12});
+  EXPECT_EQ(rv::PaletteLookup(boundTie).Nearest(8, 8, 8), 0);
 }
 
 // Black pixels made see-through by the file show what was on the screen,
