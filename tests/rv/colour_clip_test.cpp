@@ -183,6 +183,21 @@ TEST_F(LayerDrawingTest, KeyedDrawingLeavesKeyedPixelsAndRestoresTheKey) {
   EXPECT_EQ(Stored(1, 0), 2u);
 }
 
+// Just past an edge is outside too: x == Width would be the next row's
+// first pixel.
+TEST_F(LayerDrawingTest, KeyOfIsNoKeyOutsideThePictureAndThePixelInside) {
+  int16_t depth = 8;
+  SetMode320x200(depth);
+  const rv::Picture picture = Numbered();
+  constexpr int32_t Outside = -1;
+  const struct {
+    int X, Y;
+    int32_t Key;
+  } cases[] = {{0, 0, 1}, {3, 0, 4}, {0, 2, 21}, {3, 2, 24}, {4, 0, Outside},
+               {4, 1, Outside}, {0, 3, Outside}, {-1, 1, Outside}, {1, -1, Outside}};
+  for (const auto& c : cases) EXPECT_EQ(rv::KeyOf(picture, c.X, c.Y), c.Key) << "(" << c.X << ", " << c.Y << ")";
+}
+
 // A picture made for another pixel format is not drawn as garbage.
 TEST_F(LayerDrawingTest, APictureOfAnotherFormatDrawsNothing) {
   int16_t depth = 8;
