@@ -238,6 +238,20 @@ TEST_F(OffscreenEmsImages, PagesPastTheAllocationAreLeftOut) {
   EXPECT_EQ(GetPixel(100, 199), 0);
 }
 
+// Logical page FFFFh is the driver's "unmap" and the engine's own "no page
+// mapped", so it is never an image page: asking for it would be answered
+// by whatever physical page 0 shows. In a 32768-pixel-wide 8-bit image it
+// is the right half of row 32767.
+TEST_F(OffscreenEmsImages, PageFFFFOfAHugeImageIsLeftOut) {
+  PaintPattern(0, 0, 9, 0);
+  const uint16_t other = EmsAlloc(100);
+  CaptureEmsImage(0, 0, 9, 0, other);  // leaves its pattern in physical page 0
+  const uint16_t huge = EmsAlloc(100);
+  Clear();
+  EmsImageToScreen(0, 0, huge, 16384, 32767, 16393, 32767, 32767, 32767);
+  for (int x = 0; x < 10; ++x) ASSERT_EQ(GetPixel(int16_t(x), 0), 0) << x;
+}
+
 TEST_F(OffscreenEmsImages, ReusedHandleNumberIsMappedAgain) {
   FillBox(0, 0, 9, 9, 5);
   const uint16_t first = EmsAlloc(100);
