@@ -391,6 +391,21 @@ TEST_F(DriverFiles, HandlesThatNameNoOpenFileAreRefused) {
   EXPECT_EQ(platform::FileLength(open), -1);
 }
 
+// Capacity doubles from one, so 64 open files fill the table exactly and
+// the handle after the last lies past its end, not in spare room. Only
+// reads here: a write or close through a stray entry could harm any file.
+TEST_F(DriverFiles, TheHandleOnePastTheOpenFilesIsRefused) {
+  constexpr int Open = 64;
+  platform::FileHandle last = platform::NoFile;
+  for (int i = 0; i < Open; ++i) last = platform::FileOpen(PathOf(("f" + std::to_string(i)).c_str()));
+  ASSERT_NE(last, platform::NoFile);
+  const platform::FileHandle past = last + 1;
+  std::vector<uint8_t> into(4, 0xAA);
+  EXPECT_EQ(platform::FileLength(past), -1);
+  EXPECT_EQ(platform::FileRead(past, 0, into), 0u);
+  EXPECT_EQ(platform::FileLength(last), 0);
+}
+
 // A replacement shows under its name only once committed; a link is
 // followed, and the old file's permissions stay.
 TEST_F(DriverFiles, AReplacementTakesItsNameOnlyWhenCommitted) {

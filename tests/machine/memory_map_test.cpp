@@ -146,4 +146,15 @@ TEST_F(DriverMemoryMap, DosBlocksAreZeroedFirstFitAndRefusedWhenExhausted) {
   EXPECT_TRUE(platform::ConventionalBuffer(0).Empty());
 }
 
+// The arena runs from segment 0x200 to the video memory at 0xA000.
+TEST_F(DriverMemoryMap, ABlockMayEndExactlyAtTheArenaEnd) {
+  constexpr uint32_t ArenaBytes = (0xA000 - 0x200) * 16;
+  {
+    platform::ConventionalBuffer all(ArenaBytes);
+    ASSERT_FALSE(all.Empty());
+    EXPECT_EQ(all.Address().Segment, 0x200);
+  }
+  EXPECT_TRUE(platform::ConventionalBuffer(ArenaBytes + 1).Empty());
+}
+
 }  // namespace
