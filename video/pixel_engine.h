@@ -179,9 +179,8 @@ extern HeldView bankView;
 inline uint8_t* SelectedBankView(uint16_t bank) {
   const HeldView& held = engine_seam::bankView;
   if (held.Generation != platform::RealViewGeneration() || held.At.Segment != Screen.DrawSegment) return nullptr;
-  if (Screen.DrawSegment == ScreenSegment)
-    return static_cast<uint16_t>(bank << Screen.BankShift) == Screen.CurrentWindow ? held.Bytes : nullptr;
-  return bank == Screen.EmsCachedBank && EmsBankHasMemory(bank) ? held.Bytes : nullptr;
+  if (!BankSelected(bank)) return nullptr;
+  return Screen.DrawSegment == ScreenSegment || EmsBankHasMemory(bank) ? held.Bytes : nullptr;
 }
 
 // The bank a drawing call reached last, with the host view of the whole
